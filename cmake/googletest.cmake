@@ -1,0 +1,17 @@
+# GoogleTest: the host's installed library for the native build, Debian's
+# source package compiled with the cross compiler for the Windows build.
+if(DORVANE_WINDOWS)
+  if(NOT TARGET gtest)
+    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  endif()
+  set(DORVANE_GTEST gtest gtest_main)
+  set(DORVANE_GMOCK gmock)
+else()
+  find_package(GTest REQUIRED)
+  set(DORVANE_GTEST GTest::gtest GTest::gtest_main)
+  set(DORVANE_GMOCK GTest::gmock)
+endif()
+include(GoogleTest)

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# with-wine.sh PREFIX [--fresh] -- COMMAND...
+# Runs COMMAND with a private 32-bit Wine prefix and a display. The prefix is
+# made if missing (or anew with --fresh). The display is the caller's DISPLAY
+# when it answers, otherwise an Xvfb on a free display number that is stopped
+# on exit, whatever COMMAND's outcome.
+set -uo pipefail
+
+prefix=$1; shift
+fresh=0
+if [ "${1:-}" = "--fresh" ]; then fresh=1; shift; fi
+[ "${1:-}" = "--" ] && shift
+
+export WINEPREFIX=$prefix
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+xvfb_pid=
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" >/dev/null 2>&1 || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+display_answers() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
+
+if ! display_answers; then
+  for n in $(seq 90 189); do
+    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
+    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+      [ -e /tmp/.X11-unix/X$n ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if [ -e /tmp/.X11-unix/X$n ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+      export DISPLAY=:$n
+      break
+    fi
+    xvfb_pid=
+  done
+  if [ -z "$xvfb_pid" ]; then echo "with-wine: no display could be started" >&2; exit 1; fi
+fi
+
+if [ $fresh -eq 1 ]; then
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$prefix"
+fi
+if [ ! -f "$prefix/system.reg" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+
+"$@"

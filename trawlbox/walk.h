@@ -1,0 +1,34 @@
+// The directory walk behind SearchFile. It knows folders and patterns only;
+// what happens to each result, caption and message is the host's business
+// (the COM class adapts the caller's objects to WalkHost).
+#pragma once
+#include <string>
+
+namespace trawlbox {
+
+// A failure with a number and a description, as the caller's objects and the
+// walk's own steps raise them (7: out of memory, 6: overflow, ...).
+struct WalkError {
+  long number;
+  std::wstring description;
+};
+
+class WalkHost {
+ public:
+  virtual ~WalkHost() = default;
+  // List.AddItem(path); may throw WalkError (number 7 when the list is full).
+  virtual void AddItem(const std::wstring& path) = 0;
+  // lbl.Caption = text; may throw WalkError.
+  virtual void SetCaption(const std::wstring& text) = 0;
+  // One pass of the host's message loop (pending timers, paint, input).
+  virtual void Yield() = 0;
+  // A modal message box, style 0, with the component's title "Trawl Box".
+  virtual void ShowMessage(const std::wstring& text) = 0;
+};
+
+// SearchFile's steps 1 to 4. An error of steps 1 to 3 (start folder that cannot
+// be reached) is thrown as WalkError before anything reaches the host; the
+// walk traps its own errors and reports them through the host.
+void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring& pattern);
+
+}  // namespace trawlbox
