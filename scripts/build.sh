@@ -13,6 +13,6 @@ fi
 if [ "$which" != native ]; then
   [ -f build/windows/CMakeCache.txt ] || \
     cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DDORVANE_NATIVE_TOOLS="$PWD/build/native/bin" >/dev/null
   cmake --build build/windows -j "$jobs"
 fi
