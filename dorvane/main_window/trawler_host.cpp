@@ -43,12 +43,16 @@ class MinimalSite final : public IOleClientSite {
   LONG refs_ = 1;
 };
 
+CLSID g_classId = CLSID_Trawler;
+
 }  // namespace
+
+void TrawlerHost::setClassId(const CLSID& clsid) { g_classId = clsid; }
 
 bool TrawlerHost::create() {
   destroy();
   IUnknown* unknown = nullptr;
-  lastError_ = CoCreateInstance(CLSID_Trawler, nullptr, CLSCTX_INPROC_SERVER,
+  lastError_ = CoCreateInstance(g_classId, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IUnknown, reinterpret_cast<void**>(&unknown));
   if (FAILED(lastError_)) return false;
   // Place it on the form: a control flagged "set client site first" gets its

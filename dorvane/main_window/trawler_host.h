@@ -24,6 +24,10 @@ class TrawlerHost {
   bool created() const { return control_ != nullptr; }
   HRESULT lastError() const { return lastError_; }
 
+  // The class to create; Trawlkit.Trawler unless changed. Tests name a class
+  // that is not registered to see the window without its control.
+  static void setClassId(const CLSID& clsid);
+
   // SearchFile(List, StartDir, FilePattern, lbl), all four by reference. The
   // control walks StartDir, calling List.AddItem and setting lbl.Caption by
   // name. Returns the call's outcome; without a control it fails at once.
