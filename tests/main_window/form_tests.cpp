@@ -251,23 +251,23 @@ TEST_F(MainWindow, OtherKeysInThePatternBoxPassUnchanged) {
 TEST_F(MainWindow, ChoosingADriveFocusesThePatternAndTheLookInBoxFollows) {
   Form1& f = form1();
   ASSERT_FALSE(testDrive().empty()) << "run under with-drive.sh";
-  struct Case { const wchar_t* drive; const wchar_t* writtenByCode; } cases[] = {
-      {testDrive().c_str(), nullptr},
+  const std::wstring test = testDrive();
+  struct Case { std::wstring drive; const wchar_t* writtenByCode; } cases[] = {
+      {test, nullptr},
       {L"c:", L"Z:\\elsewhere"},
-      {testDrive().c_str(), L""},
+      {test, L""},
       {L"c:", nullptr},
   };
-  std::wstring drives[] = {testDrive(), L"c:", testDrive(), L"c:"};
   for (int i = 0; i < 4; ++i) {
     const Case& c = cases[i];
     f.Command1.SetFocus();
-    f.Drive1.SetDrive(drives[i]);
+    f.Drive1.SetDrive(c.drive);
     HWND focus = GetFocus();
     EXPECT_TRUE(focus == f.Text1.hWnd() || IsChild(f.Text1.hWnd(), focus)) << "case " << i;
     if (c.writtenByCode) f.Text2.SetText(c.writtenByCode);
     tick();
     std::wstring want = f.Drive1.Drive().substr(0, 3);
-    EXPECT_EQ(narrow(drives[i]), narrow(want.substr(0, 2))) << "case " << i;
+    EXPECT_EQ(narrow(c.drive), narrow(want.substr(0, 2))) << "case " << i;
     EXPECT_EQ(narrow(want), narrow(f.Text2.Text())) << "case " << i;
   }
 }
@@ -283,7 +283,9 @@ TEST_F(MainWindow, Label31FollowsTheSelection) {
       {1, L"C:\\Data\\b.txt"}, {0, L"C:\\a.txt"}, {-1, L""}, {1, L"C:\\Data\\b.txt"}};
   for (const Case& c : cases) {
     f.List1.SetListIndex(c.index);
-    if (c.index >= 0) EXPECT_EQ(c.want, f.Text3.Text()) << "Click puts the entry in Text3, index " << c.index;
+    if (c.index >= 0) {
+      EXPECT_EQ(c.want, f.Text3.Text()) << "Click puts the entry in Text3, index " << c.index;
+    }
     tick();
     EXPECT_EQ(c.want, f.Label31.Caption()) << "index " << c.index;
   }
