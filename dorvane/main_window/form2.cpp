@@ -55,12 +55,11 @@ Form2::Form2()
   Timer5.Tick = [this] { clock(); };
 }
 
-// The form asks to be shown; the hide request that loads it (Form1's load)
-// takes effect right after, so it ends loaded and hidden.
-void Form2::load() {
-  start_ = end_ = duration_ = 0;
-  SetVisible(true);
-}
+// Form2 is loaded only by the hide request of Form1's load, which takes
+// effect right after this handler, so a request to be shown here would be
+// undone at once: it is left out. (Showing and hiding again would flash the
+// window and, under Wine without a window manager, stall the start for 2 s.)
+void Form2::load() { start_ = end_ = duration_ = 0; }
 
 void Form2::mirror() {
   Form1& main = form1();

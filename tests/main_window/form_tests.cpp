@@ -165,11 +165,14 @@ TEST_F(MainWindow, OpensAsDesigned) {
   EXPECT_TRUE(host.Timer4.Running());
   EXPECT_FALSE(host.Timer5.Running());
   // Drive C: is chosen; at the first tick the look-in box follows it and the
-  // first caption change takes the folder counter from -1 to 0.
+  // status box takes the caption; at the second the counter sees that first
+  // change, from -1 to 0.
   EXPECT_EQ(L"c:", f.Drive1.Drive().substr(0, 2));
   tick();
   EXPECT_EQ(f.Drive1.Drive().substr(0, 3), f.Text2.Text());
   EXPECT_EQ(L"Not Set", f.Label6.Caption());
+  EXPECT_EQ(L"-1", f.Label20.Caption());
+  tick();
   EXPECT_EQ(L"0", f.Label20.Caption());
   EXPECT_EQ(std::to_wstring(f.Drive1.ListCount()), f.Label12.Caption());
 }
