@@ -456,7 +456,7 @@ Bytes encode_row(const TableLayout& t, const std::vector<Value>& values, LongVal
     for (size_t i = 0; i < ncols; ++i)
       if (inline_lv[i] && (best == ncols || lv_data[i].size() > lv_data[best].size())) best = i;
     if (best == ncols)
-      throw WriteError("table row " + std::to_string(row_index + 1) + " is larger than a page holds");
+      throw WriteError("row " + std::to_string(row_index + 1) + " is larger than a page holds");
     inline_lv[best] = false;
     size -= lv_data[best].size();
   }
