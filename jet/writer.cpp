@@ -526,18 +526,42 @@ Bytes encode_row(const TableLayout& t, const std::vector<Value>& values, LongVal
   return row;
 }
 
-// A usage map row of type 0: start page, then one bit per page from it.
-Bytes usage_map(const std::vector<uint32_t>& pages, const std::string& what) {
+// A page of a usage map too wide for its row (type 0x05): one bit per page
+// for 32,736 pages from `first`.
+struct MapPage {
+  uint32_t number;
+  uint32_t first;
+  std::vector<uint32_t> pages;
+};
+constexpr uint32_t kBitsPerMapPage = (kPage - 4) * 8;
+
+// A usage map row. Type 0 holds a start page and 512 bits from it; pages
+// spread wider get type 1, a list of map pages each covering its own stretch
+// of the file (the k-th from page k * 32,736), allocated from the layout.
+Bytes usage_map(const std::vector<uint32_t>& pages, const std::string& what, Layout* layout,
+                std::vector<MapPage>* map_pages) {
   Bytes m(kMapRowSize, 0);
   if (pages.empty()) return m;
-  uint32_t start = *std::min_element(pages.begin(), pages.end()) & ~7u;
-  set32(m, 1, start);
+  const uint32_t start = *std::min_element(pages.begin(), pages.end()) & ~7u;
+  const uint32_t last = *std::max_element(pages.begin(), pages.end());
+  if (last - start < kMapBits) {
+    set32(m, 1, start);
+    for (uint32_t p : pages) m[5 + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
+    return m;
+  }
+  if (!layout) throw WriteError(what + ": its pages are spread too wide");
+  m[0] = 0x01;
+  std::vector<std::vector<uint32_t>> blocks((kMapRowSize - 1) / 4);
   for (uint32_t p : pages) {
-    uint32_t bit = p - start;
-    if (bit >= kMapBits)
-      throw WriteError(what + " spans more pages than one usage map covers (" +
-                       std::to_string(kMapBits) + ")");
-    m[5 + bit / 8] |= uint8_t(1u << (bit % 8));
+    uint32_t k = p / kBitsPerMapPage;
+    if (k >= blocks.size()) throw WriteError(what + ": the file is too large for its usage maps");
+    blocks[k].push_back(p);
+  }
+  for (uint32_t k = 0; k < blocks.size(); ++k) {
+    if (blocks[k].empty()) continue;
+    MapPage mp{layout->allocate(), k * kBitsPerMapPage, blocks[k]};
+    set32(m, 1 + 4 * k, mp.number);
+    map_pages->push_back(std::move(mp));
   }
   return m;
 }
@@ -1028,6 +1052,21 @@ Bytes lay_out(DateTime created, const std::vector<const TableWriter*>& tables,
       for (auto& s : layout.slotted())
         if (s.number == p && s.free_space() > 0) t.free_pages.push_back(p);
 
+  // Usage maps, which may need pages of their own.
+  std::vector<MapPage> wide_maps;
+  std::vector<Bytes> maps;
+  for (auto& t : layouts) {
+    std::string name = to_utf8(t.name);
+    maps.push_back(usage_map(t.data_pages, "table \"" + name + "\"", &layout, &wide_maps));
+    maps.push_back(usage_map(t.free_pages, "table \"" + name + "\"", &layout, &wide_maps));
+    for (size_t lv = 0; lv < t.lv_maps.size(); ++lv) {
+      std::vector<uint32_t> pages;
+      if (lv < t.lv_pages.size()) pages.assign(t.lv_pages[lv].begin(), t.lv_pages[lv].end());
+      maps.push_back(usage_map(pages, "long values of table \"" + name + "\"", &layout, &wide_maps));
+      maps.push_back(usage_map({}, name, nullptr, nullptr));
+    }
+  }
+
   // Render.
   const uint32_t total = layout.page_count();
   if (pages_out) *pages_out = total;
@@ -1045,18 +1084,6 @@ Bytes lay_out(DateTime created, const std::vector<const TableWriter*>& tables,
     global.add(Bytes(kMapRowSize, 0));
     global.render(&file[kPage]);
   }
-  std::vector<Bytes> maps;
-  for (auto& t : layouts) {
-    std::string name = to_utf8(t.name);
-    maps.push_back(usage_map(t.data_pages, "table \"" + name + "\""));
-    maps.push_back(usage_map(t.free_pages, "table \"" + name + "\""));
-    for (size_t lv = 0; lv < t.lv_maps.size(); ++lv) {
-      std::vector<uint32_t> pages;
-      if (lv < t.lv_pages.size()) pages.assign(t.lv_pages[lv].begin(), t.lv_pages[lv].end());
-      maps.push_back(usage_map(pages, "long values of table \"" + name + "\""));
-      maps.push_back(usage_map({}, name));
-    }
-  }
   for (size_t i = 0; i < map_pages.size(); ++i) {
     SlottedPage mp;
     mp.owner = 0;
@@ -1069,6 +1096,15 @@ Bytes lay_out(DateTime created, const std::vector<const TableWriter*>& tables,
     std::memcpy(&file[size_t(t.tdef_page) * kPage], def.data(), kPage);
   }
   for (auto& s : layout.slotted()) s.render(&file[size_t(s.number) * kPage]);
+  for (const auto& mp : wide_maps) {
+    uint8_t* p = &file[size_t(mp.number) * kPage];
+    p[0] = 0x05;
+    p[1] = 0x01;
+    for (uint32_t page : mp.pages) {
+      uint32_t bit = page - mp.first;
+      p[4 + bit / 8] |= uint8_t(1u << (bit % 8));
+    }
+  }
   return file;
 }
 

@@ -377,6 +377,21 @@ Fixture many_rows(DatabaseWriter& db) {
   return {{&t, &empty}, {{"ManyRows", 1, 0, "", "", ""}, {"Empty", 1, 0, "", "", ""}}};
 }
 
+// More data pages and more long-value pages than a 512-bit usage map
+// covers, so both maps take the indirect form.
+Fixture large(DatabaseWriter& db) {
+  std::vector<Column> cols = {{"N", ColumnType::Long}, {"Memo", ColumnType::Memo}};
+  for (int i = 0; i < 7; ++i) cols.push_back({"T" + std::to_string(i), ColumnType::Text, 255});
+  TableWriter& t = db.add_table("Large", cols);
+  for (int r = 0; r < 600; ++r) {
+    std::vector<Value> row = {int64_t(r), std::string(1500 + size_t(r), char('a' + r % 26))};
+    // Characters past U+00FF do not compress: 510 bytes a column.
+    for (int i = 0; i < 7; ++i) row.push_back(repeat(u8"Ā", 254) + char('A' + i));
+    t.add_row(row);
+  }
+  return {{&t}, {{"Large", 1, 0, "", "", ""}}};
+}
+
 Fixture catalog_kinds(DatabaseWriter& db) {
   TableWriter& plain = db.add_table("Plain", {{"A", ColumnType::Long}});
   plain.add_row({int64_t(1)});
@@ -543,6 +558,7 @@ TEST_F(JetWriterMdbtools, EveryFixtureReadsBackTheSame) {
   } cases[] = {
       {"all_types", all_types},       {"long_values", long_values}, {"many_rows", many_rows},
       {"catalog_kinds", catalog_kinds}, {"non_ascii", non_ascii},   {"wide", wide},
+      {"large", large},
   };
   for (const auto& c : cases) {
     DatabaseWriter db;
