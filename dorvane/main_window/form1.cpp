@@ -112,13 +112,20 @@ void Form1::load() {
   skip([&] { form2().Hide(); });
 }
 
-void Form1::command1Click() { search(); }
+// While a search runs the window is disabled and takes no input; a click or
+// key that still arrives from the walk's yields must not start a second walk
+// on the same control inside the first.
+void Form1::command1Click() {
+  if (!Enabled()) return;
+  search();
+}
 
 void Form1::text1KeyPress(int& keyAscii) {
   if (keyAscii != 13) return;
   // The key is used up here, so that the default button does not take the
   // same Enter for a second search.
   keyAscii = 0;
+  if (!Enabled()) return;
   search();
 }
 

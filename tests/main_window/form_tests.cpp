@@ -88,9 +88,30 @@ std::wstring lastLine(const std::wstring& text) {
   return at == std::wstring::npos ? text : text.substr(at + 2);
 }
 
+// Wine's device manager reads the drive links once, when it starts; a drive
+// linked after that (another test may have started it) has working files but
+// is missing from the system's drive list. Defining the drive's name for the
+// session puts it there; the definition is removed at the end.
 class Environment : public ::testing::Environment {
  public:
-  void SetUp() override { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
+  void SetUp() override {
+    std::wstring drive = testDrive();
+    if (!drive.empty()) {
+      DWORD bit = 1u << (towupper(drive[0]) - L'A');
+      if (!(GetLogicalDrives() & bit)) {
+        std::wstring upper(1, static_cast<wchar_t>(towupper(drive[0])));
+        defined_ = upper + L":";
+        if (!DefineDosDeviceW(0, defined_.c_str(), viaDriveZ(driveFolderUnix()).c_str())) defined_.clear();
+      }
+    }
+    tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
+  }
+  void TearDown() override {
+    if (!defined_.empty()) DefineDosDeviceW(DDD_REMOVE_DEFINITION, defined_.c_str(), nullptr);
+  }
+
+ private:
+  std::wstring defined_;
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
 
@@ -117,7 +138,15 @@ class MainWindow : public ::testing::Test {
   // Chooses the test's drive, as the user would in the drive box.
   void chooseTestDrive() {
     ASSERT_FALSE(testDrive().empty()) << "run under with-drive.sh";
-    form1().Drive1.SetDrive(testDrive());
+    try {
+      form1().Drive1.SetDrive(testDrive());
+    } catch (...) {
+      tk::Error e = tk::CurrentError();
+      std::wstring listed;
+      for (int i = 0; i < form1().Drive1.ListCount(); ++i) listed += L" [" + form1().Drive1.List(i) + L"]";
+      FAIL() << "drive " << narrow(testDrive()) << ": error " << e.number << " " << narrow(e.description)
+             << "; listed:" << narrow(listed);
+    }
     tick();
   }
   void tick(unsigned ms = 1) {
@@ -231,10 +260,16 @@ TEST_F(MainWindow, EnterInThePatternBoxStartsExactlyOneSearch) {
   f.Text1.SetFocus();
   HWND focus = GetFocus();
   ASSERT_TRUE(focus == f.Text1.hWnd() || IsChild(f.Text1.hWnd(), focus));
-  PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-  PostMessageW(focus, WM_CHAR, L'\r', 0x001C0001);
-  PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC01C0001);
-  for (int i = 0; i < 5; ++i) tk::DoEvents();
+  // A real key press, through the system's input queue.
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = VK_RETURN;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(2u, SendInput(2, in, sizeof(INPUT)));
+  for (int i = 0; i < 10; ++i) {
+    tk::DoEvents();
+    Sleep(10);
+  }
   ASSERT_EQ(1u, summaries().size()) << "one Enter, one search";
   EXPECT_EQ(L"Search Result", summaries()[0].title);
   EXPECT_EQ(64, summaries()[0].style);
