@@ -48,6 +48,21 @@ bool writeBmp(const wchar_t* path, HWND window) {
   return fclose(f) == 0;
 }
 
+// Puts a drive linked after Wine's device manager started into the drive
+// list (see with-drive.sh); returns the name defined, to remove at the end.
+std::wstring announceDrive() {
+  const wchar_t* letter = _wgetenv(L"DORVANE_TEST_DRIVE");
+  const wchar_t* folder = _wgetenv(L"DORVANE_TEST_DRIVE_UNIX");
+  if (!letter || !folder || !*letter) return {};
+  wchar_t up = towupper(letter[0]);
+  if (GetLogicalDrives() & (1u << (up - L'A'))) return {};
+  std::wstring name = std::wstring(1, up) + L":";
+  std::wstring target = std::wstring(L"Z:") + folder;
+  for (wchar_t& c : target)
+    if (c == L'/') c = L'\\';
+  return DefineDosDeviceW(0, name.c_str(), target.c_str()) ? name : std::wstring();
+}
+
 void pumpFor(DWORD ms) {
   DWORD end = GetTickCount() + ms;
   while (GetTickCount() < end) {
@@ -63,6 +78,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: main_window_snapshot OUT.bmp DRIVE PATTERN\n");
     return 2;
   }
+  std::wstring announced = announceDrive();
   tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
   dorvane::Form1& f = dorvane::form1();
   f.Show();
@@ -76,7 +92,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (f.List1.ListCount() > 2) f.List1.SetListIndex(2);
   pumpFor(1500);
-  if (!writeBmp(argv[1], f.hWnd())) {
+  bool written = writeBmp(argv[1], f.hWnd());
+  if (!announced.empty()) DefineDosDeviceW(DDD_REMOVE_DEFINITION, announced.c_str(), nullptr);
+  if (!written) {
     std::fprintf(stderr, "main_window_snapshot: cannot write the picture\n");
     return 1;
   }
