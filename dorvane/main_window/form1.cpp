@@ -152,13 +152,30 @@ void Form1::search() {
   if (noPattern) return;
   skip([&] { Text3.SetText(L""); });
   skip([&] { List1.Clear(); });
-  skip([&] { SetEnabled(false); });
+  skip([&] { disableForWalk(); });
   skip([&] { check(Trawler1.searchFile(List1.Dispatch(), Text2.Text(), Text1.Text(), Dispatch())); });
-  skip([&] { SetEnabled(true); });
+  skip([&] { enableAfterWalk(); });
   skip([&] { SetCaption(L"Finish search!"); });
   skip([&] { Label4.SetCaption(std::to_wstring(List1.ListCount())); });
   skip([&] { host.Text2.SetText(currentTimeText()); });
   skip([&] { host.compu(); });
+}
+
+// A disabled window still lets the keyboard reach the control holding the
+// focus, so the focus is parked (keys then go nowhere) for the walk and given
+// back afterwards.
+void Form1::disableForWalk() {
+  HWND focus = GetFocus();
+  focusBeforeWalk_ = (focus && IsChild(hWnd(), focus)) ? focus : nullptr;
+  SetEnabled(false);
+  if (focusBeforeWalk_) ::SetFocus(nullptr);
+}
+
+void Form1::enableAfterWalk() {
+  SetEnabled(true);
+  HWND focus = focusBeforeWalk_;
+  focusBeforeWalk_ = nullptr;
+  if (focus && IsWindow(focus) && IsChild(hWnd(), focus) && !GetFocus()) ::SetFocus(focus);
 }
 
 Form1& form1() {

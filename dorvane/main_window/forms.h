@@ -48,6 +48,10 @@ class Form1 : public tk::Form {
   void text1KeyPress(int& keyAscii);
   void drive1Change();
   void list1Click();
+  void disableForWalk();
+  void enableAfterWalk();
+
+  HWND focusBeforeWalk_ = nullptr;
 };
 
 class Form2 : public tk::Form {

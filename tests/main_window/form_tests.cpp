@@ -460,10 +460,10 @@ void clickAt(HWND w) {
   SendInput(3, in, sizeof(INPUT));
 }
 
-void pressEnter() {
+void pressKey(WORD vk) {
   INPUT in[2] = {};
   in[0].type = in[1].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = in[1].ki.wVk = VK_RETURN;
+  in[0].ki.wVk = in[1].ki.wVk = vk;
   in[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, in, sizeof(INPUT));
 }
@@ -477,7 +477,8 @@ void CALLBACK watchWalk(HWND, UINT, UINT_PTR, DWORD) {
   if (!g_watch.inputSent) {
     g_watch.inputSent = true;
     clickAt(g_watch.button);
-    pressEnter();
+    pressKey('X');
+    pressKey(VK_RETURN);
   }
 }
 
@@ -527,6 +528,9 @@ TEST_F(MainWindowRealTimers, NoControlReactsDuringTheWalk) {
   EXPECT_EQ(0, g_watch.enabledDuringWalk) << "Form1 is disabled while the walk runs";
   EXPECT_GT(g_watch.statusShowedSearching, 0) << "the status box mirrors the caption";
   EXPECT_EQ(1u, summaries().size()) << "the click and the Enter sent during the walk started nothing";
+  EXPECT_EQ(L"hit.txt", f.Text1.Text()) << "a key typed during the walk reached nothing";
+  HWND focus = GetFocus();
+  EXPECT_TRUE(focus == f.Text1.hWnd() || IsChild(f.Text1.hWnd(), focus)) << "the focus is given back";
   EXPECT_EQ(400, f.List1.ListCount());
   EXPECT_EQ(L"Finish search!", f.Caption());
   EXPECT_EQ(L"Finish search!", f.Label6.Caption());
