@@ -177,10 +177,13 @@ void FolderStore::Enumerate(FolderListing& listing) {
                               FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD err = GetLastError();
-    // An empty drive root has no "." entry, so nothing at all is found.
-    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES) {
-      DWORD attrs = GetFileAttributesW(path.c_str());
-      if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return;
+    DWORD attrs = GetFileAttributesW(path.c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES) {
+      // An empty drive root has no "." entry, so nothing at all is found.
+      if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && (err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES))
+        return;
+      // A file is no folder to search.
+      if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) throw kPathNotFound;
     }
     throw ErrorFromWin32(err);
   }

@@ -96,6 +96,11 @@ LevelOutcome Walk::Level(const std::wstring& folder, const std::wstring& parent)
 }  // namespace
 
 void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring& pattern) {
+  SearchFile(host, startDir, pattern, nullptr);
+}
+
+void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring& pattern,
+                WalkStats* stats) {
   FolderStore store;
   DirectoryList dirList(store);
   FileList filList(store);
@@ -111,6 +116,7 @@ void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring
   Walk walk(host, dirList, filList);
   const std::wstring top = dirList.Path();
   walk.Level(top, std::wstring());
+  if (stats) stats->foldersRead = store.ReadCount();
 }
 
 }  // namespace trawlbox
