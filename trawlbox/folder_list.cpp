@@ -144,28 +144,39 @@ ListingPtr FolderStore::Read(const std::wstring& fullPath) {
   ++reads_;
   // A folder that is one still being walked, reached again through a link
   // the platform does not mark, shows nothing: the walk cannot loop.
-  listing->hasId_ = IdentityOf(fullPath, listing->id_);
-  if (listing->hasId_) {
-    if (liveIds_.count(listing->id_)) {
+  auto same = liveByNames_.equal_range(listing->namesHash_);
+  for (auto it = same.first; it != same.second && !listing->loop_; ++it) {
+    FolderId mine, theirs;
+    if (IdOf(*it->second, theirs) && IdOf(*listing, mine) && !(mine < theirs) && !(theirs < mine))
       listing->loop_ = true;
-      listing->subfolders_.clear();
-      listing->files_.clear();
-      listing->filesFolded_.clear();
-    }
-    liveIds_.insert(listing->id_);
   }
+  if (listing->loop_) {
+    listing->subfolders_.clear();
+    listing->files_.clear();
+    listing->filesFolded_.clear();
+  }
+  liveByNames_.emplace(listing->namesHash_, listing.get());
   listing->store_ = this;
   held_[key] = listing;
   return listing;
 }
 
 void FolderStore::Forget(const FolderListing& listing) {
-  if (listing.hasId_) {
-    auto it = liveIds_.find(listing.id_);
-    if (it != liveIds_.end()) liveIds_.erase(it);
+  auto same = liveByNames_.equal_range(listing.namesHash_);
+  for (auto it = same.first; it != same.second; ++it) {
+    if (it->second == &listing) {
+      liveByNames_.erase(it);
+      break;
+    }
   }
   auto it = held_.find(listing.key_);
   if (it != held_.end() && it->second.expired()) held_.erase(it);
+}
+
+bool FolderStore::IdOf(FolderListing& listing, FolderId& id) {
+  if (listing.idState_ == 0) listing.idState_ = IdentityOf(listing.path_, listing.id_) ? 1 : -1;
+  id = listing.id_;
+  return listing.idState_ == 1;
 }
 
 void FolderStore::Enumerate(FolderListing& listing) {
@@ -208,8 +219,20 @@ void FolderStore::Enumerate(FolderListing& listing) {
   SortByFoldedName(folders, nullptr);
   SortByFoldedName(files, &listing.filesFolded_);
   const std::wstring prefix = root ? path : path + L"\\";
+  // FNV-1a over the folded names, folders and files apart.
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](const std::wstring& name) {
+    for (wchar_t c : name) hash = (hash ^ uint64_t(c)) * 1099511628211ull;
+    hash = (hash ^ 0xFFFFu) * 1099511628211ull;
+  };
   listing.subfolders_.reserve(folders.size());
-  for (auto& f : folders) listing.subfolders_.push_back(prefix + f);
+  for (auto& f : folders) {
+    mix(FoldCase(f));
+    listing.subfolders_.push_back(prefix + f);
+  }
+  hash = (hash ^ 0x1FFFFu) * 1099511628211ull;
+  for (const auto& f : listing.filesFolded_) mix(f);
+  listing.namesHash_ = hash;
   listing.files_.swap(files);
 }
 

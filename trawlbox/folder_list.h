@@ -35,7 +35,10 @@ WalkError ErrorFromWin32(unsigned long code);
 std::wstring ResolveFolderText(const std::wstring& text);
 
 // A folder's identity on its volume, to recognise a folder met again through
-// a link that the platform does not mark.
+// a link that the platform does not mark. Asking for it is slow (about a
+// millisecond a folder under Wine), so it is asked only of a folder whose
+// entries are exactly those of a folder still being walked above it: a folder
+// reached again through such a link always is, other folders hardly ever.
 struct FolderId {
   unsigned long volume = 0, high = 0, low = 0;
   bool operator<(const FolderId& o) const {
@@ -65,7 +68,8 @@ class FolderListing {
   std::vector<std::wstring> filesFolded_;  // the same, upper-cased
   std::wstring key_;                       // folded path in the store
   bool loop_ = false;
-  bool hasId_ = false;
+  uint64_t namesHash_ = 0;  // of the admitted names, to find candidates for a loop
+  int idState_ = 0;         // 0 not asked yet, 1 known, -1 not available
   FolderId id_;
   mutable std::wstring memoPattern_;
   mutable bool memoValid_ = false;
@@ -92,9 +96,10 @@ class FolderStore {
   void Forget(const FolderListing& listing);
   void Enumerate(FolderListing& listing);
 
+  static bool IdOf(FolderListing& listing, FolderId& id);
+
   std::map<std::wstring, std::weak_ptr<const FolderListing>> held_;  // by folded path
-  size_t sweepAt_ = 64;
-  std::multiset<FolderId> liveIds_;
+  std::multimap<uint64_t, FolderListing*> liveByNames_;             // listings still held
   long reads_ = 0;
 };
 
