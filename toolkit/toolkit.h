@@ -314,7 +314,9 @@ class Control {
   void ApplyPlace();
   HFONT FontHandle() const;
   void Subclass(HWND w);  // keyboard handling (Enter, Tab, access keys, KeyPress, focus events)
-  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static void Unsubclass(HWND w);
+  static LRESULT CallOriginal(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
   virtual LRESULT Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
   void SetColors(HDC dc, HBRUSH& brush, COLORREF defBack, COLORREF defFore);
   int PlaceHeightPixels() const;
