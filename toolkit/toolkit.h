@@ -122,7 +122,7 @@ class Picture {
   IPicture* pic_;
 };
 using PicturePtr = std::shared_ptr<Picture>;
-// Loads a picture file. Error 53 "File not found" when it is missing, 481
+// Loads a picture file; an empty path gives no picture (nullptr). Error 53 "File not found" when it is missing, 481
 // "Invalid picture" when it cannot be read as a picture.
 PicturePtr LoadPicture(const std::wstring& path);
 // A BITMAP resource of the program (module of tk::Init). Error 326 when missing.
@@ -850,6 +850,9 @@ void Init(HINSTANCE instance, const std::wstring& title);
 int DoEvents();
 // Runs the message loop until no form is loaded or End() is called; returns 0.
 int Run();
+// The whole of a program's WinMain: Init, then start() (which loads and shows
+// the first form), then Run. Returns Run's result.
+int Main(HINSTANCE instance, const std::wstring& title, const std::function<void()>& start);
 // Ends the program: unloads every form without Unload handlers and makes Run
 // return. Code after End() in a handler still runs; return right after it.
 void End();

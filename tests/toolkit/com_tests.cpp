@@ -212,6 +212,13 @@ TEST(ListWindow, RedrawWaitsForTheNextYieldDuringABurst) {
   EXPECT_FALSE(f.List1.RedrawSuspended());
   EXPECT_FALSE(GetUpdateRect(f.List1.hWnd(), &dirty, FALSE)) << "the list was painted at the yield";
   EXPECT_EQ(n, f.List1.ListCount());
+  // A yield of another component (its own message loop, not ours) repaints too.
+  f.List1.AddItem(L"one more");
+  EXPECT_TRUE(f.List1.RedrawSuspended());
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_FALSE(f.List1.RedrawSuspended());
+  EXPECT_FALSE(GetUpdateRect(f.List1.hWnd(), &dirty, FALSE));
   // The same additions repainting after each one, for a sample of 100.
   ListForm g;
   g.Show();

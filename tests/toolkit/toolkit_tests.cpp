@@ -2,6 +2,7 @@
 // message boxes, statement skipping, drives and the program's folder.
 #include <process.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -33,7 +34,7 @@ struct SampleForm : tk::Form {
                      {L"Option1", Kind::OptionButton, L"Portrait", 1800, 3750, 1500, 300, Set()},
                      {L"Option2", Kind::OptionButton, L"Landscape", 3450, 3750, 1500, 300, Set().Value(1)},
                      {L"Picture1", Kind::PictureBox, nullptr, 4800, 3000, 3900, 1500, Set().Back(0x00404040)},
-                     {L"Label3", Kind::Label, L"inside", 150, 150, 1200, 300, Set().Parent(L"Picture1")},
+                     {L"Label3", Kind::Label, L"inside", 150, 150, 1200, 300, Set().Parent(L"Picture1").Transparent()},
                      {L"Image1", Kind::Image, nullptr, 120, 4200, 1500, 1200, Set().Stretch().SingleBorder()},
                      {L"Drive1", Kind::DriveList, nullptr, 1800, 4200, 2655, 360, Set()},
                      {L"Timer1", Kind::Timer, nullptr, 0, 0, 0, 0, Set().Interval(100)},
@@ -480,6 +481,141 @@ TEST(App, ASecondCopySeesTheFirst) {
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   EXPECT_EQ(1u, code) << "exit code 1 means the copy saw a previous instance";
+}
+
+
+COLORREF PixelAt(HWND w, int x, int y) {
+  HDC dc = GetDC(w);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(w, dc);
+  return c;
+}
+
+TEST(Paint, ColoursStandAsGivenAndTransparentLabelsShowTheirContainer) {
+  SampleForm f;
+  f.Show();
+  PumpFor(100);
+  RedrawWindow(f.hWnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  struct Case { const wchar_t* name; int x, y; COLORREF expected; } cases[] = {
+      {L"Label1", 95, 15, 0x00C0C0C0},    // transparent: the form's back colour
+      {L"Label3", 75, 15, 0x00404040},    // transparent inside a picture box: the box's colour
+      {L"Command1", 6, 12, 0x00C0C0C0},   // graphical button in its back colour
+      {L"Picture1", 200, 80, 0x00404040},
+  };
+  for (const auto& c : cases) {
+    HWND w = f.Get<tk::Control>(c.name).hWnd();
+    UpdateWindow(w);
+    EXPECT_EQ(c.expected, PixelAt(w, c.x, c.y)) << Narrow(c.name);
+  }
+  f.Get<tk::Control>(L"Picture1").SetBackColor(0x000000FF);
+  PumpFor(50);
+  EXPECT_EQ(0x000000FFu, PixelAt(f.Get<tk::Control>(L"Picture1").hWnd(), 200, 80));
+}
+
+// A 2x2 bitmap file: red, green / blue, white (bottom-up rows).
+std::wstring WriteBitmap() {
+  wchar_t temp[MAX_PATH], path[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  GetTempFileNameW(temp, L"tkb", 0, path);
+  const unsigned char pixels[] = {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,     // bottom: blue, white (+pad)
+                                  0, 0, 0xFF, 0, 0xFF, 0, 0, 0};          // top: red, green (+pad)
+  BITMAPFILEHEADER fh = {};
+  BITMAPINFOHEADER ih = {};
+  ih.biSize = sizeof(ih);
+  ih.biWidth = 2;
+  ih.biHeight = 2;
+  ih.biPlanes = 1;
+  ih.biBitCount = 24;
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof(fh) + sizeof(ih);
+  fh.bfSize = fh.bfOffBits + sizeof(pixels);
+  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put;
+  WriteFile(h, &fh, sizeof(fh), &put, nullptr);
+  WriteFile(h, &ih, sizeof(ih), &put, nullptr);
+  WriteFile(h, pixels, sizeof(pixels), &put, nullptr);
+  CloseHandle(h);
+  return path;
+}
+
+TEST(Pictures, AStretchingImageFillsItsBoxAndBadFilesGiveTheirErrors) {
+  std::wstring bmp = WriteBitmap();
+  SampleForm f;
+  f.Show();
+  auto& image = f.Get<tk::Image>(L"Image1");
+  image.SetPicture(tk::LoadPicture(bmp));
+  ASSERT_TRUE(image.GetPicture());
+  EXPECT_EQ(2, image.GetPicture()->WidthPixels());
+  PumpFor(50);
+  HWND w = image.hWnd();
+  UpdateWindow(w);
+  RECT rc;
+  GetClientRect(w, &rc);
+  struct Case { const char* corner; int x, y; COLORREF expected; } cases[] = {
+      {"top left", 5, 5, 0x000000FF}, {"top right", rc.right - 5, 5, 0x0000FF00},
+      {"bottom left", 5, rc.bottom - 5, 0x00FF0000}, {"bottom right", rc.right - 5, rc.bottom - 5, 0x00FFFFFF}};
+  for (const auto& c : cases) EXPECT_EQ(c.expected, PixelAt(w, c.x, c.y)) << c.corner;
+  struct Bad { std::wstring path; long number; } bad[] = {
+      {L"C:\\no\\such\\folder\\x.bmp", 76}, {L"C:\\no-such-picture.bmp", 53}};
+  for (const auto& b : bad) {
+    try {
+      tk::LoadPicture(b.path);
+      ADD_FAILURE() << Narrow(b.path);
+    } catch (const tk::Error& e) {
+      EXPECT_EQ(b.number, e.number) << Narrow(b.path);
+    }
+  }
+  EXPECT_EQ(nullptr, tk::LoadPicture(L"")) << "an empty path is no picture";
+  HANDLE h = CreateFileW(bmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put;
+  WriteFile(h, "not a picture", 13, &put, nullptr);
+  CloseHandle(h);
+  try {
+    tk::LoadPicture(bmp);
+    ADD_FAILURE() << "a text file loaded as a picture";
+  } catch (const tk::Error& e) {
+    EXPECT_EQ(481, e.number);
+  }
+  DeleteFileW(bmp.c_str());
+}
+
+TEST(Form, StylesFollowTheDesign) {
+  SampleForm f;
+  f.Load();
+  LONG style = GetWindowLongW(f.hWnd(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_POPUP) << "no border: a popup";
+  EXPECT_FALSE(style & WS_CAPTION) << "no border: no title bar";
+  // The sorted combo box lists its entries in order.
+  struct Case { int i; const wchar_t* text; } order[] = {{0, L"*.bat"}, {1, L"*.jpg"}, {2, L"*.txt"}};
+  for (const auto& c : order) EXPECT_EQ(c.text, f.Combo1.List(c.i)) << c.i;
+  EXPECT_TRUE(GetWindowLongW(f.Get<tk::Control>(L"List2").hWnd(), GWL_STYLE) & LBS_MULTICOLUMN);
+  EXPECT_TRUE(GetWindowLongW(f.Text2.hWnd(), GWL_STYLE) & ES_READONLY);
+  EXPECT_TRUE(GetWindowLongW(f.Text2.hWnd(), GWL_STYLE) & WS_VSCROLL);
+  struct Hidden : tk::Form {
+    Hidden() : tk::Form({L"Hidden", L"Form2", 0, 0, 90, 90, tk::FormSet().NoBorder().NotInTaskbar()}, {}) {}
+  } h;
+  h.Load();
+  EXPECT_TRUE(GetWindow(h.hWnd(), GW_OWNER)) << "owned windows stay out of the taskbar";
+  EXPECT_FALSE(IsWindowVisible(h.hWnd())) << "loading does not show";
+  EXPECT_FALSE(GetWindowLongW(h.hWnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+}
+
+TEST(Clock, ATimerIsNotReenteredWhileItsHandlerRuns) {
+  tk::ManualClock clock;
+  SampleForm f;
+  int ticks = 0, depth = 0, deepest = 0;
+  f.Timer1.Tick = [&] {
+    ++ticks;
+    deepest = std::max(deepest, ++depth);
+    if (ticks == 1) clock.Advance(1000);  // a yield inside the handler
+    --depth;
+  };
+  f.Load();
+  clock.Advance(100);
+  EXPECT_EQ(1, deepest);
+  EXPECT_EQ(1, ticks) << "the ticks due during its own run are dropped";
+  clock.Advance(100);
+  EXPECT_EQ(2, ticks);
 }
 
 }  // namespace
