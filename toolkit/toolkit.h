@@ -278,7 +278,9 @@ class Control {
   // Paints now if anything is pending.
   void Refresh();
 
-  // Events shared by most kinds.
+  // Events shared by most kinds. A failure that escapes a handler is shown as
+  // a run-time error (number and description) and ends the program; handlers
+  // that must go on use tk::ResumeNext statement by statement.
   std::function<void()> Click;
   std::function<void()> DblClick;
   std::function<void()> GotFocus;
