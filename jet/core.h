@@ -92,6 +92,7 @@ struct TableCore {
   TableDef def;
   std::vector<Column> columns;
   uint32_t recorded_rows = 0;
+  uint16_t var_columns = 0;  // rows carry a variable-length table only when this is not 0
   uint32_t usage_map_pointer = 0;  // row in low byte, page in the upper three
   // Pages that hold this table's rows, in file order.
   std::vector<uint32_t> data_pages() const;

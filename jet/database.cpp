@@ -58,6 +58,7 @@ std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, co
   Bytes t(buffer.data(), buffer.size());
   core->recorded_rows = t.u32(l.tdef_row_count, "a table's row count");
   const size_t column_count = t.u16(l.tdef_col_count, "a table's column count");
+  core->var_columns = t.u16(l.tdef_var_cols, "a table's column count");
   const size_t real_indexes = t.u32(l.tdef_real_index_count, "a table's index count");
   if (column_count > max_columns || real_indexes > max_indexes) {
     damaged("a table definition declares too many columns or indexes");

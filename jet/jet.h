@@ -119,7 +119,10 @@ struct Column {
   uint8_t flags = 0;          // raw flag bits from the definition
 
   bool fixed() const { return (flags & 0x01) != 0; }
-  bool nullable() const { return (flags & 0x02) != 0; }
+  // Booleans live in the null mask and are never null. For other columns
+  // this is the definition's flag; Access's "Required" setting is a table
+  // property kept elsewhere and is not read here.
+  bool nullable() const { return type != ColumnType::Boolean && (flags & 0x02) != 0; }
   bool autonumber() const { return (flags & 0x04) != 0; }
   // Length in characters for text columns, as Access shows it.
   uint16_t text_length(Format format) const {

@@ -258,7 +258,8 @@ void decode_value(const Pager& pager, const Column& c, Bytes data, Value& v) {
 // from the end backwards: the null mask (a set bit means a value is present;
 // for booleans it is the value), the count of variable-length columns and
 // their offset table (Jet 3: one byte per offset plus a table of the
-// variable columns at which offsets pass each 256 bytes).
+// variable columns at which offsets pass each 256 bytes). A table without
+// variable-length columns has rows without that table.
 void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out) const {
   const Pager& pager = *db->pager;
   const bool jet4 = pager.info().format == Format::Jet4;
@@ -266,24 +267,26 @@ void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out) const {
   const size_t size = row.size();
   const size_t row_cols = jet4 ? row.u16(0, "a row's column count") : row.u8(0, "a row's column count");
   const size_t mask_size = (row_cols + 7) / 8;
-  if (mask_size + (jet4 ? 4 : 2) > size) damaged("a row is too short for its column count");
+  if (mask_size + (jet4 ? 2 : 1) > size) damaged("a row is too short for its column count");
   Bytes mask = row.sub(size - mask_size, mask_size);
   const size_t fixed_start = jet4 ? 2 : 1;
 
   // Offsets of the variable-length columns, var_count + 1 of them.
-  size_t var_count;
-  std::vector<size_t> var_offsets;
-  if (jet4) {
+  size_t var_count = 0;
+  std::vector<size_t> var_offsets(1, 0);
+  if (var_columns == 0) {
+    // no variable-length table in the row
+  } else if (jet4) {
     const size_t count_at = size - mask_size - 2;
     var_count = row.u16(count_at, "a row's variable column count");
-    if (2 * (var_count + 1) > count_at) damaged("a row's variable column table is too long");
+    if (2 * (var_count + 1) + 2 > count_at) damaged("a row's variable column table is too long");
     var_offsets.resize(var_count + 1);
     for (size_t i = 0; i <= var_count; ++i) var_offsets[i] = row.u16(count_at - 2 * (i + 1));
   } else {
     const size_t count_at = size - mask_size - 1;
     var_count = row.u8(count_at, "a row's variable column count");
     size_t jumps = (size - 1) / 256;
-    if (jumps + var_count + 1 > count_at) damaged("a row's variable column table is too long");
+    if (jumps + var_count + 2 > count_at) damaged("a row's variable column table is too long");
     size_t table_at = count_at - jumps - 1;  // entry 0; later entries below it
     // One jump too many when the table itself lies before that boundary.
     if ((table_at - var_count) / 256 < jumps) {
