@@ -96,7 +96,8 @@ struct TableCore {
   uint32_t usage_map_pointer = 0;  // row in low byte, page in the upper three
   // Pages that hold this table's rows, in file order.
   std::vector<uint32_t> data_pages() const;
-  void decode_row(const RawRow& row, std::vector<Value>& out) const;
+  // Decodes a row; columns whose `wanted` entry is false are left null.
+  void decode_row(const RawRow& row, std::vector<Value>& out, const std::vector<bool>* wanted = nullptr) const;
 };
 
 std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, const TableDef& def);

@@ -126,6 +126,9 @@ void read_catalog(const std::shared_ptr<DatabaseCore>& db) {
     index[i] = size_t(cols[i] - table->columns.data());
   }
   RowCursor rows(table);
+  std::vector<bool> wanted(table->columns.size(), false);
+  for (size_t i : index) wanted[i] = true;
+  rows.select(std::move(wanted));
   while (rows.next()) {
     const auto& v = rows.values();
     CatalogEntry e;

@@ -181,6 +181,9 @@ class RowCursor {
 
   bool next();  // moves to the next row; false at the end
   void restart();
+  // Reads only the columns marked true; the others read as null. All
+  // columns are read until this is called.
+  void select(std::vector<bool> wanted);
   // The current row's values, one per column in column order.
   const std::vector<Value>& values() const { return values_; }
   const Value& value(size_t column) const { return values_.at(column); }
@@ -190,6 +193,7 @@ class RowCursor {
   std::shared_ptr<const detail::TableCore> table_;
   std::unique_ptr<State> state_;
   std::vector<Value> values_;
+  std::vector<bool> wanted_;
 };
 
 class Table {

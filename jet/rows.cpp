@@ -260,7 +260,7 @@ void decode_value(const Pager& pager, const Column& c, Bytes data, Value& v) {
 // their offset table (Jet 3: one byte per offset plus a table of the
 // variable columns at which offsets pass each 256 bytes). A table without
 // variable-length columns has rows without that table.
-void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out) const {
+void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out, const std::vector<bool>* wanted) const {
   const Pager& pager = *db->pager;
   const bool jet4 = pager.info().format == Format::Jet4;
   Bytes row = raw.bytes;
@@ -309,6 +309,7 @@ void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out) const {
     v.kind = Value::Kind::Null;
     v.text.clear();
     v.bytes.clear();
+    if (wanted && !(*wanted)[k]) continue;
     const bool present = c.number < row_cols && (mask.u8(c.number / 8) >> (c.number % 8) & 1);
     if (c.type == ColumnType::Boolean) {
       v.kind = Value::Kind::Boolean;
@@ -357,6 +358,11 @@ void RowCursor::restart() {
   values_.clear();
 }
 
+void RowCursor::select(std::vector<bool> wanted) {
+  wanted_ = std::move(wanted);
+  wanted_.resize(table_->columns.size(), false);
+}
+
 bool RowCursor::next() {
   using namespace detail;
   State& s = *state_;
@@ -386,7 +392,7 @@ bool RowCursor::next() {
     RawRow raw;
     const uint32_t page = s.pages[s.page_index - 1];
     if (read_row(pager, page, s.row++, raw, true)) {
-      table_->decode_row(raw, values_);
+      table_->decode_row(raw, values_, wanted_.empty() ? nullptr : &wanted_);
       return true;
     }
   }
