@@ -364,6 +364,61 @@ TEST(HostileFiles, ScrambledRowOffsetsAndLongValueChains) {
   }
 }
 
+std::string message_of(const std::vector<uint8_t>& bytes) {
+  try {
+    read_everything(jet::Database::from_bytes(bytes));
+  } catch (const jet::Error& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+// Loops in long-value chains and in moved rows end with a clear error.
+TEST(HostileFiles, LoopingChains) {
+  NEED_FIXTURES();
+  {
+    // every row of every long-value page points on to itself
+    auto b = read_bytes(fixture("test2V2003.mdb"));
+    const size_t ps = 4096;
+    int rows = 0;
+    for (size_t p = 1; p < b.size() / ps; ++p) {
+      uint8_t* page = b.data() + p * ps;
+      if (page[0] != 0x01 || std::memcmp(page + 4, "LVAL", 4) != 0) continue;
+      const unsigned count = page[12] | (page[13] << 8);
+      for (unsigned r = 0; r < count; ++r) {
+        const unsigned at = (page[14 + 2 * r] | (page[15 + 2 * r] << 8)) & 0x1FFF;
+        put32(b, p * ps + at, uint32_t(p << 8 | r));
+        ++rows;
+      }
+    }
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(message_of(b), "damaged database: a long value's chain loops");
+  }
+  {
+    // rows moved to another page now point at themselves
+    auto b = read_bytes(fixture("overflowTestV2000.mdb"));
+    const size_t ps = 4096;
+    int moved = 0;
+    for (size_t p = 1; p < b.size() / ps; ++p) {
+      uint8_t* page = b.data() + p * ps;
+      if (page[0] != 0x01) continue;
+      const unsigned count = page[12] | (page[13] << 8);
+      for (unsigned r = 0; r < count; ++r) {
+        const unsigned raw = page[14 + 2 * r] | (page[15 + 2 * r] << 8);
+        if ((raw & 0xC000) != 0x4000) continue;
+        const unsigned at = raw & 0x1FFF;
+        page[at] = uint8_t(r);
+        page[at + 1] = uint8_t(p);
+        page[at + 2] = uint8_t(p >> 8);
+        page[at + 3] = uint8_t(p >> 16);
+        ++moved;
+      }
+    }
+    ASSERT_GT(moved, 0);
+    EXPECT_EQ(message_of(b), "damaged database: a row moves through too many pages");
+  }
+}
+
 TEST(HostileFiles, MissingFileAndUnknownTable) {
   try {
     jet::Database::open(fixtures + "/no such file.mdb");
