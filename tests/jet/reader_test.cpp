@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -206,7 +207,8 @@ TEST(Reader, CursorRestartsFromTheFirstRow) {
 TEST(Reader, OpeningAndReadingNeverChangesTheFile) {
   NEED_FIXTURES();
   for (const char* f : {"nwind.mdb", "test2V2003.mdb"}) {
-    const std::string path = ::testing::TempDir() + "jet_unchanged_" + f;
+    // a name of its own: the plain and the sanitizer builds run at once
+    const std::string path = ::testing::TempDir() + "jet_unchanged_" + std::to_string(std::random_device{}()) + "_" + f;
     const auto before = read_bytes(fixture(f));
     { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(before.data()), before.size()); }
     {
