@@ -106,10 +106,10 @@ std::wstring ResolveFolderText(const std::wstring& text) {
   if (n == 0) throw ErrorFromWin32(GetLastError());
   if (n >= full.size()) throw kPathTooLong;
   full.resize(n);
-  // The walk keeps to the classic path limit: deeper folders raise an error
-  // instead of running the walk ever deeper.
+  // The walk keeps to the classic path limit (the folder and its "\\*" within
+  // MAX_PATH): deeper folders raise an error instead of running ever deeper.
   while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
-  if (full.size() >= MAX_PATH - 1) throw kPathTooLong;
+  if (full.size() + 2 >= MAX_PATH) throw kPathTooLong;
   if (full.size() >= 2 && full[1] == L':') full[0] = UpperDrive(full[0]);
   return full;
 }

@@ -6,6 +6,7 @@
 #   WALK_LINK_LOOP  a tree holding a symbolic link to its own top folder
 #   WALK_BIND_LOOP  a tree holding a bind mount of its own top folder (if mounts work)
 #   WALK_BIG        a folder with 32,768 matching files, one more than a count holds
+#   WALK_DEEP       a chain of folders whose fifth lies beyond the path limit
 #   WALK_LOCKED     a tree with a folder that cannot be read; as root this runs
 #                   without the capabilities that pass file permissions, in a
 #                   copy of the prefix (sharing drive C:) so that its Wine
@@ -50,6 +51,13 @@ mkdir -p "$work/big/Big"
 touch "$work/big/s.txt"
 (cd "$work/big/Big" && seq 0 32767 | sed 's/$/.txt/' | xargs touch)
 export WALK_BIG="$win_work\\big"
+
+n50=$(printf 'n%.0s' $(seq 1 50))
+deep="$work/deep/${n50}1/${n50}2/${n50}3/${n50}4/${n50}5"
+mkdir -p "$deep"
+touch "$work/deep/top.txt" "$work/deep/${n50}1/${n50}2/${n50}3/l3.txt" \
+      "$work/deep/${n50}1/${n50}2/${n50}3/${n50}4/l4.txt" "$deep/l5.txt"
+export WALK_DEEP="$win_work\\deep"
 
 mkdir -p "$work/locked/M" "$work/locked/Z/A" "$work/locked/Z/B" "$work/locked/Z/C"
 touch "$work/locked/M/m.txt" "$work/locked/Z/A/a.txt" "$work/locked/Z/B/b.txt" \

@@ -477,4 +477,18 @@ TEST(WalkEnv, FolderWithMoreMatchesThanACountHoldsIsAnOverflowOfItsLevel) {
   EXPECT_EQ(r2.Count('M'), 0u);
 }
 
+TEST(WalkEnv, FolderBeyondThePathLimitIsAnErrorOfTheLevelThatEntersIt) {
+  // deep{N1{N2{N3{l3.txt, N4{l4.txt, N5{l5.txt}}}}}, top.txt}, names of 51 characters:
+  // N5's path is longer than the limit, so N4's level ends when it tries to enter it.
+  const std::wstring deep = Env(L"WALK_DEEP");
+  if (deep.empty()) GTEST_SKIP() << "WALK_DEEP not set (run through walk_env.sh)";
+  const std::string n(50, 'n');
+  Recorder r(deep);
+  trawlbox::SearchFile(r, deep, L"*.txt");
+  EXPECT_EQ(r.Of('+'), (std::vector<std::string>{"T\\" + n + "1\\" + n + "2\\" + n + "3\\l3.txt",
+                                                "T\\top.txt"}))
+      << Join(r.trace);
+  EXPECT_EQ(r.Of('M'), std::vector<std::string>{"Path too long"});
+}
+
 }  // namespace
