@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <unordered_map>
+
 namespace tk {
 
 using detail::Guard;
@@ -74,7 +76,7 @@ void Control::DestroyWindowNow() {
     hwnd_ = nullptr;
     detail::UnnameWindow(w);
     detail::UnmapWindow(w);
-    RemoveWindowSubclass(w, SubclassProc, 1);
+    Unsubclass(w);
     DestroyWindow(w);
   }
 }
@@ -175,16 +177,44 @@ void Control::RaiseKeyPress(int& keyAscii) {
   if (KeyPress) Guard([&] { KeyPress(keyAscii); });
 }
 
-void Control::Subclass(HWND w) {
-  SetWindowSubclass(w, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+// Classic subclassing (replacing the window procedure): under Wine the
+// comctl32 subclass chain made each LB_ADDSTRING a hundred times slower.
+struct Subclassed {
+  Control* control;
+  WNDPROC original;
+};
+static std::unordered_map<HWND, Subclassed>& SubclassMap() {
+  static std::unordered_map<HWND, Subclassed> map;
+  return map;
 }
 
-LRESULT CALLBACK Control::SubclassProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-  Control* c = reinterpret_cast<Control*>(data);
+void Control::Subclass(HWND w) {
+  WNDPROC old = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::SubclassProc)));
+  SubclassMap()[w] = Subclassed{this, old};
+}
+
+void Control::Unsubclass(HWND w) {
+  auto it = SubclassMap().find(w);
+  if (it == SubclassMap().end()) return;
+  SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.original));
+  SubclassMap().erase(it);
+}
+
+LRESULT Control::CallOriginal(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  auto it = SubclassMap().find(w);
+  if (it == SubclassMap().end()) return DefWindowProcW(w, msg, wp, lp);
+  return CallWindowProcW(it->second.original, w, msg, wp, lp);
+}
+
+LRESULT CALLBACK Control::SubclassProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  auto it = SubclassMap().find(w);
+  if (it == SubclassMap().end()) return DefWindowProcW(w, msg, wp, lp);
+  Control* c = it->second.control;
   bool handled = false;
   LRESULT r = c->Handle(w, msg, wp, lp, handled);
   if (handled) return r;
-  return DefSubclassProc(w, msg, wp, lp);
+  return CallOriginal(w, msg, wp, lp);
 }
 
 static void MousePoint(LPARAM lp, int& x, int& y) {
@@ -242,7 +272,7 @@ LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
       RaiseKeyPress(key);
       handled = true;
       if (key == 0) return 0;
-      return DefSubclassProc(w, msg, static_cast<WPARAM>(key), lp);
+      return CallOriginal(w, msg, static_cast<WPARAM>(key), lp);
     }
     case WM_SYSCHAR:
       if (form_->PressAccessKey(static_cast<wchar_t>(wp))) {
@@ -253,7 +283,7 @@ LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
     case WM_SETFOCUS:
       if (w == FocusWindow()) {
         handled = true;
-        LRESULT r = DefSubclassProc(w, msg, wp, lp);
+        LRESULT r = CallOriginal(w, msg, wp, lp);
         detail::Raise(GotFocus);
         return r;
       }
@@ -261,7 +291,7 @@ LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
     case WM_KILLFOCUS:
       if (w == FocusWindow()) {
         handled = true;
-        LRESULT r = DefSubclassProc(w, msg, wp, lp);
+        LRESULT r = CallOriginal(w, msg, wp, lp);
         detail::Raise(LostFocus);
         return r;
       }
@@ -274,7 +304,7 @@ LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
     case WM_MBUTTONUP:
     case WM_MOUSEMOVE: {
       handled = true;
-      LRESULT r = DefSubclassProc(w, msg, wp, lp);
+      LRESULT r = CallOriginal(w, msg, wp, lp);
       int x, y;
       MousePoint(lp, x, y);
       int button = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP   ? 1

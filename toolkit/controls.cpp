@@ -263,7 +263,7 @@ void ComboBox::CreateWindowNow(HWND parentWindow) {
 
 void ComboBox::DestroyWindowNow() {
   if (edit_) {
-    RemoveWindowSubclass(edit_, SubclassProc, 1);
+    Unsubclass(edit_);
     detail::UnmapWindow(edit_);
   }
   if (list_) detail::UnmapWindow(list_);
@@ -538,7 +538,7 @@ void CheckBox::SetCaption(const std::wstring& text) {
   SetWindowTextW(w, text.c_str());
 }
 LRESULT CheckBox::OnCommand(WORD code) {
-  if (code == BN_CLICKED) SetValue(value_ == 1 ? 0 : 1);
+  if (code == BN_CLICKED) SetValue(value_ == 0 ? 1 : 0);
   return 0;
 }
 bool CheckBox::OnColor(HDC dc, HBRUSH& brush) {

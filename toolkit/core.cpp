@@ -325,9 +325,9 @@ void ManualClock::Advance(unsigned ms) {
     Timer* t = next->timer;
     next->due += next->interval;
     next->order = ++order_;
-    t->Fire();  // may start or stop timers: the iterator is not used after this
+    t->Fire();  // may start or stop timers, or advance the clock itself
   }
-  now_ = target;
+  if (now_ < target) now_ = target;
 }
 
 // --- message boxes ---------------------------------------------------------
@@ -488,6 +488,15 @@ int Run() {
   }
   detail::g_inRun = false;
   return 0;
+}
+
+int Main(HINSTANCE instance, const std::wstring& title, const std::function<void()>& start) {
+  Init(instance, title);
+  detail::Guard([&] {
+    if (start) start();
+  });
+  if (Ended()) return 0;
+  return Run();
 }
 
 void End() {

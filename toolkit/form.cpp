@@ -334,7 +334,7 @@ bool Form::PressAccessKey(wchar_t key) {
         auto* b = static_cast<CheckBox*>(c.get());
         if (AccessKey(b->Caption()) != key) break;
         ::SetFocus(w);
-        b->SetValue(b->Value() == 1 ? 0 : 1);
+        b->SetValue(b->Value() == 0 ? 1 : 0);
         return true;
       }
       case Kind::OptionButton: {

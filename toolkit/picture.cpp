@@ -33,6 +33,7 @@ void Picture::Render(HDC dc, int x, int y, int width, int height) const {
 }
 
 PicturePtr LoadPicture(const std::wstring& path) {
+  if (path.empty()) return nullptr;  // no picture: clears a box
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

@@ -122,7 +122,7 @@ class Picture {
   IPicture* pic_;
 };
 using PicturePtr = std::shared_ptr<Picture>;
-// Loads a picture file. Error 53 "File not found" when it is missing, 481
+// Loads a picture file; an empty path gives no picture (nullptr). Error 53 "File not found" when it is missing, 481
 // "Invalid picture" when it cannot be read as a picture.
 PicturePtr LoadPicture(const std::wstring& path);
 // A BITMAP resource of the program (module of tk::Init). Error 326 when missing.
@@ -278,7 +278,9 @@ class Control {
   // Paints now if anything is pending.
   void Refresh();
 
-  // Events shared by most kinds.
+  // Events shared by most kinds. A failure that escapes a handler is shown as
+  // a run-time error (number and description) and ends the program; handlers
+  // that must go on use tk::ResumeNext statement by statement.
   std::function<void()> Click;
   std::function<void()> DblClick;
   std::function<void()> GotFocus;
@@ -314,7 +316,9 @@ class Control {
   void ApplyPlace();
   HFONT FontHandle() const;
   void Subclass(HWND w);  // keyboard handling (Enter, Tab, access keys, KeyPress, focus events)
-  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static void Unsubclass(HWND w);
+  static LRESULT CallOriginal(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
   virtual LRESULT Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
   void SetColors(HDC dc, HBRUSH& brush, COLORREF defBack, COLORREF defFore);
   int PlaceHeightPixels() const;
@@ -848,6 +852,9 @@ void Init(HINSTANCE instance, const std::wstring& title);
 int DoEvents();
 // Runs the message loop until no form is loaded or End() is called; returns 0.
 int Run();
+// The whole of a program's WinMain: Init, then start() (which loads and shows
+// the first form), then Run. Returns Run's result.
+int Main(HINSTANCE instance, const std::wstring& title, const std::function<void()>& start);
 // Ends the program: unloads every form without Unload handlers and makes Run
 // return. Code after End() in a handler still runs; return right after it.
 void End();
