@@ -326,6 +326,58 @@ TEST_F(ClientTest, NewControlHasItsDesignSize) {
   ole->Release();
 }
 
+// The control keeps its extent in a stream; damaged streams are refused
+// without touching the control's state.
+TEST_F(ClientTest, PersistsItsExtentAndRefusesDamagedStreams) {
+  IPersistStreamInit* persist = nullptr;
+  IOleObject* ole = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)), S_OK);
+  ASSERT_EQ(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)), S_OK);
+  EXPECT_EQ(persist->InitNew(), S_OK);
+  SIZEL wide = {9000, 2000};
+  EXPECT_EQ(ole->SetExtent(DVASPECT_CONTENT, &wide), S_OK);
+  EXPECT_EQ(persist->IsDirty(), S_OK);
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  EXPECT_EQ(persist->Save(stream, TRUE), S_OK);
+  EXPECT_EQ(persist->IsDirty(), S_FALSE);
+  EXPECT_EQ(persist->InitNew(), S_OK);
+  LARGE_INTEGER zero = {};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  EXPECT_EQ(persist->Load(stream), S_OK);
+  SIZEL back = {};
+  ole->GetExtent(DVASPECT_CONTENT, &back);
+  EXPECT_EQ(back.cx, 9000);
+  EXPECT_EQ(back.cy, 2000);
+  stream->Release();
+
+  struct Case {
+    const char* name;
+    std::vector<DWORD> words;
+    size_t bytes;
+    HRESULT expected;
+  } cases[] = {
+      {"empty stream", {}, 0, STG_E_READFAULT},
+      {"cut short", {1, 9000}, 8, STG_E_READFAULT},
+      {"unknown format", {2, 100, 100}, 12, E_FAIL},
+      {"negative extent", {1, 0xFFFFFFFF, 100}, 12, E_FAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    if (c.bytes) stream->Write(c.words.data(), static_cast<ULONG>(c.bytes), nullptr);
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    EXPECT_EQ(persist->Load(stream), c.expected);
+    ole->GetExtent(DVASPECT_CONTENT, &back);
+    EXPECT_EQ(back.cx, 9000) << "state kept";
+    stream->Release();
+  }
+  SIZEL bad = {-5, 10};
+  EXPECT_EQ(ole->SetExtent(DVASPECT_CONTENT, &bad), E_INVALIDARG);
+  ole->Release();
+  persist->Release();
+}
+
 TEST_F(ClientTest, QueryInterfaceKeepsOneIdentity) {
   IUnknown* identity = nullptr;
   ASSERT_EQ(control->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);

@@ -86,6 +86,16 @@ TEST_F(HostingTest, HostedControlIsSitedAndSearches) {
   EXPECT_EQ(ole->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
   EXPECT_GT(extent.cx, 0);
   EXPECT_GT(extent.cy, 0);
+  struct Verb {
+    LONG verb;
+    HRESULT expected;
+  } verbs[] = {{OLEIVERB_PRIMARY, S_OK},         {OLEIVERB_SHOW, S_OK},   {OLEIVERB_INPLACEACTIVATE, S_OK},
+               {OLEIVERB_UIACTIVATE, S_OK},      {OLEIVERB_HIDE, S_OK},   {OLEIVERB_DISCARDUNDOSTATE, S_OK},
+               {7, OLEOBJ_S_INVALIDVERB}};
+  for (const Verb& v : verbs) {
+    RECT r = {0, 0, 306, 42};
+    EXPECT_EQ(ole->DoVerb(v.verb, nullptr, nullptr, 0, host, &r), v.expected) << "verb " << v.verb;
+  }
   CLSID clsid = {};
   EXPECT_EQ(ole->GetUserClassID(&clsid), S_OK);
   EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_Trawler));

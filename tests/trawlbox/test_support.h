@@ -141,8 +141,9 @@ struct RecordingCaption : RecordingObject {
   RecordingCaption() : RecordingObject(L"Caption", DISPID_CAPTION, DISPATCH_PROPERTYPUT) {}
 };
 
-// Answers message boxes titled "Trawl Box" of this process as a user would:
-// reads the text, then presses OK.
+// Answers the message boxes of this process as a user would: reads the text,
+// then presses OK. Texts of boxes not titled "Trawl Box" are kept as
+// "[title] text".
 class MessageBoxAnswerer {
  public:
   MessageBoxAnswerer() : thread_([this] { Run(); }) {}
@@ -166,25 +167,40 @@ class MessageBoxAnswerer {
     }
     return TRUE;
   }
+  static BOOL CALLBACK FindDialog(HWND w, LPARAM out) {
+    wchar_t cls[32] = {};
+    GetClassNameW(w, cls, 32);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == GetCurrentProcessId() && lstrcmpW(cls, L"#32770") == 0 && IsWindowVisible(w)) {
+      *reinterpret_cast<HWND*>(out) = w;
+      return FALSE;
+    }
+    return TRUE;
+  }
   void Run() {
     while (!stop_) {
       HWND box = nullptr;
-      while ((box = FindWindowExW(nullptr, box, L"#32770", TRAWLBOX_TITLE)) != nullptr) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(box, &pid);
-        if (pid != GetCurrentProcessId() || !IsWindowVisible(box)) continue;
+      EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&box));
+      if (box) {
+        wchar_t title[256] = {};
+        GetWindowTextW(box, title, 256);
         std::wstring text;
         EnumChildWindows(box, FindStatic, reinterpret_cast<LPARAM>(&text));
         {
+          // A box with another title is answered too, so that a wrong title
+          // fails the test instead of hanging it.
           std::lock_guard<std::mutex> lock(mutex_);
-          texts_.push_back(text);
+          if (lstrcmpW(title, TRAWLBOX_TITLE) == 0)
+            texts_.push_back(text);
+          else
+            texts_.push_back(std::wstring(L"[") + title + L"] " + text);
         }
         // The OK button's click, as the dialog receives it.
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
         // Wait for it to go before looking again.
         for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(10);
-        break;
       }
       Sleep(20);
     }
