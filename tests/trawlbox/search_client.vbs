@@ -1,6 +1,7 @@
 ' Trawlkit.Trawler driven by VBScript, a late-bound client that passes
 ' variables by reference and expressions by value.
-' Usage: cscript //nologo search_client.vbs ROOT   (ROOT made by run_cscript.cmake)
+' Usage: cscript //nologo search_client.vbs ROOT ANSWERER
+' (ROOT made by run_cscript.cmake; ANSWERER is answer_boxes.exe)
 Option Explicit
 
 Class Collector
@@ -26,6 +27,21 @@ Class Progress
   Public Property Get Caption()
     Caption = current
   End Property
+End Class
+
+'' A results list that takes a given number of entries, then raises error 7.
+Class LimitedList
+  ' One name per Public line: Wine's VBScript takes no lists in a class.
+  Public Items
+  Public Room
+  Private Sub Class_Initialize()
+    Items = ""
+  End Sub
+  Public Sub AddItem(text)
+    If Room = 0 Then Err.Raise 7
+    Room = Room - 1
+    Items = Items & text & "|"
+  End Sub
 End Class
 
 ' The caption as a plain public variable, as in the demonstration client.
@@ -91,6 +107,21 @@ On Error GoTo 0
 Check "missing folder raises an error", (number <> 0), True
 Check "missing folder error has a text", (Len(description) > 0), True
 Check "missing folder adds nothing", list.Items, ""
+
+'' A list that can take no more: one message, the entries before it kept.
+' The answerer (a separate program) presses OK like a user and notes the text.
+Dim fso, shell, answers, limited, noted
+Set fso = CreateObject("Scripting.FileSystemObject")
+Set shell = CreateObject("WScript.Shell")
+answers = root & "-answers.txt"
+shell.Run """" & WScript.Arguments(1) & """ """ & answers & """ 1 30", 0, False
+Set limited = New LimitedList
+limited.Room = 2
+trawler.SearchFile limited, root & "\Docs", "*.*", New PlainProgress
+Check "full list keeps its entries", limited.Items, root & "\Docs\n.txt|" & root & "\Docs\r.rtf|"
+noted = ""
+If fso.FileExists(answers) Then noted = fso.OpenTextFile(answers).ReadAll()
+Check "full list message", noted, "You've filled the list box. Abandoning search..." & vbCrLf
 
 If failures = 0 Then
   WScript.Echo "ALL PASSED"
