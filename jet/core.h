@@ -1,0 +1,111 @@
+// Internal layers of the reader: pages, table definitions, rows.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bytes.h"
+#include "jet.h"
+
+namespace jet::detail {
+
+// Page types (first byte of a page).
+constexpr uint8_t page_data = 0x01;
+constexpr uint8_t page_table_def = 0x02;
+constexpr uint8_t page_usage_map = 0x05;
+
+struct Page {
+  uint32_t number = 0;
+  std::vector<uint8_t> bytes;
+  Bytes view() const { return Bytes(bytes.data(), bytes.size()); }
+};
+using PagePtr = std::shared_ptr<const Page>;
+
+// Where pages come from: an open file or a buffer in memory.
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual uint64_t size() const = 0;
+  // Reads exactly length bytes at offset or throws.
+  virtual void read(uint64_t offset, uint8_t* out, size_t length) = 0;
+};
+
+std::unique_ptr<Source> open_file_source(const std::string& utf8_path);
+std::unique_ptr<Source> memory_source(std::vector<uint8_t> bytes);
+
+// Pages of the file with a small cache. Pages handed out stay valid for as
+// long as their holder keeps them.
+class Pager {
+ public:
+  explicit Pager(std::unique_ptr<Source> source);
+  const DatabaseInfo& info() const { return info_; }
+  PagePtr page(uint32_t number) const;
+  uint32_t page_count() const { return info_.page_count; }
+
+ private:
+  std::unique_ptr<Source> source_;
+  DatabaseInfo info_;
+  static constexpr size_t cache_slots = 256;
+  mutable std::array<PagePtr, cache_slots> cache_;
+};
+
+// Per-format offsets of the structures this reader uses.
+struct Layout {
+  bool jet4;
+  // data pages
+  size_t data_row_count;    // offset of the row count
+  size_t data_row_offsets;  // first entry of the row offset table
+  // table definitions
+  size_t tdef_row_count, tdef_var_cols, tdef_col_count, tdef_index_count,
+      tdef_real_index_count, tdef_usage_map, tdef_first_index;
+  size_t real_index_entry, column_entry;
+  // column entries
+  size_t col_type, col_number, col_var_index, col_precision, col_scale, col_flags,
+      col_fixed_offset, col_size;
+  static const Layout& of(Format format);
+};
+
+// A row as stored: its bytes within its page (the page is kept alive).
+struct RawRow {
+  PagePtr page;
+  Bytes bytes;
+};
+
+// Reads row `row` of data page `page` following moved rows (bounded hops).
+// Returns false when the row is deleted.
+bool read_row(const Pager& pager, uint32_t page, uint32_t row, RawRow& out, bool follow_moves);
+
+// Reads the bytes of a row without regard to its flags (usage maps, long values).
+RawRow read_row_any(const Pager& pager, uint32_t page, uint32_t row);
+
+// Text and long values.
+std::u16string decode_text(const Pager& pager, Bytes bytes);
+std::u16string decode_code_page(uint16_t code_page, Bytes bytes);
+std::vector<uint8_t> read_long_value(const Pager& pager, Bytes field);
+
+struct DatabaseCore;
+
+struct TableCore {
+  std::shared_ptr<const DatabaseCore> db;
+  TableDef def;
+  std::vector<Column> columns;
+  uint32_t recorded_rows = 0;
+  uint16_t var_columns = 0;  // rows carry a variable-length table only when this is not 0
+  uint32_t usage_map_pointer = 0;  // row in low byte, page in the upper three
+  // Pages that hold this table's rows, in file order.
+  std::vector<uint32_t> data_pages() const;
+  // Decodes a row; columns whose `wanted` entry is false are left null.
+  void decode_row(const RawRow& row, std::vector<Value>& out, const std::vector<bool>* wanted = nullptr) const;
+};
+
+std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, const TableDef& def);
+
+struct DatabaseCore {
+  std::unique_ptr<Pager> pager;
+  std::vector<CatalogEntry> catalog;
+  std::vector<TableDef> tables;
+};
+
+}  // namespace jet::detail

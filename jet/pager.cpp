@@ -1,0 +1,188 @@
+// Pages: the file (or a buffer) cut into pages, the header page decoded.
+#include <cerrno>
+#include <cstring>
+
+#include "core.h"
+
+namespace jet::detail {
+
+namespace {
+
+class FileSource : public Source {
+ public:
+  FileSource(std::FILE* file, uint64_t size) : file_(file), size_(size) {}
+  ~FileSource() override { std::fclose(file_); }
+  uint64_t size() const override { return size_; }
+  void read(uint64_t offset, uint8_t* out, size_t length) override {
+    if (offset > size_ || length > size_ - offset)
+      damaged("a page lies beyond the end of the file");
+    if (offset != position_) {
+#ifdef _WIN32
+      int rc = _fseeki64(file_, int64_t(offset), SEEK_SET);
+#else
+      int rc = fseeko(file_, off_t(offset), SEEK_SET);
+#endif
+      if (rc != 0) throw Error(Error::Kind::Io, "cannot seek in the file");
+    }
+    if (std::fread(out, 1, length, file_) != length) {
+      position_ = UINT64_MAX;
+      throw Error(Error::Kind::Io, "cannot read the file");
+    }
+    position_ = offset + length;
+  }
+
+ private:
+  std::FILE* file_;
+  uint64_t size_;
+  uint64_t position_ = 0;
+};
+
+class MemorySource : public Source {
+ public:
+  explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  uint64_t size() const override { return bytes_.size(); }
+  void read(uint64_t offset, uint8_t* out, size_t length) override {
+    if (offset > bytes_.size() || length > bytes_.size() - offset)
+      damaged("a page lies beyond the end of the file");
+    std::memcpy(out, bytes_.data() + offset, length);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+// The header page from offset 0x18 on is masked with the RC4 key stream of
+// this fixed key, in both formats.
+constexpr size_t masked_offset = 0x18;
+constexpr size_t masked_length = 128;
+
+std::array<uint8_t, masked_length> header_mask() {
+  const uint8_t key[4] = {0xC7, 0xDA, 0x39, 0x6B};
+  uint8_t s[256];
+  for (int i = 0; i < 256; ++i) s[i] = uint8_t(i);
+  for (int i = 0, j = 0; i < 256; ++i) {
+    j = (j + s[i] + key[i % 4]) & 0xFF;
+    std::swap(s[i], s[j]);
+  }
+  std::array<uint8_t, masked_length> out{};
+  for (size_t n = 0, i = 0, j = 0; n < masked_length; ++n) {
+    i = (i + 1) & 0xFF;
+    j = (j + s[i]) & 0xFF;
+    std::swap(s[i], s[j]);
+    out[n] = s[(s[i] + s[j]) & 0xFF];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<Source> open_file_source(const std::string& path) {
+#ifdef _WIN32
+  // Wide open, so that paths outside the ANSI code page work.
+  std::u16string wide = from_utf8(path);
+  std::FILE* file = _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
+#else
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+  if (!file) {
+    throw Error(Error::Kind::NotFound, std::string("cannot open the file: ") + std::strerror(errno));
+  }
+#ifdef _WIN32
+  _fseeki64(file, 0, SEEK_END);
+  int64_t end = _ftelli64(file);
+#else
+  fseeko(file, 0, SEEK_END);
+  int64_t end = ftello(file);
+#endif
+  if (end < 0) {
+    std::fclose(file);
+    throw Error(Error::Kind::Io, "cannot read the file");
+  }
+  std::rewind(file);
+  return std::make_unique<FileSource>(file, uint64_t(end));
+}
+
+std::unique_ptr<Source> memory_source(std::vector<uint8_t> bytes) {
+  return std::make_unique<MemorySource>(std::move(bytes));
+}
+
+Pager::Pager(std::unique_ptr<Source> source) : source_(std::move(source)) {
+  const uint64_t size = source_->size();
+  uint8_t head[masked_offset + masked_length] = {};
+  if (size < sizeof head) {
+    throw Error(Error::Kind::NotDatabase, "not an Access database (the file is too small)");
+  }
+  source_->read(0, head, sizeof head);
+  static const char jet_magic[] = "Standard Jet DB";
+  static const char ace_magic[] = "Standard ACE DB";
+  if (head[0] != 0 || head[1] != 1 || head[2] != 0 || head[3] != 0) {
+    throw Error(Error::Kind::NotDatabase, "not an Access database");
+  }
+  if (std::memcmp(head + 4, ace_magic, 15) == 0) {
+    throw Error(Error::Kind::Unsupported, "Access 2007 and later databases are not supported");
+  }
+  if (std::memcmp(head + 4, jet_magic, 15) != 0) {
+    throw Error(Error::Kind::NotDatabase, "not an Access database");
+  }
+  switch (head[0x14]) {
+    case 0: info_.format = Format::Jet3; info_.page_size = 2048; break;
+    case 1: info_.format = Format::Jet4; info_.page_size = 4096; break;
+    default:
+      throw Error(Error::Kind::Unsupported,
+                  "unsupported database version " + std::to_string(head[0x14]));
+  }
+  const auto mask = header_mask();
+  for (size_t i = 0; i < masked_length; ++i) head[masked_offset + i] ^= mask[i];
+  Bytes h(head, sizeof head);
+  const bool jet4 = info_.format == Format::Jet4;
+  info_.code_page = h.u16(0x3C);
+  info_.sort_order = jet4 ? h.u16(0x6E) : h.u16(0x3A);
+  if (h.u32(0x3E) != 0) {
+    throw Error(Error::Kind::Protected, "the database is encrypted");
+  }
+  // The database password: Jet 4 additionally masks it with the creation
+  // date's whole days, four bytes repeated.
+  uint8_t date_mask[4] = {0, 0, 0, 0};
+  if (jet4) {
+    double created;
+    uint64_t raw = h.u64(0x72);
+    std::memcpy(&created, &raw, sizeof created);
+    int32_t days = (created > -2147483648.0 && created < 2147483648.0) ? int32_t(created) : 0;
+    for (int i = 0; i < 4; ++i) date_mask[i] = uint8_t(uint32_t(days) >> (8 * i));
+  }
+  const size_t password_length = jet4 ? 40 : 20;
+  for (size_t i = 0; i < password_length; ++i) {
+    if ((h.u8(0x42 + i) ^ date_mask[i % 4]) != 0) {
+      throw Error(Error::Kind::Protected, "the database is protected by a password");
+    }
+  }
+  if (size < info_.page_size * 3ull) damaged("the file is truncated");
+  const uint64_t pages = size / info_.page_size;
+  info_.page_count = pages > 0xFFFFFFu ? 0xFFFFFFu : uint32_t(pages);
+}
+
+PagePtr Pager::page(uint32_t number) const {
+  if (number >= info_.page_count) {
+    damaged("page " + std::to_string(number) + " lies beyond the end of the file");
+  }
+  PagePtr& slot = cache_[number % cache_slots];
+  if (slot && slot->number == number) return slot;
+  auto page = std::make_shared<Page>();
+  page->number = number;
+  page->bytes.resize(info_.page_size);
+  source_->read(uint64_t(number) * info_.page_size, page->bytes.data(), info_.page_size);
+  slot = page;
+  return slot;
+}
+
+const Layout& Layout::of(Format format) {
+  static const Layout jet3{false, 8, 10,
+                           0x0C, 0x17, 0x19, 0x1B, 0x1F, 0x23, 0x2B, 8, 18,
+                           0x00, 0x01, 0x03, 0x09, 0x0A, 0x0D, 0x0E, 0x10};
+  static const Layout jet4{true, 12, 14,
+                           0x10, 0x2B, 0x2D, 0x2F, 0x33, 0x37, 0x3F, 12, 25,
+                           0x00, 0x05, 0x07, 0x0B, 0x0C, 0x0F, 0x15, 0x17};
+  return format == Format::Jet4 ? jet4 : jet3;
+}
+
+}  // namespace jet::detail

@@ -1,0 +1,401 @@
+// Rows: data pages and their row tables, moved rows, long values, usage maps.
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "core.h"
+
+namespace jet::detail {
+
+namespace {
+
+constexpr uint16_t row_deleted = 0x8000;
+constexpr uint16_t row_moved = 0x4000;
+constexpr uint16_t row_offset_mask = 0x1FFF;
+constexpr int max_move_hops = 8;
+
+struct RowSlot {
+  uint16_t flags;
+  size_t start, end;
+};
+
+// The slot of row `row` on a data page, checked against the page.
+RowSlot row_slot(const Pager& pager, const Page& page, uint32_t row) {
+  const Layout& l = Layout::of(pager.info().format);
+  Bytes v = page.view();
+  if (v.u8(0) != page_data) {
+    damaged("page " + std::to_string(page.number) + " is referenced as a data page but is not one");
+  }
+  const uint16_t count = v.u16(l.data_row_count, "a row count");
+  if (row >= count) {
+    damaged("row " + std::to_string(row) + " of page " + std::to_string(page.number) +
+            " does not exist");
+  }
+  const size_t table_end = l.data_row_offsets + 2 * size_t(count);
+  const uint16_t raw = v.u16(l.data_row_offsets + 2 * row, "a row offset");
+  const size_t start = raw & row_offset_mask;
+  const size_t end =
+      row == 0 ? v.size() : (v.u16(l.data_row_offsets + 2 * (row - 1), "a row offset") & row_offset_mask);
+  if (start < table_end || start > end || end > v.size()) {
+    damaged("row " + std::to_string(row) + " of page " + std::to_string(page.number) +
+            " has an impossible offset");
+  }
+  return {uint16_t(raw & ~row_offset_mask), start, end};
+}
+
+}  // namespace
+
+RawRow read_row_any(const Pager& pager, uint32_t page_number, uint32_t row) {
+  PagePtr page = pager.page(page_number);
+  RowSlot slot = row_slot(pager, *page, row);
+  Bytes bytes = page->view().sub(slot.start, slot.end - slot.start);
+  return {std::move(page), bytes};
+}
+
+bool read_row(const Pager& pager, uint32_t page_number, uint32_t row, RawRow& out, bool follow_moves) {
+  PagePtr page = pager.page(page_number);
+  RowSlot slot = row_slot(pager, *page, row);
+  if (slot.flags & row_deleted) return false;
+  for (int hop = 0; (slot.flags & row_moved) && follow_moves; ++hop) {
+    // The row holds where it went: row number, then a three-byte page.
+    if (hop >= max_move_hops) damaged("a row moves through too many pages");
+    Bytes pointer = page->view().sub(slot.start, slot.end - slot.start, "a moved row");
+    const uint32_t to_row = pointer.u8(0, "a moved row's pointer");
+    const uint32_t to_page = pointer.u24(1, "a moved row's pointer");
+    page = pager.page(to_page);
+    slot = row_slot(pager, *page, to_row);
+  }
+  out.bytes = page->view().sub(slot.start, slot.end - slot.start);
+  out.page = std::move(page);
+  return true;
+}
+
+// A long value (memo, OLE) starts with a 12-byte header: length with flags in
+// its top bits, then where the data lies. Flag 0x80 in the top byte: the data
+// follows in the row. 0x40: it fills one row elsewhere. Neither: a chain of
+// rows, each starting with the pointer to the next.
+std::vector<uint8_t> read_long_value(const Pager& pager, Bytes field) {
+  std::vector<uint8_t> out;
+  if (field.empty()) return out;
+  const uint32_t head = field.u32(0, "a long value's header");
+  const uint32_t length = head & 0x3FFFFFFF;
+  const uint64_t file_bytes = uint64_t(pager.page_count()) * pager.info().page_size;
+  if (length > file_bytes) damaged("a long value is longer than the file");
+  if (head & 0x80000000u) {
+    Bytes data = field.sub(12, length, "a long value in its row");
+    out.assign(data.data(), data.data() + data.size());
+    return out;
+  }
+  uint32_t pointer = field.u32(4, "a long value's pointer");
+  if (head & 0x40000000u) {
+    RawRow row = read_row_any(pager, pointer >> 8, pointer & 0xFF);
+    Bytes data = row.bytes.sub(0, length, "a long value's page");
+    out.assign(data.data(), data.data() + data.size());
+    return out;
+  }
+  std::unordered_set<uint32_t> seen;
+  out.reserve(length);
+  while (out.size() < length) {
+    if (pointer == 0) damaged("a long value's chain ends early");
+    if (!seen.insert(pointer).second) damaged("a long value's chain loops");
+    RawRow row = read_row_any(pager, pointer >> 8, pointer & 0xFF);
+    pointer = row.bytes.u32(0, "a long value's chain pointer");
+    Bytes data = row.bytes.from(4);
+    const size_t take = std::min<size_t>(data.size(), length - out.size());
+    out.insert(out.end(), data.data(), data.data() + take);
+  }
+  return out;
+}
+
+// The usage map lists the pages a table owns. Type 0: a start page and a
+// bitmap in the row itself. Type 1: a list of bitmap pages, each covering
+// the next (page size - 4) * 8 pages.
+std::vector<uint32_t> TableCore::data_pages() const {
+  const Pager& pager = *db->pager;
+  const uint32_t count = pager.page_count();
+  RawRow map = read_row_any(pager, usage_map_pointer >> 8, usage_map_pointer & 0xFF);
+  std::vector<bool> marked(count, false);
+  std::vector<uint32_t> pages;
+  auto mark = [&](uint64_t page) {
+    if (page < count && !marked[page]) {
+      marked[page] = true;
+      pages.push_back(uint32_t(page));
+    }
+  };
+  auto scan = [&](Bytes bitmap, uint64_t first) {
+    for (size_t i = 0; i < bitmap.size(); ++i) {
+      const uint8_t b = bitmap.data()[i];
+      if (!b) continue;
+      if (first + i * 8 >= count) break;
+      for (int bit = 0; bit < 8; ++bit)
+        if (b & (1 << bit)) mark(first + i * 8 + bit);
+    }
+  };
+  Bytes m = map.bytes;
+  switch (m.u8(0, "a usage map")) {
+    case 0:
+      scan(m.from(5, "a usage map"), m.u32(1, "a usage map"));
+      break;
+    case 1: {
+      const uint64_t per_page = uint64_t(pager.info().page_size - 4) * 8;
+      for (size_t i = 0; 1 + 4 * i + 4 <= m.size(); ++i) {
+        const uint32_t map_page = m.u32(1 + 4 * i);
+        if (map_page == 0) continue;
+        if (i * per_page >= count) break;
+        PagePtr p = pager.page(map_page);
+        if (p->view().u8(0) != page_usage_map) damaged("a usage map page is not one");
+        scan(p->view().from(4), i * per_page);
+      }
+      break;
+    }
+    default:
+      damaged("a usage map of unknown type");
+  }
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
+namespace {
+
+size_t fixed_size(const Column& c) {
+  switch (c.type) {
+    case ColumnType::Boolean: return 0;
+    case ColumnType::Byte: return 1;
+    case ColumnType::Integer: return 2;
+    case ColumnType::Long: case ColumnType::Single: return 4;
+    case ColumnType::Currency: case ColumnType::Double: case ColumnType::DateTime: return 8;
+    case ColumnType::Guid: return 16;
+    case ColumnType::Numeric: return 17;
+    default: return c.size;
+  }
+}
+
+double as_double(uint64_t bits) {
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+}  // namespace
+
+void decode_value(const Pager& pager, const Column& c, Bytes data, Value& v) {
+  switch (c.type) {
+    case ColumnType::Byte:
+      v.kind = Value::Kind::Integer;
+      v.integer = data.u8(0, "a byte value");
+      break;
+    case ColumnType::Integer:
+      v.kind = Value::Kind::Integer;
+      v.integer = int16_t(data.u16(0, "an integer value"));
+      break;
+    case ColumnType::Long:
+      v.kind = Value::Kind::Integer;
+      v.integer = int32_t(data.u32(0, "a long integer value"));
+      break;
+    case ColumnType::Currency:
+      v.kind = Value::Kind::Currency;
+      v.integer = int64_t(data.u64(0, "a currency value"));
+      break;
+    case ColumnType::Single: {
+      uint32_t bits = data.u32(0, "a single value");
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      v.kind = Value::Kind::Single;
+      v.real = f;
+      break;
+    }
+    case ColumnType::Double:
+      v.kind = Value::Kind::Double;
+      v.real = as_double(data.u64(0, "a double value"));
+      break;
+    case ColumnType::DateTime:
+      v.kind = Value::Kind::DateTime;
+      v.real = as_double(data.u64(0, "a date value"));
+      break;
+    case ColumnType::Guid: {
+      Bytes g = data.sub(0, 16, "a replication id");
+      v.kind = Value::Kind::Guid;
+      v.bytes.assign(g.data(), g.data() + 16);
+      break;
+    }
+    case ColumnType::Numeric: {
+      // Sign byte, then four 32-bit words, most significant first.
+      Bytes n = data.sub(0, 17, "a numeric value");
+      v.kind = Value::Kind::Decimal;
+      v.decimal.negative = n.u8(0) != 0;
+      v.decimal.precision = c.precision;
+      v.decimal.scale = c.scale;
+      for (int w = 0; w < 4; ++w) v.decimal.magnitude[3 - w] = n.u32(1 + 4 * w);
+      break;
+    }
+    case ColumnType::Text:
+      v.kind = Value::Kind::Text;
+      v.text = decode_text(pager, data);
+      break;
+    case ColumnType::Memo: {
+      std::vector<uint8_t> bytes = read_long_value(pager, data);
+      v.kind = Value::Kind::Text;
+      v.text = decode_text(pager, Bytes(bytes.data(), bytes.size()));
+      break;
+    }
+    case ColumnType::Ole:
+      v.kind = Value::Kind::Binary;
+      v.bytes = read_long_value(pager, data);
+      break;
+    case ColumnType::Binary:
+      v.kind = Value::Kind::Binary;
+      v.bytes.assign(data.data(), data.data() + data.size());
+      break;
+    default:
+      // Types this reader does not know are shown as their bytes.
+      v.kind = Value::Kind::Binary;
+      v.bytes.assign(data.data(), data.data() + data.size());
+      break;
+  }
+}
+
+// Row layout: column count, fixed-length area, variable-length data, then
+// from the end backwards: the null mask (a set bit means a value is present;
+// for booleans it is the value), the count of variable-length columns and
+// their offset table (Jet 3: one byte per offset plus a table of the
+// variable columns at which offsets pass each 256 bytes). A table without
+// variable-length columns has rows without that table.
+void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out, const std::vector<bool>* wanted) const {
+  const Pager& pager = *db->pager;
+  const bool jet4 = pager.info().format == Format::Jet4;
+  Bytes row = raw.bytes;
+  const size_t size = row.size();
+  const size_t row_cols = jet4 ? row.u16(0, "a row's column count") : row.u8(0, "a row's column count");
+  const size_t mask_size = (row_cols + 7) / 8;
+  if (mask_size + (jet4 ? 2 : 1) > size) damaged("a row is too short for its column count");
+  Bytes mask = row.sub(size - mask_size, mask_size);
+  const size_t fixed_start = jet4 ? 2 : 1;
+
+  // Offsets of the variable-length columns, var_count + 1 of them.
+  size_t var_count = 0;
+  std::vector<size_t> var_offsets(1, 0);
+  if (var_columns == 0) {
+    // no variable-length table in the row
+  } else if (jet4) {
+    const size_t count_at = size - mask_size - 2;
+    var_count = row.u16(count_at, "a row's variable column count");
+    if (2 * (var_count + 1) + 2 > count_at) damaged("a row's variable column table is too long");
+    var_offsets.resize(var_count + 1);
+    for (size_t i = 0; i <= var_count; ++i) var_offsets[i] = row.u16(count_at - 2 * (i + 1));
+  } else {
+    const size_t count_at = size - mask_size - 1;
+    var_count = row.u8(count_at, "a row's variable column count");
+    size_t jumps = (size - 1) / 256;
+    if (jumps + var_count + 2 > count_at) damaged("a row's variable column table is too long");
+    size_t table_at = count_at - jumps - 1;  // entry 0; later entries below it
+    // One jump too many when the table itself lies before that boundary.
+    if ((table_at - var_count) / 256 < jumps) {
+      --jumps;
+      table_at = count_at - jumps - 1;
+    }
+    var_offsets.resize(var_count + 1);
+    size_t used = 0;
+    for (size_t i = 0; i <= var_count; ++i) {
+      while (used < jumps && row.u8(count_at - used - 1) == i) ++used;
+      var_offsets[i] = row.u8(table_at - i) + 256 * used;
+    }
+  }
+  const size_t var_end_limit = size - mask_size;
+
+  out.resize(columns.size());
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const Column& c = columns[k];
+    Value& v = out[k];
+    v.kind = Value::Kind::Null;
+    v.text.clear();
+    v.bytes.clear();
+    if (wanted && !(*wanted)[k]) continue;
+    const bool present = c.number < row_cols && (mask.u8(c.number / 8) >> (c.number % 8) & 1);
+    if (c.type == ColumnType::Boolean) {
+      v.kind = Value::Kind::Boolean;
+      v.integer = present ? 1 : 0;
+      continue;
+    }
+    if (!present) continue;
+    if (c.fixed()) {
+      const size_t at = fixed_start + c.fixed_offset;
+      const size_t n = fixed_size(c);
+      if (at + n > var_end_limit) damaged("a fixed-length value lies outside its row");
+      decode_value(pager, c, row.sub(at, n), v);
+    } else {
+      if (c.var_index >= var_count) continue;  // column added after the row was written
+      const size_t from = var_offsets[c.var_index], to = var_offsets[c.var_index + 1];
+      if (from > to || to > var_end_limit || from < fixed_start) {
+        damaged("a variable-length value lies outside its row");
+      }
+      decode_value(pager, c, row.sub(from, to - from), v);
+    }
+  }
+}
+
+}  // namespace jet::detail
+
+namespace jet {
+
+struct RowCursor::State {
+  std::vector<uint32_t> pages;
+  size_t page_index = 0;
+  uint32_t row = 0;
+  uint32_t rows_on_page = 0;
+  bool loaded = false;
+};
+
+RowCursor::RowCursor(std::shared_ptr<const detail::TableCore> table)
+    : table_(std::move(table)), state_(std::make_unique<State>()) {}
+RowCursor::~RowCursor() = default;
+RowCursor::RowCursor(RowCursor&&) noexcept = default;
+RowCursor& RowCursor::operator=(RowCursor&&) noexcept = default;
+
+void RowCursor::restart() {
+  state_->page_index = 0;
+  state_->row = 0;
+  state_->rows_on_page = 0;
+  values_.clear();
+}
+
+void RowCursor::select(std::vector<bool> wanted) {
+  wanted_ = std::move(wanted);
+  wanted_.resize(table_->columns.size(), false);
+}
+
+bool RowCursor::next() {
+  using namespace detail;
+  State& s = *state_;
+  const Pager& pager = *table_->db->pager;
+  const Layout& l = Layout::of(pager.info().format);
+  if (!s.loaded) {
+    s.pages = table_->data_pages();
+    s.loaded = true;
+  }
+  for (;;) {
+    if (s.row >= s.rows_on_page) {
+      // Next page of this table; pages of other owners are left alone.
+      for (;;) {
+        if (s.page_index >= s.pages.size()) {
+          values_.clear();
+          return false;
+        }
+        PagePtr p = pager.page(s.pages[s.page_index++]);
+        Bytes v = p->view();
+        if (v.u8(0) == page_data && v.u32(4) == table_->def.definition_page) {
+          s.rows_on_page = v.u16(l.data_row_count);
+          s.row = 0;
+          break;
+        }
+      }
+    }
+    RawRow raw;
+    const uint32_t page = s.pages[s.page_index - 1];
+    if (read_row(pager, page, s.row++, raw, true)) {
+      table_->decode_row(raw, values_, wanted_.empty() ? nullptr : &wanted_);
+      return true;
+    }
+  }
+}
+
+}  // namespace jet

@@ -1,0 +1,175 @@
+// Text: UTF-8 conversion, Jet 4's compressed Unicode, Jet 3 code pages, and
+// the case-insensitive name order.
+#include <algorithm>
+
+#include "core.h"
+
+namespace jet {
+
+std::string to_utf8(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string from_utf8(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t b = uint8_t(text[i]);
+    uint32_t c;
+    size_t n;
+    if (b < 0x80) { c = b; n = 1; }
+    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 2; }
+    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 3; }
+    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 4; }
+    else { out += u'\uFFFD'; ++i; continue; }
+    if (i + n > text.size()) { out += u'\uFFFD'; break; }
+    bool ok = true;
+    for (size_t k = 1; k < n; ++k) {
+      const uint8_t t = uint8_t(text[i + k]);
+      if ((t & 0xC0) != 0x80) { ok = false; break; }
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (!ok) { out += u'\uFFFD'; ++i; continue; }
+    i += n;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += char16_t(0xD800 + (c >> 10));
+      out += char16_t(0xDC00 + (c & 0x3FF));
+    } else {
+      out += char16_t(c);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Simple case folding for the name order: ASCII, Latin-1, Latin Extended-A
+// pairs, Greek and Cyrillic.
+char16_t fold(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
+  if (c < 0x80) return c;
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return char16_t(c + 32);
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
+      c != 0x17F) {
+    // pairs: even upper, odd lower in most of the block, shifted after 0x138
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+      return (c & 1) ? char16_t(c + 1) : c;
+    return (c & 1) ? c : char16_t(c + 1);
+  }
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return char16_t(c + 32);
+  if (c >= 0x410 && c <= 0x42F) return char16_t(c + 32);
+  if (c >= 0x400 && c <= 0x40F) return char16_t(c + 80);
+  return c;
+}
+
+}  // namespace
+
+bool name_less(const std::u16string& a, const std::u16string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t x = fold(a[i]), y = fold(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;  // names that differ only in case: a fixed order
+}
+
+bool name_equal(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+namespace detail {
+
+namespace {
+
+// Windows-1252 0x80..0x9F; the rest of the code page is ISO 8859-1.
+const char16_t cp1252_high[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+}  // namespace
+
+std::u16string decode_code_page(uint16_t code_page, Bytes bytes) {
+  std::u16string out;
+  out.resize(bytes.size());
+  const uint8_t* p = bytes.data();
+  // Code pages other than 1252 keep their ASCII half; other bytes show as
+  // the replacement character rather than as a wrong letter.
+  const bool western = code_page == 1252 || code_page == 0 || code_page == 28591;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t b = p[i];
+    if (b < 0x80) out[i] = b;
+    else if (!western) out[i] = 0xFFFD;
+    else if (b < 0xA0 && code_page != 28591) out[i] = cp1252_high[b - 0x80];
+    else out[i] = b;
+  }
+  return out;
+}
+
+// Jet 4 text is UTF-16LE; a value that starts FF FE is compressed: one byte
+// per character (high byte zero), where a zero byte switches between that
+// and two bytes per character.
+std::u16string decode_text(const Pager& pager, Bytes bytes) {
+  if (pager.info().format == Format::Jet3) return decode_code_page(pager.info().code_page, bytes);
+  std::u16string out;
+  const uint8_t* p = bytes.data();
+  const size_t n = bytes.size();
+  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    out.reserve(n);
+    bool compressed = true;
+    for (size_t i = 2; i < n;) {
+      if (p[i] == 0) {
+        compressed = !compressed;
+        ++i;
+      } else if (compressed) {
+        out += char16_t(p[i]);
+        ++i;
+      } else {
+        if (i + 1 >= n) damaged("a compressed text ends within a character");
+        out += char16_t(p[i] | (p[i + 1] << 8));
+        i += 2;
+      }
+    }
+    return out;
+  }
+  if (n % 2 != 0) damaged("a text value has an odd number of bytes");
+  out.resize(n / 2);
+  for (size_t i = 0; i < n / 2; ++i) out[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+  return out;
+}
+
+}  // namespace detail
+}  // namespace jet

@@ -1,0 +1,301 @@
+// The results list and the form as COM objects, the list read from another
+// process, and the list's deferred repaint during bursts of additions.
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "test_support.h"
+
+namespace {
+
+using tk::Kind;
+using tk::Set;
+
+struct ListForm : tk::Form {
+  ListForm()
+      : tk::Form({L"ListForm", L"Not Set", 0, 0, 9000, 4500, tk::FormSet().Centered()},
+                 {{L"List1", Kind::ListBox, nullptr, 120, 120, 8000, 3000, Set()}}) {}
+  tk::ListBox& List1 = Get<tk::ListBox>(L"List1");
+};
+
+// Runs body on a thread of the multithreaded apartment with a proxy of obj,
+// so every call crosses apartments through COM's own marshalling; the test
+// thread serves the calls meanwhile.
+template <class Body>
+void CallThroughProxy(IDispatch* obj, Body body) {
+  IStream* stream = nullptr;
+  ASSERT_EQ(S_OK, CoMarshalInterThreadInterfaceInStream(IID_IDispatch, obj, &stream));
+  bool done = false;
+  std::thread worker([&] {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    IDispatch* proxy = nullptr;
+    if (SUCCEEDED(CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, reinterpret_cast<void**>(&proxy)))) {
+      body(proxy);
+      proxy->Release();
+    } else {
+      ADD_FAILURE() << "no proxy";
+    }
+    CoUninitialize();
+    done = true;
+  });
+  while (!done) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    tk::DoEvents();
+  }
+  worker.join();
+}
+
+DISPID IdOf(IDispatch* d, const wchar_t* name) {
+  DISPID id = DISPID_UNKNOWN;
+  LPOLESTR n = const_cast<LPOLESTR>(name);
+  EXPECT_EQ(S_OK, d->GetIDsOfNames(IID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id)) << Narrow(name);
+  return id;
+}
+
+HRESULT CallAddItem(IDispatch* d, DISPID id, VARIANT* arg, EXCEPINFO* ex) {
+  DISPPARAMS p = {arg, nullptr, 1, 0};
+  UINT argErr = 0;
+  return d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &p, nullptr, ex, &argErr);
+}
+
+TEST(ListCom, AddItemByNameTakesTextInEveryFormTheCallersUse) {
+  ListForm f;
+  IDispatch* list = f.List1.Dispatch();
+  ULONG before = f.List1.DispatchRefCount();
+  CallThroughProxy(list, [](IDispatch* d) {
+    DISPID id = IdOf(d, L"additem");
+    BSTR plain = SysAllocString(L"C:\\a\\one.txt");
+    BSTR byref = SysAllocString(L"C:\\a\\two.txt");
+    VARIANT inner;
+    VariantInit(&inner);
+    V_VT(&inner) = VT_BSTR;
+    V_BSTR(&inner) = SysAllocString(L"C:\\a\\three.txt");
+    VARIANT a;
+    struct Case { const char* form; VARTYPE vt; } cases[] = {
+        {"VT_BSTR", VT_BSTR}, {"VT_BYREF|VT_BSTR", VT_BYREF | VT_BSTR}, {"VT_BYREF|VT_VARIANT", VT_BYREF | VT_VARIANT}};
+    for (const auto& c : cases) {
+      VariantInit(&a);
+      V_VT(&a) = c.vt;
+      if (c.vt == VT_BSTR) V_BSTR(&a) = plain;
+      else if (c.vt == (VT_BYREF | VT_BSTR)) V_BSTRREF(&a) = &byref;
+      else V_VARIANTREF(&a) = &inner;
+      EXCEPINFO ex = {};
+      EXPECT_EQ(S_OK, CallAddItem(d, id, &a, &ex)) << c.form;
+    }
+    SysFreeString(plain);
+    SysFreeString(byref);
+    VariantClear(&inner);
+    LPOLESTR bad = const_cast<LPOLESTR>(L"RemoveAll");
+    DISPID none;
+    EXPECT_EQ(DISP_E_UNKNOWNNAME, d->GetIDsOfNames(IID_NULL, &bad, 1, LOCALE_USER_DEFAULT, &none));
+  });
+  ASSERT_EQ(3, f.List1.ListCount());
+  EXPECT_EQ(L"C:\\a\\one.txt", f.List1.List(0));
+  EXPECT_EQ(L"C:\\a\\two.txt", f.List1.List(1));
+  EXPECT_EQ(L"C:\\a\\three.txt", f.List1.List(2));
+  EXPECT_EQ(before, f.List1.DispatchRefCount()) << "the proxy's references all came back";
+}
+
+TEST(ListCom, AFullListRaisesError7OutOfMemory) {
+  ListForm f;
+  f.List1.SetVisible(false);
+  for (int i = 0; i < tk::kListCapacity; ++i) f.List1.AddItem(std::to_wstring(i));
+  EXPECT_EQ(32767, f.List1.ListCount());
+  try {
+    f.List1.AddItem(L"one too many");
+    ADD_FAILURE() << "no error from a full list";
+  } catch (const tk::Error& e) {
+    EXPECT_EQ(7, e.number);
+    EXPECT_EQ(L"Out of memory", e.description);
+  }
+  CallThroughProxy(f.List1.Dispatch(), [](IDispatch* d) {
+    VARIANT a;
+    VariantInit(&a);
+    V_VT(&a) = VT_BSTR;
+    V_BSTR(&a) = SysAllocString(L"C:\\more.txt");
+    EXCEPINFO ex = {};
+    HRESULT hr = CallAddItem(d, IdOf(d, L"AddItem"), &a, &ex);
+    VariantClear(&a);
+    EXPECT_EQ(DISP_E_EXCEPTION, hr);
+    EXPECT_EQ(static_cast<SCODE>(0x800A0007), ex.scode);
+    EXPECT_STREQ(L"Out of memory", ex.bstrDescription ? ex.bstrDescription : L"");
+    SysFreeString(ex.bstrDescription);
+    SysFreeString(ex.bstrSource);
+    SysFreeString(ex.bstrHelpFile);
+  });
+  EXPECT_EQ(32767, f.List1.ListCount());
+  EXPECT_EQ(L"32766", f.List1.List(32766));
+}
+
+TEST(FormCom, CaptionCanBeSetAndReadByName) {
+  ListForm f;
+  ULONG before = f.DispatchRefCount();
+  std::wstring readBack;
+  CallThroughProxy(f.Dispatch(), [&](IDispatch* d) {
+    DISPID id = IdOf(d, L"Caption");
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BSTR;
+    V_BSTR(&v) = SysAllocString(L"Searching C:\\Windows\\");
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS p = {&v, &put, 1, 1};
+    EXPECT_EQ(S_OK, d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, nullptr));
+    VariantClear(&v);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT out;
+    VariantInit(&out);
+    EXPECT_EQ(S_OK, d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr));
+    if (V_VT(&out) == VT_BSTR) readBack = V_BSTR(&out);
+    VariantClear(&out);
+  });
+  EXPECT_EQ(L"Searching C:\\Windows\\", f.Caption());
+  EXPECT_EQ(L"Searching C:\\Windows\\", readBack);
+  wchar_t buf[64];
+  GetWindowTextW(f.hWnd(), buf, 64);
+  EXPECT_STREQ(L"Searching C:\\Windows\\", buf);
+  EXPECT_EQ(before, f.DispatchRefCount());
+}
+
+TEST(ListWindow, AnotherProcessReadsTheEntriesByWindowNames) {
+  ListForm f;
+  const wchar_t* entries[] = {L"C:\\x\\a.txt", L"C:\\x\\b b.txt", L"C:\\x\\\x00e9t\x00e9.txt"};
+  for (const wchar_t* e : entries) f.List1.AddItem(e);
+  f.Show();
+  wchar_t exe[MAX_PATH], temp[MAX_PATH], out[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  GetTempPathW(MAX_PATH, temp);
+  GetTempFileNameW(temp, L"tkl", 0, out);
+  std::wstring cmd = std::wstring(L"\"") + exe + L"\" --read-list ListForm List1 \"" + out + L"\"";
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  DWORD start = GetTickCount();
+  while (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT && GetTickCount() - start < 60000) {
+    MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT);
+    tk::DoEvents();  // the reader's LB_GETTEXT is served here
+  }
+  DWORD code = 99;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(0u, code);
+  std::wstring text;
+  HANDLE h = CreateFileW(out, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    wchar_t buf[1024];
+    DWORD got = 0;
+    ReadFile(h, buf, sizeof(buf), &got, nullptr);
+    text.assign(buf, got / sizeof(wchar_t));
+    CloseHandle(h);
+  }
+  DeleteFileW(out);
+  std::wstring expected;
+  for (const wchar_t* e : entries) expected += std::wstring(e) + L"\n";
+  EXPECT_EQ(expected, text);
+}
+
+TEST(ListWindow, RedrawWaitsForTheNextYieldDuringABurst) {
+  ListForm f;
+  f.Show();
+  PumpFor(50);
+  const int n = 3000;
+  LARGE_INTEGER freq, t0, t1, t2;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&t0);
+  for (int i = 0; i < n; ++i) f.List1.AddItem(L"C:\\bench\\folder\\file" + std::to_wstring(i) + L".txt");
+  QueryPerformanceCounter(&t1);
+  EXPECT_TRUE(f.List1.RedrawSuspended()) << "redraw stays off while the burst lasts";
+  RECT dirty;
+  tk::DoEvents();
+  QueryPerformanceCounter(&t2);
+  EXPECT_FALSE(f.List1.RedrawSuspended());
+  EXPECT_FALSE(GetUpdateRect(f.List1.hWnd(), &dirty, FALSE)) << "the list was painted at the yield";
+  EXPECT_EQ(n, f.List1.ListCount());
+  // A yield of another component (its own message loop, not ours) repaints too.
+  f.List1.AddItem(L"one more");
+  EXPECT_TRUE(f.List1.RedrawSuspended());
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_FALSE(f.List1.RedrawSuspended());
+  EXPECT_FALSE(GetUpdateRect(f.List1.hWnd(), &dirty, FALSE));
+  // The same additions repainting after each one, for a sample of 100.
+  ListForm g;
+  g.Show();
+  PumpFor(50);
+  HWND raw = g.List1.hWnd();
+  LARGE_INTEGER r0, r1;
+  QueryPerformanceCounter(&r0);
+  for (int i = 0; i < 100; ++i) {
+    std::wstring s = L"C:\\bench\\folder\\file" + std::to_wstring(i) + L".txt";
+    SendMessageW(raw, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    UpdateWindow(raw);
+  }
+  QueryPerformanceCounter(&r1);
+  // And plain LB_ADDSTRING with redraw off, for comparison with our AddItem.
+  LARGE_INTEGER p0, p1;
+  SendMessageW(raw, LB_RESETCONTENT, 0, 0);
+  SendMessageW(raw, WM_SETREDRAW, FALSE, 0);
+  QueryPerformanceCounter(&p0);
+  for (int i = 0; i < n; ++i) {
+    std::wstring s = L"C:\\bench\\folder\\file" + std::to_wstring(i) + L".txt";
+    SendMessageW(raw, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+  }
+  QueryPerformanceCounter(&p1);
+  SendMessageW(raw, WM_SETREDRAW, TRUE, 0);
+  auto ms = [&](LARGE_INTEGER a, LARGE_INTEGER b) { return 1000.0 * (b.QuadPart - a.QuadPart) / freq.QuadPart; };
+  printf("[ figures ] %d plain LB_ADDSTRING with redraw off: %.1f ms\n", n, ms(p0, p1));
+  double burst = ms(t0, t1), paint = ms(t1, t2), each = ms(r0, r1) / 100;
+  printf("[ figures ] %d AddItem with redraw suspended: %.1f ms, repaint at the yield: %.1f ms\n", n, burst, paint);
+  printf("[ figures ] repainting after each addition: %.2f ms each, %.0f ms projected for %d (%.0fx)\n", each,
+         each * n, n, (burst + paint) > 0 ? each * n / (burst + paint) : 0.0);
+}
+
+}  // namespace
+
+static HWND FindNamed(HWND parent, const std::wstring& name) {
+  struct Search { std::wstring name; HWND found; } s{name, nullptr};
+  struct Proc {
+    static BOOL CALLBACK Visit(HWND w, LPARAM lp) {
+      auto* s = reinterpret_cast<Search*>(lp);
+      if (tk::WindowName(w) == s->name) {
+        s->found = w;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  };
+  WNDENUMPROC proc = Proc::Visit;
+  if (parent) EnumChildWindows(parent, proc, reinterpret_cast<LPARAM>(&s));
+  else EnumWindows(proc, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+int ReadListChild(int argc, char** argv) {
+  if (argc < 5) return 2;
+  auto wide = [](const char* s) {
+    int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, s, -1, &w[0], n);
+    w.resize(static_cast<size_t>(n > 0 ? n - 1 : 0));
+    return w;
+  };
+  HWND form = FindNamed(nullptr, wide(argv[2]));
+  HWND list = form ? FindNamed(form, wide(argv[3])) : nullptr;
+  if (!list) return 3;
+  std::wstring text;
+  int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    int len = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, i, 0));
+    std::wstring s(static_cast<size_t>(len) + 1, L'\0');
+    len = static_cast<int>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&s[0])));
+    s.resize(static_cast<size_t>(len > 0 ? len : 0));
+    text += s + L"\n";
+  }
+  HANDLE h = CreateFileW(wide(argv[4]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 4;
+  DWORD put = 0;
+  WriteFile(h, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &put, nullptr);
+  CloseHandle(h);
+  return 0;
+}
