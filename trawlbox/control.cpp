@@ -5,8 +5,6 @@
 
 #include "caller_objects.h"
 #include "module.h"
-// windows.h defines Yield() as an empty macro; the walk's host method has that name.
-#undef Yield
 #include "walk.h"
 
 namespace trawlbox {
