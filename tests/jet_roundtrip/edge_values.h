@@ -2,7 +2,8 @@
 // database file and back: dates far before and after the base date and
 // times a moment from midnight, characters outside the Basic Multilingual
 // Plane, zero bytes in binary values and texts, replication ids, denormal
-// and signed-zero floating point, and the smallest currency steps.
+// and signed-zero floating point, the smallest currency steps, rows of
+// booleans alone and rows as large as a page holds.
 #pragma once
 
 #include <cfloat>
@@ -103,9 +104,38 @@ inline Fixture edge_values(DatabaseWriter& db) {
   binary.add_row({int64_t(4), Bytes(255, 0), pattern(256, 0), pattern(16, 0x80)});
   binary.add_row({int64_t(5), pattern(255, 0), Bytes{}, Null{}});
   binary.add_row({int64_t(6), Bytes{0xFF, 0xFE, 0x00}, Bytes{0xFF, 0xFE, 0x00, 0x41}, Bytes(16, 0)});
-  return {{&dates, &numbers, &texts, &binary},
+
+  // Booleans only: rows of a column count and a two-byte null mask, with
+  // no fixed or variable area at all.
+  std::vector<Column> flag_cols;
+  for (int i = 0; i < 9; ++i) flag_cols.push_back({"F" + std::to_string(i), ColumnType::Boolean});
+  TableWriter& flags_only = db.add_table("Flags", flag_cols);
+  for (int r = 0; r < 4; ++r) {
+    std::vector<Value> row;
+    for (int i = 0; i < 9; ++i) row.push_back(r == 3 ? (i == 8) : (r + i) % (r + 2) == 0);
+    flags_only.add_row(row);
+  }
+
+  // Rows of exactly the largest size a page holds (4,080 bytes): seven
+  // texts of 255 characters that do not compress, and two binary values
+  // that fill the rest. The row then starts right after the page's row
+  // table.
+  std::vector<Column> full_cols;
+  for (int i = 0; i < 7; ++i) full_cols.push_back({"T" + std::to_string(i), ColumnType::Text, 255});
+  full_cols.push_back({"B1", ColumnType::Binary, 255});
+  full_cols.push_back({"B2", ColumnType::Binary, 255});
+  TableWriter& full = db.add_table("FullRows", full_cols);
+  for (int r = 0; r < 3; ++r) {
+    std::vector<Value> row;
+    for (int i = 0; i < 7; ++i) row.push_back(repeat(u8"Ā", 254) + char('A' + r + i));
+    row.push_back(pattern(255, uint8_t(r)));
+    row.push_back(pattern(229, uint8_t(r + 100)));
+    full.add_row(row);
+  }
+  return {{&dates, &numbers, &texts, &binary, &flags_only, &full},
           {{"Dates", 1, 0, "", "", ""}, {"Numbers", 1, 0, "", "", ""},
-           {"Texts", 1, 0, "", "", ""}, {"Binaries", 1, 0, "", "", ""}}};
+           {"Texts", 1, 0, "", "", ""}, {"Binaries", 1, 0, "", "", ""},
+           {"Flags", 1, 0, "", "", ""}, {"FullRows", 1, 0, "", "", ""}}};
 }
 
 // Every file the writer tests make, and the file of edge values.

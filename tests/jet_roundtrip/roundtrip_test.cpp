@@ -16,6 +16,11 @@
 #include "jet.h"
 #include "writer.h"
 
+namespace jet_fixtures {
+// Test names and messages show a case by its name.
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
+}  // namespace jet_fixtures
+
 namespace {
 
 namespace w = jet::write;
