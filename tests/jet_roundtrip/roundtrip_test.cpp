@@ -3,12 +3,13 @@
 // sizes and flags, row counts and every value exactly as it was given to the
 // writer, bit for bit, including the values mdbtools cannot show.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,12 +173,16 @@ std::string compare_value(const w::Column& c, const w::Value& given, const jet::
   return "unknown column type";
 }
 
+// A new folder of this test's own under the temporary folder.
 std::string temp_dir() {
-  std::string pattern = ::testing::TempDir() + "/jet_roundtrip_XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) return {};
-  return buf.data();
+  namespace fs = std::filesystem;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path dir = fs::path(::testing::TempDir()) / ("jet_roundtrip_" + std::to_string(random()));
+    std::error_code ec;
+    if (fs::create_directory(dir, ec)) return dir.string();
+  }
+  return {};
 }
 
 // One fixture written to a file of its own and opened with our reader.
@@ -192,9 +197,9 @@ class ReadBack : public ::testing::TestWithParam<FixtureCase> {
     db_ = std::make_unique<jet::Database>(jet::Database::open(path_));
   }
   void TearDown() override {
-    db_.reset();
-    if (!path_.empty()) std::remove(path_.c_str());
-    if (!dir_.empty()) rmdir(dir_.c_str());
+    db_.reset();  // closes the file, which Windows will not delete while open
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
   const jet::Database& db() const { return *db_; }
 
@@ -321,8 +326,9 @@ TEST_P(ReadBack, ColumnsWithTypesSizesAndFlags) {
       EXPECT_EQ(unsigned(g.type), unsigned(c.type)) << where << ": type " << jet::type_name(g.type);
       EXPECT_EQ(g.number, i) << where;
       EXPECT_EQ(g.size, stored_size(c)) << where;
-      if (c.type == w::ColumnType::Text)
+      if (c.type == w::ColumnType::Text) {
         EXPECT_EQ(g.text_length(jet::Format::Jet4), c.size ? c.size : 255) << where;
+      }
       EXPECT_EQ(g.fixed(), fixed_type(c.type)) << where;
       EXPECT_EQ(g.nullable(), c.type != w::ColumnType::Boolean) << where;
       EXPECT_EQ(g.autonumber(), c.auto_number) << where;
