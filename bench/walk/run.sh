@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# bench/walk/run.sh [ROUNDS]: builds the Windows tree, makes the benchmark tree
+# on the Wine C: drive of the build's prefix, registers Trawlbox.ocx there when
+# it has been built (for the measurement through COM), runs walk_bench.exe and
+# unregisters again.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+./scripts/build.sh windows >/dev/null || exit 1
+prefix=$PWD/build/windows/wineprefix
+exec ./scripts/with-wine.sh "$prefix" -- bash -c '
+  set -uo pipefail
+  bash bench/walk/make_tree.sh "$WINEPREFIX/drive_c/bench" || exit 1
+  ocx=build/windows/bin/Trawlbox.ocx
+  registered=0
+  if [ -f "$ocx" ] && wine regsvr32 /s "$(winepath -w "$ocx")"; then registered=1; fi
+  wine build/windows/out/walk_bench.exe "C:\\bench" "${1:-5}"
+  status=$?
+  [ $registered = 1 ] && wine regsvr32 /s /u "$(winepath -w "$ocx")"
+  exit $status
+' bench "$@"

@@ -1,0 +1,27 @@
+# Runs search_client.vbs under Wine's cscript on a folder tree made for it on
+# the prefix's C: drive, and removes the tree whatever the outcome.
+#   cmake -DWINE_RUN=... -DPREFIX=... -DSCRIPT=... -DANSWERER=... -P run_cscript.cmake
+string(RANDOM LENGTH 8 ALPHABET 0123456789abcdef tag)
+set(name "trawlbox-vbs-${tag}")
+set(root "${PREFIX}/drive_c/${name}")
+file(REMOVE_RECURSE "${root}")
+foreach(dir "" A B B/Deep Empty Docs)
+  file(MAKE_DIRECTORY "${root}/${dir}")
+endforeach()
+foreach(f A/a.txt B/b.txt B/Deep/d.txt top.txt top.doc Docs/r.rtf Docs/w.doc Docs/x.docx Docs/n.txt)
+  file(WRITE "${root}/${f}" "")
+endforeach()
+
+string(REPLACE "/" "\\" script_win "Z:${SCRIPT}")
+string(REPLACE "/" "\\" answerer_win "Z:${ANSWERER}")
+execute_process(
+  COMMAND ${WINE_RUN} cscript //nologo "${script_win}" "C:\\${name}" "${answerer_win}"
+  RESULT_VARIABLE rc
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err
+  TIMEOUT 90)
+file(REMOVE_RECURSE "${root}" "${root}-answers.txt")
+message("${out}")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "ALL PASSED" OR out MATCHES "FAIL")
+  message(FATAL_ERROR "cscript client failed (exit ${rc})\n${err}")
+endif()

@@ -1,0 +1,131 @@
+' Trawlkit.Trawler driven by VBScript, a late-bound client that passes
+' variables by reference and expressions by value.
+' Usage: cscript //nologo search_client.vbs ROOT ANSWERER
+' (ROOT made by run_cscript.cmake; ANSWERER is answer_boxes.exe)
+Option Explicit
+
+Class Collector
+  Public Items
+  Private Sub Class_Initialize()
+    Items = ""
+  End Sub
+  Public Sub AddItem(text)
+    Items = Items & text & "|"
+  End Sub
+End Class
+
+Class Progress
+  Public Log
+  Private current
+  Private Sub Class_Initialize()
+    Log = ""
+  End Sub
+  Public Property Let Caption(value)
+    current = value
+    Log = Log & value & "|"
+  End Property
+  Public Property Get Caption()
+    Caption = current
+  End Property
+End Class
+
+'' A results list that takes a given number of entries, then raises error 7.
+Class LimitedList
+  ' One name per Public line: Wine's VBScript takes no lists in a class.
+  Public Items
+  Public Room
+  Private Sub Class_Initialize()
+    Items = ""
+  End Sub
+  Public Sub AddItem(text)
+    If Room = 0 Then Err.Raise 7
+    Room = Room - 1
+    Items = Items & text & "|"
+  End Sub
+End Class
+
+' The caption as a plain public variable, as in the demonstration client.
+Class PlainProgress
+  Public Caption
+End Class
+
+Dim failures
+failures = 0
+Sub Check(name, got, expected)
+  If got = expected Then
+    WScript.Echo "ok   " & name
+  Else
+    WScript.Echo "FAIL " & name & vbCrLf & "     got:      " & got & vbCrLf & "     expected: " & expected
+    failures = failures + 1
+  End If
+End Sub
+
+Dim root, trawler, list, progress, result, folder, pattern, keep
+root = WScript.Arguments(0)
+Set trawler = CreateObject("Trawlkit.Trawler")
+
+' Variables, passed by reference: B's tree before A, the start folder's file last.
+Set list = New Collector
+Set progress = New Progress
+folder = root
+pattern = "*.txt"
+result = trawler.SearchFile(list, folder, pattern, progress)
+Check "results order", list.Items, root & "\Docs\n.txt|" & root & "\B\Deep\d.txt|" & root & "\B\b.txt|" & _
+  root & "\A\a.txt|" & root & "\top.txt|"
+Check "result is empty", IsEmpty(result), True
+Check "start folder unchanged", folder, root
+Check "pattern unchanged", pattern, "*.txt"
+Set keep = list
+Check "list object unchanged", (keep Is list), True
+' Captions: 2 per pass at the top (4 subfolders), 2 per pass plus 1 in B,
+' 1 in each of Empty, Docs, Deep and A.
+Check "caption count", UBound(Split(progress.Log, "|")), 8 + 3 + 4
+Check "first captions", Left(progress.Log, Len("Searching " & root & "|Searching " & root & "\Empty|")), _
+  "Searching " & root & "|Searching " & root & "\Empty|"
+Check "last caption", progress.Caption, "Searching " & root
+
+' Expressions, passed by value; several patterns joined by ";".
+Set list = New Collector
+trawler.SearchFile list, (root & "\Docs"), ("*.rtf;*.doc"), New PlainProgress
+Check "several patterns", list.Items, root & "\Docs\r.rtf|" & root & "\Docs\w.doc|"
+
+' A folder with neither subfolders nor matches: nothing added, no caption.
+Set list = New Collector
+Set progress = New Progress
+trawler.SearchFile list, root & "\Empty", "*.*", progress
+Check "empty folder adds nothing", list.Items, ""
+Check "empty folder writes no caption", progress.Log, ""
+
+' A start folder that does not exist is the call's own error.
+Set list = New Collector
+On Error Resume Next
+trawler.SearchFile list, root & "\missing", "*.*", New PlainProgress
+Dim number, description
+number = Err.Number
+description = Err.Description
+On Error GoTo 0
+Check "missing folder raises an error", (number <> 0), True
+Check "missing folder error has a text", (Len(description) > 0), True
+Check "missing folder adds nothing", list.Items, ""
+
+'' A list that can take no more: one message, the entries before it kept.
+' The answerer (a separate program) presses OK like a user and notes the text.
+Dim fso, shell, answers, limited, noted
+Set fso = CreateObject("Scripting.FileSystemObject")
+Set shell = CreateObject("WScript.Shell")
+answers = root & "-answers.txt"
+shell.Run """" & WScript.Arguments(1) & """ """ & answers & """ 1 30", 0, False
+Set limited = New LimitedList
+limited.Room = 2
+trawler.SearchFile limited, root & "\Docs", "*.*", New PlainProgress
+Check "full list keeps its entries", limited.Items, root & "\Docs\n.txt|" & root & "\Docs\r.rtf|"
+noted = ""
+If fso.FileExists(answers) Then noted = fso.OpenTextFile(answers).ReadAll()
+Check "full list message", noted, "You've filled the list box. Abandoning search..." & vbCrLf
+
+If failures = 0 Then
+  WScript.Echo "ALL PASSED"
+Else
+  WScript.Echo failures & " FAILED"
+  WScript.Quit 1
+End If
