@@ -761,8 +761,10 @@ TableWriter& TableWriter::add_row(std::vector<Value> values) {
         if (auto* d = std::get_if<double>(&v)) v = DateTime{*d};
         auto* t = std::get_if<DateTime>(&v);
         if (!t) wrong();
-        // 100-01-01 to 9999-12-31, the range Access accepts.
-        if (!(t->days >= -657434.0 && t->days < 2958466.0))
+        // 100-01-01 00:00:00 to 9999-12-31 23:59:59, the range Access
+        // accepts. Before the base date the time of day counts down from
+        // the whole day, so the first day's times lie below -657434.
+        if (!(t->days > -657435.0 && t->days < 2958466.0))
           throw WriteError(what + ": date out of range");
         break;
       }

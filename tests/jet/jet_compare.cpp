@@ -8,6 +8,13 @@
 // Known, explained differences are counted but not failed:
 //  - dates mdbtools cannot show (outside its calendar range it prints a day
 //    "00"); our value is checked to be a valid date instead;
+//  - what mdbtools cannot show of a value: it converts text as UCS-2, so a
+//    character outside the Basic Multilingual Plane comes out as "??"; it
+//    ends a text at its first zero character and a Binary value at its
+//    first zero byte; it gives a replication id as its "{...}" text, with
+//    one hyphen fewer than the usual form, which its binary mode then
+//    writes in hexadecimal. Our value must then match what mdbtools shows
+//    of it;
 //  - row order when rows were moved to other pages: mdbtools lists a moved
 //    row where its data now lies, we list it in its original place, as Jet
 //    does. Rows are then compared as sorted sets.
@@ -15,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +111,7 @@ std::string schema_type(const jet::Column& c, jet::Format f) {
     case jet::ColumnType::Text: return "Text (" + std::to_string(c.text_length(f)) + ")";
     case jet::ColumnType::Numeric:
       return "Numeric (" + std::to_string(c.precision) + ", " + std::to_string(c.scale) + ")";
-    case jet::ColumnType::Binary: return "Binary (" + std::to_string(c.size) + ")";
+    case jet::ColumnType::Binary: return "Binary";  // mdb-schema gives no size
     default: return jet::type_name(c.type);
   }
 }
@@ -142,7 +150,64 @@ std::map<std::string, std::vector<std::pair<std::string, std::string>>> parse_sc
 struct Counts {
   int differences = 0;
   int unshowable_dates = 0;
+  int unshowable_values = 0;
 };
+
+std::string hex_of(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+// Our text as mdbtools shows it: ends at a zero character, and each
+// character outside the Basic Multilingual Plane (four bytes in UTF-8)
+// becomes "??".
+std::string as_mdbtools_shows_text(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size() && utf8[i] != '\0'; ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xF8) == 0xF0) {
+      out += "??";
+      i += 3;
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
+
+// The hexadecimal digits of a replication id's text, from either form.
+std::string guid_digits(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (std::isxdigit(static_cast<unsigned char>(c))) out += char(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// mdbtools' "{...}" text of a replication id, in hexadecimal when so given.
+std::string their_guid_text(const std::string& theirs) {
+  if (theirs.size() % 2 != 0 || theirs.compare(0, 2, "7B") != 0) return theirs;
+  std::string text;
+  for (size_t i = 0; i + 1 < theirs.size(); i += 2) text += char(std::stoi(theirs.substr(i, 2), nullptr, 16));
+  return text;
+}
+
+// What mdbtools shows of one of our values, when that is less than the value.
+std::string as_mdbtools_shows(const jet::Column& c, const jet::Value& v) {
+  switch (v.kind) {
+    case jet::Value::Kind::Text: return as_mdbtools_shows_text(jet::format_value(v));
+    case jet::Value::Kind::Binary:
+      if (c.type == jet::ColumnType::Binary) {
+        std::string b(v.bytes.begin(), v.bytes.end());
+        return hex_of(b.substr(0, b.find('\0')));
+      }
+      return jet::format_value(v);
+    default: return jet::format_value(v);
+  }
+}
 
 bool valid_date(const std::string& s) {
   int y, mo, d, h, mi, se;
@@ -166,11 +231,32 @@ long long date_seconds(const std::string& s) {
 // Compares one value; theirs is mdbtools' text, ours our value.
 bool same_value(const jet::Column& c, const std::string& theirs, const jet::Value& v, Counts& counts) {
   const std::string ours = jet::format_value(v);
-  if (v.is_null() || theirs.empty()) return v.is_null() == theirs.empty() || ours == theirs;
+  if (v.is_null() || theirs.empty()) {
+    if (v.is_null() == theirs.empty() || ours == theirs) return true;
+    // a text or Binary value that starts with a zero shows as nothing
+    if (!v.is_null() && as_mdbtools_shows(c, v) == theirs) {
+      ++counts.unshowable_values;
+      return true;
+    }
+    return false;
+  }
   switch (v.kind) {
-    case jet::Value::Kind::Text: return ours == theirs;
+    case jet::Value::Kind::Guid: {
+      if (upper(ours) == upper(theirs)) return true;
+      const std::string text = their_guid_text(theirs);
+      if (text.size() < 2 || text.front() != '{' || text.back() != '}') return false;
+      if (guid_digits(text) != guid_digits(ours)) return false;
+      ++counts.unshowable_values;
+      return true;
+    }
+    case jet::Value::Kind::Text:
     case jet::Value::Kind::Binary:
-    case jet::Value::Kind::Guid: return upper(ours) == upper(theirs);
+      if (upper(ours) == upper(theirs)) return true;
+      if (upper(as_mdbtools_shows(c, v)) == upper(theirs)) {
+        ++counts.unshowable_values;
+        return true;
+      }
+      return false;
     case jet::Value::Kind::DateTime:
       if (!valid_date(theirs)) {
         ++counts.unshowable_dates;
@@ -180,15 +266,14 @@ bool same_value(const jet::Column& c, const std::string& theirs, const jet::Valu
     default: {
       long double a, b;
       if (!parse_number(ours, a) || !parse_number(theirs, b)) return ours == theirs;
+      if (a == b) return true;  // also equal infinities, whose difference is not a number
       const long double tol = c.type == jet::ColumnType::Single ? 1e-6L : 1e-12L;
       return std::fabs(a - b) <= tol * std::max<long double>(1, std::fabs(b));
     }
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int compare_main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: jet_compare FILE\n");
     return 2;
@@ -209,8 +294,11 @@ int main(int argc, char** argv) {
     std::string out = run({"mdb-tables", "-1", path}, ok);
     for (const Row& r : parse_csv(out))
       if (!r.empty() && !r[0].empty()) theirs_tables.insert(r[0]);
+    // mdb-tables lists the local tables that are not system objects,
+    // hidden ones included.
     for (const jet::TableDef& t : db.table_defs())
-      if (t.attributes == 0) our_tables.insert(jet::to_utf8(t.name));
+      if (!t.linked() && (t.attributes & jet::attributes::system_object) == 0)
+        our_tables.insert(jet::to_utf8(t.name));
   }
   if (theirs_tables != our_tables) {
     ++failures;
@@ -312,14 +400,27 @@ int main(int argc, char** argv) {
       theirs.swap(t2);
       ours.swap(o2);
       order = "other order (moved rows)";
-      counts = Counts();
     }
+    counts = Counts();  // the first pass counted too
     counts.differences = compare_all(true);
     if (counts.differences) ++failures;
-    std::printf("%s %s: %zu columns, %zu rows, %s, %d differences, %d dates mdbtools cannot show\n",
+    std::printf("%s %s: %zu columns, %zu rows, %s, %d differences, %d dates and %d other values "
+                "mdbtools cannot show\n",
                 counts.differences ? "DIFF" : "SAME", name.c_str(), columns.size(), ours.size(), order,
-                counts.differences, counts.unshowable_dates);
+                counts.differences, counts.unshowable_dates, counts.unshowable_values);
   }
   std::printf("%s: %s\n", path.c_str(), failures ? "readers differ" : "readers agree");
   return failures ? 1 : 0;
+}
+
+}  // namespace
+
+// A file our reader refuses is a difference, reported on one line.
+int main(int argc, char** argv) {
+  try {
+    return compare_main(argc, argv);
+  } catch (const jet::Error& e) {
+    std::printf("%s: our reader fails: %s\n", argc > 1 ? argv[1] : "", e.what());
+    return 1;
+  }
 }
