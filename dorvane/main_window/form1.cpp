@@ -1,0 +1,162 @@
+// Form1: the main window, its search controls and the search procedure.
+#include "forms.h"
+#include "resource_ids.h"
+#include "search_times.h"
+
+namespace dorvane {
+namespace {
+
+using tk::Kind;
+using tk::Set;
+
+constexpr COLORREF kGrey = 0x00C0C0C0;
+constexpr COLORREF kDarkGrey = 0x00404040;
+constexpr COLORREF kBlack = 0x00000000;
+constexpr COLORREF kWhite = 0x00FFFFFF;
+
+tk::FormSpec form1Design() {
+  return {L"Form1", L"Not Set", 0, 0, 12765, 8520,
+          tk::FormSet()
+              .NoBorder()
+              .NoControlBox()
+              .Centered()
+              .Back(kGrey)
+              .WithFont(L"Tahoma", 9.75)
+              .PictureResource(IDB_TITLE_STRIP)
+              .Icon(IDI_DORVANE)};
+}
+
+std::vector<tk::ControlSpec> form1Controls() {
+  const auto small = Set().Fore(kDarkGrey).Transparent().WithFont(L"Tahoma", 8.25);
+  const auto strip = Set().Parent(L"Picture4").Fore(kBlack).Transparent().WithFont(L"Tahoma", 9.75, true);
+  const auto hiddenDuration = Set().Fore(kWhite).Transparent().WithFont(L"Tahoma", 9.75, true).Hidden();
+  return {
+      // name        kind                caption  left   top   width height settings
+      {L"List1",    Kind::ListBox,       L"",     360,   600, 12135, 2940, Set()},
+      {L"Text3",    Kind::TextBox,       L"",     360,  3600, 12135,  375, Set().Back(kGrey).Locked()},
+      {L"Label5",   Kind::Label,         L"Searching in:", 360, 4680, 1455, 495, Set().Transparent()},
+      {L"Label6",   Kind::Label,         L"",     360,  4920, 12135,  495, Set().SingleBorder().Transparent()},
+      {L"Label2",   Kind::Label,         L"Select Drive", 360, 5520, 3375, 375, Set().Transparent()},
+      {L"Drive1",   Kind::DriveList,     L"",     360,  5760,  2655,  360, Set()},
+      {L"Label12",  Kind::Label,         L"",    1680,  6120,   375,  375, small},
+      {L"Label13",  Kind::Label,         L"drive(s) found", 1920, 6120, 1815, 375, small},
+      {L"Label15",  Kind::Label,         L"Look in:", 3240, 5520, 1095, 375, Set().Transparent()},
+      {L"Text2",    Kind::TextBox,       L"",    3240,  5760,   975,  405, Set().Locked()},
+      {L"Label1",   Kind::Label,         L" SEARCH:   Enter Filename and File Extension",
+                                                 4440,  5520,  4335,  375, Set().Transparent()},
+      {L"Text1",    Kind::ComboBox,      L"",    4440,  5760,  4335,  360,
+       Set().Sorted().Items({L"*.bat", L"*.bmp", L"*.dll", L"*.doc", L"*.exe", L"*.gif", L"*.inf",
+                             L"*.jpg", L"*.mdb", L"*.png", L"*.txt", L"*.vbp", L"*.vbs", L"*.wav"})},
+      {L"Label8",   Kind::Label,         L"Ex. vimble.jpg , or *.jpg", 6840, 6120, 3375, 375, small},
+      {L"Command1", Kind::CommandButton, L"Search", 8880, 5760, 1215,  375, Set().Graphical().Back(kGrey).Default()},
+      {L"Picture4", Kind::PictureBox,    L"",    4080,  8160,  5295,  375, Set()},
+      {L"Label21",  Kind::Label,         L"FOLDERS:", 120,   0,  1095,  375, strip},
+      {L"Label20",  Kind::Label,         L"0",   1320,     0,   975,  495, strip},
+      {L"Label3",   Kind::Label,         L"RESULTS:", 2760,  0,  1095,  375, strip},
+      {L"Label4",   Kind::Label,         L"0",   3960,     0,  1215,  495, strip},
+      {L"Label31",  Kind::Label,         L"Label31", -600, 8400, 1575,  135, Set().Hidden()},
+      {L"Label28",  Kind::Label,         L"DURATION:", 4800, 1200, 1095, 375, hiddenDuration},
+      {L"Label29",  Kind::Label,         L"00:00:00", 10320, 2040, 2055, 495, hiddenDuration},
+  };
+}
+
+// A failed COM call as the statement error it is.
+void check(HRESULT hr) {
+  if (FAILED(hr)) throw tk::ErrorFromHResult(hr);
+}
+
+}  // namespace
+
+Form1::Form1()
+    : tk::Form(form1Design(), form1Controls()),
+      List1(Get<tk::ListBox>(L"List1")),
+      Text3(Get<tk::TextBox>(L"Text3")),
+      Label5(Get<tk::Label>(L"Label5")),
+      Label6(Get<tk::Label>(L"Label6")),
+      Label2(Get<tk::Label>(L"Label2")),
+      Drive1(Get<tk::DriveList>(L"Drive1")),
+      Label12(Get<tk::Label>(L"Label12")),
+      Label13(Get<tk::Label>(L"Label13")),
+      Label15(Get<tk::Label>(L"Label15")),
+      Text2(Get<tk::TextBox>(L"Text2")),
+      Label1(Get<tk::Label>(L"Label1")),
+      Text1(Get<tk::ComboBox>(L"Text1")),
+      Label8(Get<tk::Label>(L"Label8")),
+      Command1(Get<tk::CommandButton>(L"Command1")),
+      Picture4(Get<tk::PictureBox>(L"Picture4")),
+      Label21(Get<tk::Label>(L"Label21")),
+      Label20(Get<tk::Label>(L"Label20")),
+      Label3(Get<tk::Label>(L"Label3")),
+      Label4(Get<tk::Label>(L"Label4")),
+      Label31(Get<tk::Label>(L"Label31")),
+      Label28(Get<tk::Label>(L"Label28")),
+      Label29(Get<tk::Label>(L"Label29")) {
+  LoadHandler = [this] { load(); };
+  // The search control lives as long as the window.
+  UnloadHandler = [this] { Trawler1.destroy(); };
+  Command1.Click = [this] { command1Click(); };
+  Text1.KeyPress = [this](int& keyAscii) { text1KeyPress(keyAscii); };
+  Drive1.Change = [this] { drive1Change(); };
+  List1.Click = [this] { list1Click(); };
+}
+
+Form1::~Form1() { Trawler1.destroy(); }
+
+// Load: the search control is placed on the form first, as the window's
+// layout holds it; then drive C: is chosen and the timer host loaded hidden.
+// A missing control leaves the window usable: searches then find nothing.
+void Form1::load() {
+  tk::ResumeNext skip;
+  Trawler1.create();
+  skip([&] { Drive1.SetDrive(L"C:"); });
+  skip([&] { form2().Hide(); });
+}
+
+void Form1::command1Click() { search(); }
+
+void Form1::text1KeyPress(int& keyAscii) {
+  if (keyAscii != 13) return;
+  // The key is used up here, so that the default button does not take the
+  // same Enter for a second search.
+  keyAscii = 0;
+  search();
+}
+
+void Form1::drive1Change() {
+  tk::ResumeNext skip;
+  skip([&] { Text1.SetFocus(); });
+}
+
+void Form1::list1Click() {
+  tk::ResumeNext skip;
+  skip([&] { Text3.SetText(List1.List(List1.ListIndex())); });
+}
+
+void Form1::search() {
+  Form2& host = form2();
+  tk::ResumeNext skip;
+  skip([&] { host.Timer5.SetEnabled(true); });
+  skip([&] { Label29.SetCaption(L"00:00:00"); });
+  skip([&] { host.Text1.SetText(L""); });
+  skip([&] { host.Text1.SetText(currentTimeText()); });
+  skip([&] { host.Label1.SetTag(L"0"); });
+  bool noPattern = false;
+  skip([&] { noPattern = Text1.Text().empty(); });
+  if (noPattern) return;
+  skip([&] { Text3.SetText(L""); });
+  skip([&] { List1.Clear(); });
+  skip([&] { SetEnabled(false); });
+  skip([&] { check(Trawler1.searchFile(List1.Dispatch(), Text2.Text(), Text1.Text(), Dispatch())); });
+  skip([&] { SetEnabled(true); });
+  skip([&] { SetCaption(L"Finish search!"); });
+  skip([&] { Label4.SetCaption(std::to_wstring(List1.ListCount())); });
+  skip([&] { host.Text2.SetText(currentTimeText()); });
+  skip([&] { host.compu(); });
+}
+
+Form1& form1() {
+  static Form1* form = new Form1;  // lives until the program ends
+  return *form;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,497 @@
+// The main window and its timer host, driven in-process: real windows, real
+// files on a drive of the Wine prefix mapped for this run (with-drive.sh), the
+// real search control when it is registered, a hand-advanced clock and
+// scripted answers for the summary box.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "build_settings.h"
+#include "forms.h"
+#include "search_times.h"
+#include "trawlbox/trawler.h"
+
+using namespace dorvane;
+
+namespace {
+
+std::string narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
+  return s;
+}
+
+std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+std::wstring envText(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? widen(v) : std::wstring();
+}
+
+bool german() { return envText("DORVANE_TEST_LOCALE") == L"de_DE"; }
+
+SYSTEMTIME at(int h, int m, int s) {
+  SYSTEMTIME t = {};
+  t.wYear = 2026; t.wMonth = 12; t.wDay = 20;
+  t.wHour = static_cast<WORD>(h); t.wMinute = static_cast<WORD>(m); t.wSecond = static_cast<WORD>(s);
+  return t;
+}
+
+// The times of day the program reads, in order; the last one repeats.
+std::deque<SYSTEMTIME> g_times;
+SYSTEMTIME pinnedTime() {
+  SYSTEMTIME t = g_times.front();
+  if (g_times.size() > 1) g_times.pop_front();
+  return t;
+}
+
+// The test's drive: its letter ("q:") and its folder as Windows sees it.
+std::wstring testDrive() {
+  std::wstring letter = envText("DORVANE_TEST_DRIVE");
+  return letter.empty() ? letter : letter + L":";
+}
+
+std::wstring driveFolderUnix() { return envText("DORVANE_TEST_DRIVE_UNIX"); }
+
+// The Unix folder behind the test drive, through Wine's drive Z: (the root).
+std::wstring viaDriveZ(const std::wstring& unixPath) {
+  std::wstring w = L"Z:" + unixPath;
+  for (wchar_t& c : w)
+    if (c == L'/') c = L'\\';
+  return w;
+}
+
+void makeFile(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h) << narrow(path);
+  CloseHandle(h);
+}
+
+std::vector<std::wstring> entries(tk::ListBox& list) {
+  std::vector<std::wstring> out;
+  for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
+  return out;
+}
+
+std::wstring lower(std::wstring s) {
+  if (!s.empty()) CharLowerW(&s[0]);
+  return s;
+}
+
+// The last line of a summary text.
+std::wstring lastLine(const std::wstring& text) {
+  size_t at = text.rfind(L"\r\n");
+  return at == std::wstring::npos ? text : text.substr(at + 2);
+}
+
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+
+// Each test starts with Form1 loaded and shown (drive C: chosen, Form2 loaded
+// hidden) and ends with both forms unloaded, back to their design state.
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_times = {at(10, 15, 30)};
+    setTimeOfDaySource(pinnedTime);
+    if (manualClock_) clock_ = std::make_unique<tk::ManualClock>();
+    boxes_ = std::make_unique<tk::MsgBoxScript>();
+    form1().Show();
+  }
+  void TearDown() override {
+    form1().Unload();
+    form2().Unload();
+    boxes_.reset();
+    clock_.reset();
+    setTimeOfDaySource(nullptr);
+    TrawlerHost::setClassId(CLSID_Trawler);
+  }
+
+  // Chooses the test's drive, as the user would in the drive box.
+  void chooseTestDrive() {
+    ASSERT_FALSE(testDrive().empty()) << "run under with-drive.sh";
+    form1().Drive1.SetDrive(testDrive());
+    tick();
+  }
+  void tick(unsigned ms = 1) {
+    if (clock_) clock_->Advance(ms);
+  }
+  // Skips a test that needs the search control when it is not registered.
+  bool needControl() {
+    if (form1().Trawler1.created()) return true;
+    std::printf("[  SKIPPED ] the search control is not registered in this prefix\n");
+    return false;
+  }
+  const std::vector<tk::MsgBoxRecord>& summaries() { return boxes_->Shown(); }
+
+  bool manualClock_ = true;
+  std::unique_ptr<tk::ManualClock> clock_;
+  std::unique_ptr<tk::MsgBoxScript> boxes_;
+};
+
+// The system's window with the control's name, for what only the window shows.
+bool windowEnabled(tk::Form& f) { return IsWindowEnabled(f.RawWindow()) != FALSE; }
+
+}  // namespace
+
+TEST_F(MainWindow, OpensAsDesigned) {
+  Form1& f = form1();
+  EXPECT_EQ(L"Not Set", f.Caption());
+  LONG style = GetWindowLongW(f.hWnd(), GWL_STYLE);
+  EXPECT_EQ(0, style & WS_CAPTION) << "no title bar";
+  EXPECT_EQ(0, style & WS_THICKFRAME) << "no border";
+  RECT r;
+  GetWindowRect(f.hWnd(), &r);
+  EXPECT_EQ(tk::TwipsToPixelsX(12765), r.right - r.left);
+  EXPECT_EQ(tk::TwipsToPixelsY(8520), r.bottom - r.top);
+  EXPECT_TRUE(IsWindowVisible(f.hWnd()));
+  EXPECT_TRUE(f.Command1.IsDefault());
+  const wchar_t* patterns[] = {L"*.bat", L"*.bmp", L"*.dll", L"*.doc", L"*.exe", L"*.gif", L"*.inf",
+                               L"*.jpg", L"*.mdb", L"*.png", L"*.txt", L"*.vbp", L"*.vbs", L"*.wav"};
+  ASSERT_EQ(14, f.Text1.ListCount());
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(patterns[i], f.Text1.List(i)) << "pattern " << i;
+  // Form2 is loaded, hidden, with its mirror and duration timers running.
+  Form2& host = form2();
+  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_FALSE(IsWindowVisible(host.RawWindow()));
+  EXPECT_TRUE(host.Timer1.Running());
+  EXPECT_TRUE(host.Timer4.Running());
+  EXPECT_FALSE(host.Timer5.Running());
+  // Drive C: is chosen; at the first tick the look-in box follows it and the
+  // first caption change takes the folder counter from -1 to 0.
+  EXPECT_EQ(L"c:", f.Drive1.Drive().substr(0, 2));
+  tick();
+  EXPECT_EQ(f.Drive1.Drive().substr(0, 3), f.Text2.Text());
+  EXPECT_EQ(L"Not Set", f.Label6.Caption());
+  EXPECT_EQ(L"0", f.Label20.Caption());
+  EXPECT_EQ(std::to_wstring(f.Drive1.ListCount()), f.Label12.Caption());
+}
+
+TEST_F(MainWindow, OpensWithoutTheSearchControl) {
+  form1().Unload();
+  const CLSID unregistered = {0x6b1c0d2e, 0x0f3a, 0x4c55, {0x9e, 0x11, 0x72, 0x3d, 0x44, 0x18, 0xa0, 0x5c}};
+  TrawlerHost::setClassId(unregistered);
+  form1().Show();
+  Form1& f = form1();
+  EXPECT_FALSE(f.Trawler1.created());
+  EXPECT_TRUE(IsWindowVisible(f.hWnd()));
+  chooseTestDrive();
+  f.List1.AddItem(L"old entry");
+  f.Text1.SetText(L"*.txt");
+  f.Command1.Press();
+  ASSERT_EQ(1u, summaries().size());
+  EXPECT_EQ(0, f.List1.ListCount());
+  EXPECT_EQ(L"Finish search!", f.Caption());
+  EXPECT_TRUE(windowEnabled(f));
+  EXPECT_NE(std::wstring::npos, summaries()[0].prompt.find(L"\r\nResult found: 0\r\n"));
+}
+
+TEST_F(MainWindow, EmptyPatternStopsAfterTheFolderCounterReset) {
+  Form1& f = form1();
+  Form2& host = form2();
+  tick(20);
+  f.List1.AddItem(L"C:\\kept\\one.txt");
+  f.List1.AddItem(L"C:\\kept\\two.txt");
+  f.Text3.SetText(L"C:\\kept\\one.txt");
+  host.Text2.SetText(L"an earlier end");
+  host.Label1.SetTag(L"17");
+  f.Text1.SetText(L"");
+  f.Command1.Press();
+  EXPECT_TRUE(summaries().empty()) << "no summary";
+  EXPECT_EQ((std::vector<std::wstring>{L"C:\\kept\\one.txt", L"C:\\kept\\two.txt"}), entries(f.List1));
+  EXPECT_EQ(L"C:\\kept\\one.txt", f.Text3.Text());
+  EXPECT_EQ(L"Not Set", f.Caption());
+  EXPECT_TRUE(windowEnabled(f));
+  // Steps 1 to 4 stay done.
+  EXPECT_TRUE(host.Timer5.Running()) << "the clock runs on";
+  EXPECT_EQ(L"00:00:00", f.Label29.Caption());
+  EXPECT_EQ(timeOfDayText(at(10, 15, 30)), host.Text1.Text());
+  EXPECT_EQ(L"0", host.Label1.Tag());
+  tick();
+  EXPECT_EQ(L"0", f.Label20.Caption()) << "folder count at the next tick";
+  g_times = {at(10, 15, 41)};
+  tick(100);
+  EXPECT_EQ(timeOfDayText(at(10, 15, 41)), host.Text2.Text()) << "the clock writes the end time";
+}
+
+TEST_F(MainWindow, EnterInThePatternBoxStartsExactlyOneSearch) {
+  Form1& f = form1();
+  chooseTestDrive();
+  f.Text1.SetText(L"*.none");
+  f.Text1.SetFocus();
+  HWND focus = GetFocus();
+  ASSERT_TRUE(focus == f.Text1.hWnd() || IsChild(f.Text1.hWnd(), focus));
+  PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  PostMessageW(focus, WM_CHAR, L'\r', 0x001C0001);
+  PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC01C0001);
+  for (int i = 0; i < 5; ++i) tk::DoEvents();
+  ASSERT_EQ(1u, summaries().size()) << "one Enter, one search";
+  EXPECT_EQ(L"Search Result", summaries()[0].title);
+  EXPECT_EQ(64, summaries()[0].style);
+}
+
+TEST_F(MainWindow, OtherKeysInThePatternBoxPassUnchanged) {
+  Form1& f = form1();
+  struct Case { int key; } cases[] = {{'a'}, {'*'}, {8}, {10}, {27}};
+  for (const Case& c : cases) {
+    int key = c.key;
+    f.Text1.RaiseKeyPress(key);
+    EXPECT_EQ(c.key, key) << "key " << c.key;
+  }
+  EXPECT_TRUE(summaries().empty());
+}
+
+TEST_F(MainWindow, ChoosingADriveFocusesThePatternAndTheLookInBoxFollows) {
+  Form1& f = form1();
+  ASSERT_FALSE(testDrive().empty()) << "run under with-drive.sh";
+  const std::wstring test = testDrive();
+  struct Case { std::wstring drive; const wchar_t* writtenByCode; } cases[] = {
+      {test, nullptr},
+      {L"c:", L"Z:\\elsewhere"},
+      {test, L""},
+      {L"c:", nullptr},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const Case& c = cases[i];
+    f.Command1.SetFocus();
+    f.Drive1.SetDrive(c.drive);
+    HWND focus = GetFocus();
+    EXPECT_TRUE(focus == f.Text1.hWnd() || IsChild(f.Text1.hWnd(), focus)) << "case " << i;
+    if (c.writtenByCode) f.Text2.SetText(c.writtenByCode);
+    tick();
+    std::wstring want = f.Drive1.Drive().substr(0, 3);
+    EXPECT_EQ(narrow(c.drive), narrow(want.substr(0, 2))) << "case " << i;
+    EXPECT_EQ(narrow(want), narrow(f.Text2.Text())) << "case " << i;
+  }
+}
+
+TEST_F(MainWindow, Label31FollowsTheSelection) {
+  Form1& f = form1();
+  f.List1.Clear();
+  f.List1.AddItem(L"C:\\a.txt");
+  f.List1.AddItem(L"C:\\Data\\b.txt");
+  tick();
+  EXPECT_EQ(L"", f.Label31.Caption()) << "no selection";
+  struct Case { int index; const wchar_t* want; } cases[] = {
+      {1, L"C:\\Data\\b.txt"}, {0, L"C:\\a.txt"}, {-1, L""}, {1, L"C:\\Data\\b.txt"}};
+  for (const Case& c : cases) {
+    f.List1.SetListIndex(c.index);
+    if (c.index >= 0) {
+      EXPECT_EQ(c.want, f.Text3.Text()) << "Click puts the entry in Text3, index " << c.index;
+    }
+    tick();
+    EXPECT_EQ(c.want, f.Label31.Caption()) << "index " << c.index;
+  }
+  f.List1.Clear();
+  tick();
+  EXPECT_EQ(L"", f.Label31.Caption()) << "after Clear";
+}
+
+TEST_F(MainWindow, DurationsOfWholeSearches) {
+  Form1& f = form1();
+  chooseTestDrive();
+  struct Case { SYSTEMTIME from, to; const wchar_t* want; } cases[] = {
+      {at(10, 15, 30), at(10, 17, 5), L"00:01:35"},
+      {at(10, 15, 30), at(10, 15, 30), L"00:00:00"},
+      {at(9, 59, 59), at(11, 0, 0), L"01:00:01"},
+  };
+  for (const Case& c : cases) {
+    g_times = {c.from, c.to};
+    f.Text1.SetText(L"*.none");
+    f.Command1.Press();
+    std::wstring name = timeOfDayText(c.from) + L" to " + timeOfDayText(c.to);
+    ASSERT_FALSE(summaries().empty()) << narrow(name);
+    const std::wstring& text = summaries().back().prompt;
+    EXPECT_NE(std::wstring::npos, text.find(L"\r\nStart Time: " + timeOfDayText(c.from) + L"\r\n")) << narrow(name);
+    EXPECT_NE(std::wstring::npos, text.find(L"\r\nEnd Time: " + timeOfDayText(c.to) + L"\r\n")) << narrow(name);
+    EXPECT_NE(std::wstring::npos, text.find(std::wstring(L"\r\nDuration: ") + c.want + L"\r\n")) << narrow(name);
+    EXPECT_EQ(c.want, form2().Label2.Caption()) << narrow(name);
+    EXPECT_EQ(c.want, f.Label29.Caption()) << narrow(name);
+    EXPECT_FALSE(form2().Timer5.Running()) << "compu stops the clock";
+  }
+}
+
+TEST_F(MainWindow, SummaryOfASearchWithoutResults) {
+  Form1& f = form1();
+  chooseTestDrive();
+  makeFile(testDrive() + L"\\other.dat");
+  g_times = {at(10, 15, 30), at(10, 17, 5)};
+  f.Text1.SetText(L"*.zzz");
+  f.Command1.Press();
+  ASSERT_EQ(1u, summaries().size());
+  std::wstring lookIn = f.Text2.Text();
+  EXPECT_EQ(f.Drive1.Drive().substr(0, 3), lookIn);
+  SearchSummary want;
+  want.startTime = timeOfDayText(at(10, 15, 30));
+  want.endTime = timeOfDayText(at(10, 17, 5));
+  want.duration = L"00:01:35";
+  want.keyword = L"*.zzz";
+  want.resultCount = 0;
+  want.lookIn = lookIn;
+  EXPECT_EQ(narrow(summaryText(want)), narrow(summaries()[0].prompt));
+  EXPECT_EQ(L"Last Drive searched:" + lookIn, lastLine(summaries()[0].prompt));
+  EXPECT_EQ(L"Search Result", summaries()[0].title);
+  EXPECT_EQ(64, summaries()[0].style);
+  EXPECT_EQ(L"0", f.Label4.Caption());
+  // The times stand in the user's format.
+  EXPECT_NE(std::wstring::npos, summaries()[0].prompt.find(german() ? L"Start Time: 10:15:30\r\n"
+                                                                    : L"Start Time: 10:15:30 AM\r\n"));
+}
+
+TEST_F(MainWindow, UnreadableStartFolderEndsAtOnce) {
+  Form1& f = form1();
+  chooseTestDrive();
+  std::wstring folder = viaDriveZ(driveFolderUnix());
+  std::wstring away = folder + L"-away";
+  ASSERT_TRUE(MoveFileW(folder.c_str(), away.c_str())) << narrow(folder);
+  f.List1.AddItem(L"from before");
+  f.Text1.SetText(L"*.txt");
+  f.Command1.Press();
+  EXPECT_TRUE(MoveFileW(away.c_str(), folder.c_str())) << "drive folder put back";
+  ASSERT_EQ(1u, summaries().size());
+  EXPECT_EQ(0, f.List1.ListCount());
+  EXPECT_EQ(L"Finish search!", f.Caption());
+  EXPECT_TRUE(windowEnabled(f));
+  EXPECT_NE(std::wstring::npos, summaries()[0].prompt.find(L"\r\nResult found: 0\r\n"));
+  tick();
+  EXPECT_EQ(L"Finish search!", f.Label6.Caption());
+}
+
+TEST_F(MainWindow, SearchFillsTheResultsAndTheCounts) {
+  if (!needControl()) return;
+  Form1& f = form1();
+  chooseTestDrive();
+  std::wstring root = testDrive();
+  CreateDirectoryW((root + L"\\Data").c_str(), nullptr);
+  makeFile(root + L"\\a.txt");
+  makeFile(root + L"\\Data\\b.txt");
+  makeFile(root + L"\\Data\\c.bin");
+  f.Text3.SetText(L"stale");
+  f.Text1.SetText(L"*.txt");
+  boxes_->Answer(IDOK, [&] {
+    // While the summary stands open the timers run on.
+    tick(5);
+    EXPECT_EQ(L"Finish search!", f.Label6.Caption());
+    EXPECT_EQ(L"2", f.Label4.Caption());
+  });
+  f.Command1.Press();
+  ASSERT_EQ(1u, summaries().size());
+  std::vector<std::wstring> got = entries(f.List1);
+  ASSERT_EQ(2u, got.size());
+  // The subfolder's match first, the start folder's own files last.
+  EXPECT_EQ(lower(root + L"\\Data\\b.txt"), lower(got[0]));
+  EXPECT_EQ(lower(root + L"\\a.txt"), lower(got[1]));
+  EXPECT_EQ(L"", f.Text3.Text());
+  EXPECT_NE(std::wstring::npos, summaries()[0].prompt.find(L"\r\nResult found: 2\r\n"));
+  EXPECT_NE(std::wstring::npos, summaries()[0].prompt.find(L"\r\nKeyword: *.txt\r\n"));
+}
+
+namespace {
+
+// What a thread timer saw while the walk ran, and the input it sent then.
+struct WalkWatch {
+  int ticksDuringWalk = 0;
+  int enabledDuringWalk = 0;
+  int statusShowedSearching = 0;
+  bool inputSent = false;
+  HWND form = nullptr;
+  HWND button = nullptr;
+};
+WalkWatch g_watch;
+
+void clickAt(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  INPUT in[3] = {};
+  for (INPUT& i : in) {
+    i.type = INPUT_MOUSE;
+    i.mi.dx = ((r.left + r.right) / 2) * 65535 / (cx - 1);
+    i.mi.dy = ((r.top + r.bottom) / 2) * 65535 / (cy - 1);
+  }
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+  SendInput(3, in, sizeof(INPUT));
+}
+
+void pressEnter() {
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = VK_RETURN;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+void CALLBACK watchWalk(HWND, UINT, UINT_PTR, DWORD) {
+  Form1& f = form1();
+  if (f.Caption().rfind(L"Searching ", 0) != 0) return;
+  ++g_watch.ticksDuringWalk;
+  if (IsWindowEnabled(g_watch.form)) ++g_watch.enabledDuringWalk;
+  if (f.Label6.Caption().rfind(L"Searching ", 0) == 0) ++g_watch.statusShowedSearching;
+  if (!g_watch.inputSent) {
+    g_watch.inputSent = true;
+    clickAt(g_watch.button);
+    pressEnter();
+  }
+}
+
+class MainWindowRealTimers : public MainWindow {
+ protected:
+  MainWindowRealTimers() { manualClock_ = false; }
+};
+
+}  // namespace
+
+TEST_F(MainWindowRealTimers, NoControlReactsDuringTheWalk) {
+  if (!needControl()) return;
+  Form1& f = form1();
+  ASSERT_FALSE(testDrive().empty()) << "run under with-drive.sh";
+  f.Drive1.SetDrive(testDrive());
+  std::wstring root = testDrive() + L"\\walk";
+  CreateDirectoryW(root.c_str(), nullptr);
+  for (int i = 0; i < 20; ++i) {
+    std::wstring a = root + L"\\d" + std::to_wstring(i);
+    CreateDirectoryW(a.c_str(), nullptr);
+    for (int j = 0; j < 20; ++j) {
+      std::wstring b = a + L"\\e" + std::to_wstring(j);
+      CreateDirectoryW(b.c_str(), nullptr);
+      makeFile(b + L"\\hit.txt");
+    }
+  }
+  DWORD until = GetTickCount() + 2000;
+  while (f.Text2.Text() != f.Drive1.Drive().substr(0, 3) && GetTickCount() < until) tk::DoEvents();
+  SetForegroundWindow(f.hWnd());
+  f.Text1.SetFocus();
+  f.Text1.SetText(L"hit.txt");
+  g_watch = WalkWatch();
+  g_watch.form = f.hWnd();
+  g_watch.button = f.Command1.hWnd();
+  UINT_PTR watch = SetTimer(nullptr, 0, 1, watchWalk);
+  boxes_->Answer(IDOK, [&] {
+    DWORD end = GetTickCount() + 300;  // the summary stands open a while
+    while (GetTickCount() < end) tk::DoEvents();
+  });
+  f.Command1.Press();
+  KillTimer(nullptr, watch);
+  for (int i = 0; i < 20; ++i) tk::DoEvents();  // input sent late is handled now
+
+  std::printf("[   INFO   ] %d ticks during the walk, folder count %ls\n", g_watch.ticksDuringWalk,
+              f.Label20.Caption().c_str());
+  ASSERT_GT(g_watch.ticksDuringWalk, 0) << "the walk yields to timers";
+  EXPECT_EQ(0, g_watch.enabledDuringWalk) << "Form1 is disabled while the walk runs";
+  EXPECT_GT(g_watch.statusShowedSearching, 0) << "the status box mirrors the caption";
+  EXPECT_EQ(1u, summaries().size()) << "the click and the Enter sent during the walk started nothing";
+  EXPECT_EQ(400, f.List1.ListCount());
+  EXPECT_EQ(L"Finish search!", f.Caption());
+  EXPECT_EQ(L"Finish search!", f.Label6.Caption());
+  EXPECT_GT(tk::LeadingNumber(f.Label20.Caption()), 1) << "folders were counted";
+  EXPECT_TRUE(windowEnabled(f));
+}
