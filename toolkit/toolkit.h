@@ -298,6 +298,8 @@ class Control {
   virtual bool OnColor(HDC dc, HBRUSH& brush);      // WM_CTLCOLOR*
   virtual bool OnDrawItem(const DRAWITEMSTRUCT& di);
   virtual bool TakesFocus() const;
+  virtual void ResetDesign();   // C++ state back to the design table's values
+  virtual HWND FocusWindow() const { return hwnd_; }  // the window that takes the keys
   bool IsTabStop() const { return tabStop_; }
   int TabIndex() const { return tabIndex_; }
   void SetTabIndexValue(int i) { tabIndex_ = i; }
@@ -314,8 +316,8 @@ class Control {
   void Subclass(HWND w);  // keyboard handling (Enter, Tab, access keys, KeyPress, focus events)
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   virtual LRESULT Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
-  void ResetFromDesign();
-  HBRUSH BackBrush();
+  void SetColors(HDC dc, HBRUSH& brush, COLORREF defBack, COLORREF defFore);
+  int PlaceHeightPixels() const;
 
   Form* form_;
   Container* parent_ = nullptr;
@@ -329,8 +331,7 @@ class Control {
   std::wstring tag_;
   COLORREF back_ = kDefaultColor, fore_ = kDefaultColor;
   Font font_;
-  HBRUSH brush_ = nullptr;
-  COLORREF brushColor_ = 0;
+  bool swallowChar_ = false;
 };
 
 // Something that holds controls and draws a background: forms and picture boxes.
@@ -360,6 +361,7 @@ class Label : public Control {
   void DestroyWindowNow() override;
   bool TakesFocus() const override { return false; }
   static void PaintLabel(HWND w);
+  void ResetDesign() override;
 
  private:
   std::wstring caption_;
@@ -381,6 +383,7 @@ class TextBox : public Control {
   std::function<void()> Change;
 
   void CreateWindowNow(HWND parentWindow) override;
+  void ResetDesign() override;
   LRESULT OnCommand(WORD code) override;
   bool OnColor(HDC dc, HBRUSH& brush) override;
 
@@ -407,8 +410,15 @@ class ComboBox : public Control {
   std::function<void()> Change;
 
   void CreateWindowNow(HWND parentWindow) override;
+  void DestroyWindowNow() override;
+  void ResetDesign() override;
+  HWND FocusWindow() const override;
   LRESULT OnCommand(WORD code) override;
   bool OnColor(HDC dc, HBRUSH& brush) override;
+
+ private:
+  HWND edit_ = nullptr;  // the edit field of the editable kind
+  HWND list_ = nullptr;  // the drop-down list
 };
 
 // List box: a standard LISTBOX holding its strings, so other processes can
@@ -461,6 +471,7 @@ class CommandButton : public Control {
   void Press();  // as a user's click (raises Click when enabled)
 
   void CreateWindowNow(HWND parentWindow) override;
+  void ResetDesign() override;
   LRESULT OnCommand(WORD code) override;
   bool OnColor(HDC dc, HBRUSH& brush) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& di) override;
@@ -481,6 +492,7 @@ class CheckBox : public Control {
   void SetCaption(const std::wstring& text);
 
   void CreateWindowNow(HWND parentWindow) override;
+  void ResetDesign() override;
   LRESULT OnCommand(WORD code) override;
   bool OnColor(HDC dc, HBRUSH& brush) override;
 
@@ -500,6 +512,7 @@ class OptionButton : public Control {
   void SetCaption(const std::wstring& text);
 
   void CreateWindowNow(HWND parentWindow) override;
+  void ResetDesign() override;
   LRESULT OnCommand(WORD code) override;
   bool OnColor(HDC dc, HBRUSH& brush) override;
 
@@ -538,6 +551,7 @@ class Image : public Control {
   void SetStretch(bool s);
 
   void CreateWindowNow(HWND parentWindow) override;
+  void ResetDesign() override;
   void DestroyWindowNow() override;
   bool TakesFocus() const override { return false; }
 
@@ -586,6 +600,7 @@ class Timer : public Control {
   std::function<void()> Tick;  // the Timer event
 
   void CreateWindowNow(HWND parentWindow) override;
+  void ResetDesign() override;
   void DestroyWindowNow() override;
   bool TakesFocus() const override { return false; }
   void Fire();  // the clock calls this when the timer is due
@@ -742,7 +757,10 @@ class Form : public Container {
   COLORREF back_;
   Font font_;
   PicturePtr picture_;
-  HBRUSH brush_ = nullptr;
+  HWND lastFocus_ = nullptr;
+  int windowState_ = 0;
+  std::vector<Control*> created_;  // in creation order: containers before their children
+  void CreateChildren(Container* parent, HWND parentWindow);
 };
 
 // ---------------------------------------------------------------------------

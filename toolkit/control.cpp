@@ -1,0 +1,334 @@
+// The control base: windows from the design table, places in twips, colours,
+// fonts, and the keyboard rules every control shares (Enter presses the
+// default button, Tab moves along the tab order, access keys, KeyPress).
+#include "internal.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+namespace tk {
+
+using detail::Guard;
+
+Control::Control(Form& form, const ControlSpec& spec)
+    : form_(&form), spec_(spec), name_(spec.name ? spec.name : L""), kind_(spec.kind) {
+  Control::ResetDesign();
+}
+
+Control::~Control() {
+  if (hwnd_) Control::DestroyWindowNow();
+}
+
+void Control::ResetDesign() {
+  left_ = spec_.left;
+  top_ = spec_.top;
+  width_ = spec_.width;
+  height_ = spec_.height;
+  visible_ = spec_.settings.visible;
+  enabled_ = spec_.settings.enabled;
+  tabStop_ = spec_.settings.tabStop;
+  tag_ = spec_.settings.tag ? spec_.settings.tag : L"";
+  back_ = spec_.settings.back;
+  fore_ = spec_.settings.fore;
+  font_ = spec_.settings.font;
+}
+
+HWND Control::hWnd() {
+  form_->EnsureLoaded();
+  return hwnd_;
+}
+
+HFONT Control::FontHandle() const {
+  if (font_.name) return detail::FontFor(font_);
+  const Container* c = parent_;
+  return detail::FontFor(c ? c->ContainerFont() : form_->ContainerFont());
+}
+
+int Control::PlaceHeightPixels() const { return TwipsToPixelsY(height_); }
+
+HWND Control::CreateChild(HWND parentWindow, const wchar_t* cls, DWORD style, DWORD exStyle,
+                          const std::wstring& text) {
+  style |= WS_CHILD | WS_CLIPSIBLINGS;
+  if (visible_) style |= WS_VISIBLE;
+  if (!enabled_) style |= WS_DISABLED;
+  if (tabStop_ && TakesFocus()) style |= WS_TABSTOP;
+  static int nextId = 1000;
+  HWND w = CreateWindowExW(exStyle, cls, text.c_str(), style, TwipsToPixelsX(left_), TwipsToPixelsY(top_),
+                           TwipsToPixelsX(width_), PlaceHeightPixels(), parentWindow,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)), App::Instance(), nullptr);
+  if (!w) Raise(7);
+  hwnd_ = w;
+  detail::MapWindow(w, this);
+  detail::NameWindow(w, name_);
+  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+  // Later rows of the table lie above earlier ones.
+  SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return w;
+}
+
+void Control::CreateWindowNow(HWND) {}
+
+void Control::DestroyWindowNow() {
+  if (hwnd_) {
+    HWND w = hwnd_;
+    hwnd_ = nullptr;
+    detail::UnnameWindow(w);
+    detail::UnmapWindow(w);
+    RemoveWindowSubclass(w, SubclassProc, 1);
+    DestroyWindow(w);
+  }
+}
+
+LRESULT Control::OnCommand(WORD) { return 0; }
+bool Control::OnColor(HDC, HBRUSH&) { return false; }
+bool Control::OnDrawItem(const DRAWITEMSTRUCT&) { return false; }
+bool Control::TakesFocus() const { return true; }
+
+void Control::SetColors(HDC dc, HBRUSH& brush, COLORREF defBack, COLORREF defFore) {
+  COLORREF back = ResolveColor(back_ != kDefaultColor ? back_ : defBack);
+  COLORREF fore = ResolveColor(fore_ != kDefaultColor ? fore_ : defFore);
+  SetTextColor(dc, fore);
+  SetBkColor(dc, back);
+  brush = detail::SolidBrush(back);
+}
+
+void Control::ApplyPlace() {
+  if (!hwnd_) return;
+  int h = PlaceHeightPixels();
+  if (kind_ == Kind::ComboBox || kind_ == Kind::DriveList) h += 200;  // room for the drop-down
+  MoveWindow(hwnd_, TwipsToPixelsX(left_), TwipsToPixelsY(top_), TwipsToPixelsX(width_), h, TRUE);
+}
+
+void Control::SetLeft(int t) { form_->EnsureLoaded(); left_ = t; ApplyPlace(); }
+void Control::SetTop(int t) { form_->EnsureLoaded(); top_ = t; ApplyPlace(); }
+void Control::SetWidth(int t) {
+  if (t < 0) Raise(380);
+  form_->EnsureLoaded(); width_ = t; ApplyPlace();
+}
+void Control::SetHeight(int t) {
+  if (t < 0) Raise(380);
+  form_->EnsureLoaded(); height_ = t; ApplyPlace();
+}
+void Control::Move(int l, int t, int w, int h) {
+  if (w < 0 || h < 0) Raise(380);
+  form_->EnsureLoaded();
+  left_ = l; top_ = t; width_ = w; height_ = h;
+  ApplyPlace();
+}
+
+void Control::SetVisible(bool v) {
+  form_->EnsureLoaded();
+  visible_ = v;
+  if (hwnd_) ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE);
+}
+void Control::SetEnabled(bool e) {
+  form_->EnsureLoaded();
+  enabled_ = e;
+  if (hwnd_) EnableWindow(hwnd_, e);
+}
+
+COLORREF Control::BackColor() const { return back_; }
+COLORREF Control::ForeColor() const { return fore_; }
+void Control::SetBackColor(COLORREF c) {
+  form_->EnsureLoaded();
+  if (c == back_) return;
+  back_ = c;
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+void Control::SetForeColor(COLORREF c) {
+  form_->EnsureLoaded();
+  if (c == fore_) return;
+  fore_ = c;
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+void Control::SetFont(const Font& f) {
+  form_->EnsureLoaded();
+  font_ = f;
+  if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
+}
+
+void Control::SetFocus() {
+  form_->EnsureLoaded();
+  if (!hwnd_ || !TakesFocus() || !visible_ || !enabled_ || !form_->Visible() || !IsWindowVisible(hwnd_) ||
+      !IsWindowEnabled(hwnd_))
+    Raise(5);
+  ::SetFocus(FocusWindow());
+}
+
+void Control::ZOrder(int position) {
+  form_->EnsureLoaded();
+  if (hwnd_)
+    SetWindowPos(hwnd_, position == 0 ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Control::Refresh() {
+  form_->EnsureLoaded();
+  if (hwnd_) {
+    if (kind_ == Kind::ListBox) static_cast<ListBox*>(this)->FlushRedraw();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+}
+
+void Control::RaiseClick() { detail::Raise(Click); }
+void Control::RaiseKeyPress(int& keyAscii) {
+  if (KeyPress) Guard([&] { KeyPress(keyAscii); });
+}
+
+void Control::Subclass(HWND w) {
+  SetWindowSubclass(w, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK Control::SubclassProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+  Control* c = reinterpret_cast<Control*>(data);
+  bool handled = false;
+  LRESULT r = c->Handle(w, msg, wp, lp, handled);
+  if (handled) return r;
+  return DefSubclassProc(w, msg, wp, lp);
+}
+
+static void MousePoint(LPARAM lp, int& x, int& y) {
+  x = PixelsToTwipsX(GET_X_LPARAM(lp));
+  y = PixelsToTwipsY(GET_Y_LPARAM(lp));
+}
+
+LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
+  switch (msg) {
+    case WM_GETDLGCODE:
+      break;
+    case WM_KEYDOWN:
+      if (wp == VK_RETURN) {
+        if (kind_ == Kind::CommandButton) {
+          handled = true;
+          swallowChar_ = true;
+          static_cast<CommandButton*>(this)->Press();
+          return 0;
+        }
+        if (form_->PressDefault()) {
+          handled = true;
+          swallowChar_ = true;
+          return 0;
+        }
+      } else if (wp == VK_ESCAPE) {
+        if (form_->PressCancel()) {
+          handled = true;
+          swallowChar_ = true;
+          return 0;
+        }
+      } else if (wp == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+        handled = true;
+        swallowChar_ = true;
+        form_->FocusNext(this, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        return 0;
+      }
+      break;
+    case WM_CHAR: {
+      const bool control = wp == 13 || wp == 10 || wp == 9 || wp == 27;
+      if (control && swallowChar_) {
+        swallowChar_ = false;
+        handled = true;
+        return 0;
+      }
+      // With a default button, Enter belongs to it and never reaches the control.
+      if ((wp == 13 || wp == 10) && form_->DefaultButton()) {
+        handled = true;
+        return 0;
+      }
+      if (wp == 9) {
+        handled = true;
+        return 0;
+      }
+      int key = static_cast<int>(wp);
+      RaiseKeyPress(key);
+      handled = true;
+      if (key == 0) return 0;
+      return DefSubclassProc(w, msg, static_cast<WPARAM>(key), lp);
+    }
+    case WM_SYSCHAR:
+      if (form_->PressAccessKey(static_cast<wchar_t>(wp))) {
+        handled = true;
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (w == FocusWindow()) {
+        handled = true;
+        LRESULT r = DefSubclassProc(w, msg, wp, lp);
+        detail::Raise(GotFocus);
+        return r;
+      }
+      break;
+    case WM_KILLFOCUS:
+      if (w == FocusWindow()) {
+        handled = true;
+        LRESULT r = DefSubclassProc(w, msg, wp, lp);
+        detail::Raise(LostFocus);
+        return r;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE: {
+      handled = true;
+      LRESULT r = DefSubclassProc(w, msg, wp, lp);
+      int x, y;
+      MousePoint(lp, x, y);
+      int button = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP   ? 1
+                   : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP ? 2
+                   : msg == WM_MOUSEMOVE                          ? detail::MouseButtons(wp)
+                                                                  : 4;
+      auto& h = (msg == WM_MOUSEMOVE) ? MouseMove
+                : (msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP) ? MouseUp
+                                                                                     : MouseDown;
+      detail::Raise(h, button, detail::ShiftState(), x, y);
+      return r;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+// Messages that children send to their container (form or picture box).
+bool detail::RouteChildMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  switch (msg) {
+    case WM_COMMAND:
+      if (lp) {
+        if (Control* c = ControlOf(reinterpret_cast<HWND>(lp))) {
+          result = c->OnCommand(HIWORD(wp));
+          return true;
+        }
+      }
+      return false;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+      if (Control* c = ControlOf(reinterpret_cast<HWND>(lp))) {
+        HBRUSH brush = nullptr;
+        if (c->OnColor(reinterpret_cast<HDC>(wp), brush)) {
+          result = reinterpret_cast<LRESULT>(brush);
+          return true;
+        }
+      }
+      return false;
+    case WM_DRAWITEM: {
+      const DRAWITEMSTRUCT* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (Control* c = ControlOf(di->hwndItem)) {
+        if (c->OnDrawItem(*di)) {
+          result = TRUE;
+          return true;
+        }
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace tk

@@ -1,0 +1,186 @@
+// The COM faces of the results list (AddItem, Clear, ListCount) and of the
+// form (Caption), called late-bound by name.
+#include "internal.h"
+
+namespace tk {
+
+HRESULT DispatchBase::QueryInterface(REFIID riid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT DispatchBase::GetTypeInfoCount(UINT* n) {
+  if (!n) return E_POINTER;
+  *n = 0;
+  return S_OK;
+}
+
+HRESULT DispatchBase::GetTypeInfo(UINT, LCID, ITypeInfo** out) {
+  if (out) *out = nullptr;
+  return DISP_E_BADINDEX;
+}
+
+HRESULT DispatchBase::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (!names || !ids || count == 0) return E_INVALIDARG;
+  HRESULT hr = S_OK;
+  for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+  bool found = false;
+  for (const Member& m : Members()) {
+    if (names[0] && lstrcmpiW(names[0], m.name) == 0) {
+      ids[0] = m.id;
+      found = true;
+      break;
+    }
+  }
+  if (!found || count > 1) hr = DISP_E_UNKNOWNNAME;  // no named arguments here
+  return hr;
+}
+
+HRESULT DispatchBase::Fail(const Error& e, EXCEPINFO* excep) {
+  if (excep) {
+    ZeroMemory(excep, sizeof(*excep));
+    excep->scode = (e.number > 0 && e.number < 65536) ? static_cast<SCODE>(0x800A0000UL | e.number)
+                                                      : static_cast<SCODE>(e.number);
+    excep->bstrSource = SysAllocString(App::Title().c_str());
+    excep->bstrDescription = SysAllocString(e.description.c_str());
+  }
+  return DISP_E_EXCEPTION;
+}
+
+HRESULT DispatchBase::ArgText(DISPPARAMS* params, UINT i, std::wstring& out, UINT* argErr) {
+  UINT pos = params->cArgs - 1 - i;  // arguments arrive last first
+  VARIANT* v = &params->rgvarg[pos];
+  while (V_VT(v) == (VT_BYREF | VT_VARIANT)) {
+    if (!V_VARIANTREF(v)) break;
+    v = V_VARIANTREF(v);
+  }
+  if (V_VT(v) == VT_BSTR) {
+    out.assign(V_BSTR(v) ? V_BSTR(v) : L"", V_BSTR(v) ? SysStringLen(V_BSTR(v)) : 0);
+    return S_OK;
+  }
+  if (V_VT(v) == (VT_BYREF | VT_BSTR)) {
+    BSTR b = V_BSTRREF(v) ? *V_BSTRREF(v) : nullptr;
+    out.assign(b ? b : L"", b ? SysStringLen(b) : 0);
+    return S_OK;
+  }
+  VARIANT copy;
+  VariantInit(&copy);
+  HRESULT hr = VariantChangeType(&copy, v, 0, VT_BSTR);
+  if (FAILED(hr)) {
+    if (argErr) *argErr = pos;
+    return DISP_E_TYPEMISMATCH;
+  }
+  out.assign(V_BSTR(&copy) ? V_BSTR(&copy) : L"", V_BSTR(&copy) ? SysStringLen(V_BSTR(&copy)) : 0);
+  VariantClear(&copy);
+  return S_OK;
+}
+
+// --- the results list ------------------------------------------------------
+
+enum : DISPID { kAddItem = 1, kClear = 2, kListCount = 3, kCaption = 1 };
+
+ListBox::ListBox(Form& form, const ControlSpec& spec)
+    : Control(form, spec), face_(std::make_unique<DispatchFace>(this)) {}
+ListBox::~ListBox() {
+  detail::CancelFlush(this);
+}
+
+IDispatch* ListBox::Dispatch() { return face_.get(); }
+ULONG ListBox::DispatchRefCount() const { return face_->Refs(); }
+
+const std::vector<DispatchBase::Member>& ListBox::DispatchFace::Members() const {
+  static const std::vector<Member> members = {{L"AddItem", kAddItem}, {L"Clear", kClear}, {L"ListCount", kListCount}};
+  return members;
+}
+
+HRESULT ListBox::DispatchFace::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                      EXCEPINFO* excep, UINT* argErr) {
+  if (!params) return E_INVALIDARG;
+  if (result) VariantInit(result);
+  try {
+    switch (id) {
+      case kAddItem: {
+        if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+        if (params->cNamedArgs) return DISP_E_NONAMEDARGS;
+        if (params->cArgs < 1 || params->cArgs > 2) return DISP_E_BADPARAMCOUNT;
+        std::wstring item;
+        HRESULT hr = ArgText(params, 0, item, argErr);
+        if (FAILED(hr)) return hr;
+        int index = -1;
+        if (params->cArgs == 2) {
+          VARIANT idx;
+          VariantInit(&idx);
+          VARIANT* src = &params->rgvarg[0];
+          if (FAILED(VariantChangeType(&idx, src, 0, VT_I4))) {
+            if (argErr) *argErr = 0;
+            return DISP_E_TYPEMISMATCH;
+          }
+          index = V_I4(&idx);
+        }
+        owner_->AddItem(item, index);
+        return S_OK;
+      }
+      case kClear:
+        if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+        if (params->cArgs) return DISP_E_BADPARAMCOUNT;
+        owner_->Clear();
+        return S_OK;
+      case kListCount:
+        if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
+        if (params->cArgs) return DISP_E_BADPARAMCOUNT;
+        if (result) {
+          V_VT(result) = VT_I4;
+          V_I4(result) = owner_->ListCount();
+        }
+        return S_OK;
+      default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+  } catch (...) {
+    return Fail(CurrentError(), excep);
+  }
+}
+
+// --- the form --------------------------------------------------------------
+
+const std::vector<DispatchBase::Member>& Form::DispatchFace::Members() const {
+  static const std::vector<Member> members = {{L"Caption", kCaption}};
+  return members;
+}
+
+HRESULT Form::DispatchFace::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO* excep, UINT* argErr) {
+  if (!params) return E_INVALIDARG;
+  if (result) VariantInit(result);
+  if (id != kCaption) return DISP_E_MEMBERNOTFOUND;
+  try {
+    if (flags & DISPATCH_PROPERTYPUT) {
+      if (params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+      std::wstring text;
+      HRESULT hr = ArgText(params, 0, text, argErr);
+      if (FAILED(hr)) return hr;
+      owner_->SetCaption(text);
+      return S_OK;
+    }
+    if (flags & DISPATCH_PROPERTYGET) {
+      if (params->cArgs) return DISP_E_BADPARAMCOUNT;
+      if (result) {
+        owner_->EnsureLoaded();
+        V_VT(result) = VT_BSTR;
+        V_BSTR(result) = SysAllocStringLen(owner_->Caption().c_str(), static_cast<UINT>(owner_->Caption().size()));
+      }
+      return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  } catch (...) {
+    return Fail(CurrentError(), excep);
+  }
+}
+
+}  // namespace tk

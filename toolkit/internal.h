@@ -1,0 +1,117 @@
+// Shared plumbing of the toolkit's implementation files; not part of its API.
+#pragma once
+
+#include "toolkit.h"
+
+#include <set>
+
+namespace tk {
+namespace detail {
+
+constexpr UINT kFlushMessage = WM_APP + 0x71;  // posted: repaint suspended lists
+
+HWND HiddenWindow();
+bool Initialised();
+
+void RegisterForm(Form* f);
+void UnregisterForm(Form* f);
+const std::vector<Form*>& AllForms();
+void FormUnloaded();  // ends Run when the last form has gone
+
+void RequestFlush(ListBox* list);
+void CancelFlush(ListBox* list);
+void FlushAll();
+
+void MapWindow(HWND w, Control* c);
+void UnmapWindow(HWND w);
+Control* ControlOf(HWND w);
+
+void NameWindow(HWND w, const std::wstring& name);
+void UnnameWindow(HWND w);
+
+HFONT FontFor(const Font& f);
+HBRUSH SolidBrush(COLORREF c);  // cached, never freed
+
+// Timers that are running, in the order they were started.
+std::vector<Timer*>& RunningTimers();
+void SetClock(Clock* c);
+
+// Runs an event handler; a failure that escapes it is reported.
+template <class F>
+void Guard(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    ReportUnhandled(CurrentError());
+  }
+}
+template <class... A>
+void Raise(const std::function<void(A...)>& h, A... a) {
+  if (h) Guard([&] { h(a...); });
+}
+
+int ShiftState();
+int MouseButtons(WPARAM wp);
+bool RouteChildMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+
+extern const wchar_t kFormClass[];
+extern const wchar_t kPictureClass[];
+extern const wchar_t kLabelClass[];
+extern const wchar_t kImageClass[];
+
+}  // namespace detail
+}  // namespace tk
+
+namespace tk {
+
+// A late-bound face with a few named members; the object lives inside its
+// owner, so reference counts are kept but never free it.
+class DispatchBase : public IDispatch {
+ public:
+  virtual ~DispatchBase() = default;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override { return InterlockedDecrement(&refs_); }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** out) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
+  ULONG Refs() const { return static_cast<ULONG>(refs_); }
+
+ protected:
+  struct Member { const wchar_t* name; DISPID id; };
+  virtual const std::vector<Member>& Members() const = 0;
+  // Fills excep from a failure and returns DISP_E_EXCEPTION.
+  static HRESULT Fail(const Error& e, EXCEPINFO* excep);
+  // The text of argument i (counted from the first as written), following
+  // VT_BYREF and converting other types; false when it cannot.
+  static HRESULT ArgText(DISPPARAMS* params, UINT i, std::wstring& out, UINT* argErr);
+  LONG refs_ = 0;
+};
+
+class ListBox::DispatchFace : public DispatchBase {
+ public:
+  explicit DispatchFace(ListBox* owner) : owner_(owner) {}
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO* excep, UINT* argErr) override;
+
+ protected:
+  const std::vector<Member>& Members() const override;
+
+ private:
+  ListBox* owner_;
+};
+
+class Form::DispatchFace : public DispatchBase {
+ public:
+  explicit DispatchFace(Form* owner) : owner_(owner) {}
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO* excep, UINT* argErr) override;
+
+ protected:
+  const std::vector<Member>& Members() const override;
+
+ private:
+  Form* owner_;
+};
+
+}  // namespace tk
