@@ -1,0 +1,11 @@
+# Runs the Windows mkadodemo and compares its file with the one in bin/.
+execute_process(COMMAND ${RUN} ${TOOL} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "mkadodemo.exe failed with ${rc}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${EXPECTED} RESULT_VARIABLE diff)
+file(REMOVE ${OUT})
+if(NOT diff EQUAL 0)
+  message(FATAL_ERROR "mkadodemo.exe wrote other bytes than ${EXPECTED}")
+endif()
+message(STATUS "mkadodemo.exe under Wine wrote the same bytes as ${EXPECTED}")

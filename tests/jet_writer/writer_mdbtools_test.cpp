@@ -1,0 +1,623 @@
+// Every file the writer makes, read back by an independent reader: the
+// mdbtools programs mdb-tables, mdb-schema and mdb-export must agree on the
+// table names, the columns and their types, the number of rows and every
+// value, and mdb-export of MSysObjects on the catalog entries.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "writer.h"
+
+using namespace jet::write;
+
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs a shell command; its standard output, and the exit status in *status.
+std::string run(const std::string& command, int* status = nullptr) {
+  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!p) return {};
+  std::string out;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int rc = pclose(p);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+bool have_mdbtools() {
+  int status = -1;
+  run("mdb-export --version", &status);
+  return status == 0;
+}
+
+std::string temp_dir() {
+  std::string pattern = ::testing::TempDir() + "/jet_writer_XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  return mkdtemp(buf.data()) ? std::string(buf.data()) : ::testing::TempDir();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    out.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  return out;
+}
+
+// RFC 4180 records; a field that was quoted is marked so that an empty
+// quoted text can be told from a null.
+struct Field {
+  std::string text;
+  bool quoted = false;
+};
+std::vector<std::vector<Field>> parse_csv(const std::string& s) {
+  std::vector<std::vector<Field>> rows;
+  std::vector<Field> row;
+  Field f;
+  size_t i = 0;
+  bool any = false;
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == '"' && f.text.empty() && !f.quoted) {
+      f.quoted = true;
+      ++i;
+      while (i < s.size()) {
+        if (s[i] == '"' && i + 1 < s.size() && s[i + 1] == '"') {
+          f.text += '"';
+          i += 2;
+        } else if (s[i] == '"') {
+          ++i;
+          break;
+        } else {
+          f.text += s[i++];
+        }
+      }
+      any = true;
+    } else if (c == ',') {
+      row.push_back(f);
+      f = Field{};
+      ++i;
+      any = true;
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      ++i;
+      row.push_back(f);
+      rows.push_back(row);
+      row.clear();
+      f = Field{};
+      any = false;
+    } else {
+      f.text += c;
+      ++i;
+      any = true;
+    }
+  }
+  if (any) {
+    row.push_back(f);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string hex(const Bytes& b) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s;
+  for (uint8_t x : b) {
+    s += digits[x >> 4];
+    s += digits[x & 15];
+  }
+  return s;
+}
+
+std::string unhex(const std::string& h) {
+  std::string s;
+  for (size_t i = 0; i + 1 < h.size(); i += 2) s += char(std::stoi(h.substr(i, 2), nullptr, 16));
+  return s;
+}
+
+// Calendar text of a stored date, "YYYY-MM-DD HH:MM:SS".
+std::string date_text(double days) {
+  double whole = std::floor(days);
+  long secs = std::lround((days - whole) * 86400.0);
+  long long z = (long long)whole - 25569 + 719468;  // days since 0000-03-01
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  unsigned doe = unsigned(z - era * 146097);
+  unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long y = (long long)yoe + era * 400;
+  unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  unsigned mp = (5 * doy + 2) / 153;
+  unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02ld:%02ld:%02ld", y, m, d, secs / 3600,
+                secs / 60 % 60, secs % 60);
+  return buf;
+}
+
+std::string currency_text(int64_t scaled) {
+  bool neg = scaled < 0;
+  uint64_t u = neg ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s%llu.%04llu", neg ? "-" : "", (unsigned long long)(u / 10000),
+                (unsigned long long)(u % 10000));
+  return buf;
+}
+
+std::string schema_type(const Column& c) {
+  switch (c.type) {
+    case ColumnType::Boolean: return "Boolean NOT NULL";
+    case ColumnType::Byte: return "Byte";
+    case ColumnType::Integer: return "Integer";
+    case ColumnType::Long: return "Long Integer";
+    case ColumnType::Currency: return "Currency";
+    case ColumnType::Single: return "Single";
+    case ColumnType::Double: return "Double";
+    case ColumnType::DateTime: return "DateTime";
+    case ColumnType::Binary: return "Binary";
+    case ColumnType::Text: return "Text (" + std::to_string(c.size ? c.size : 255) + ")";
+    case ColumnType::Ole: return "OLE (255)";
+    case ColumnType::Memo: return "Memo/Hyperlink (255)";
+    case ColumnType::Guid: return "Replication ID";
+  }
+  return "?";
+}
+
+// mdbtools cannot show dates before 1899-12-30 or after the year 3000; those
+// are compared only for being present.
+bool mdbtools_shows_date(double days) { return days >= 0 && days < 401769.0; }
+
+// mdbtools converts text as UCS-2, so a character outside the Basic
+// Multilingual Plane (a surrogate pair in the file) comes out as "??".
+std::string as_mdbtools_shows(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if ((uint8_t(utf8[i]) & 0xF8) == 0xF0) {
+      out += "??";
+      i += 3;
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
+
+// Compares one field of mdb-export with the value written; an empty text
+// means agreement, else what differs.
+std::string compare_value(const Column& c, const Value& v, const Field& f) {
+  if (std::holds_alternative<Null>(v))
+    return f.text.empty() && !f.quoted ? "" : "expected null, got \"" + f.text + "\"";
+  if (f.text.empty() && !f.quoted && c.type != ColumnType::Text && c.type != ColumnType::Memo &&
+      c.type != ColumnType::Binary && c.type != ColumnType::Ole)
+    return "unexpected null";
+  std::string want;
+  switch (c.type) {
+    case ColumnType::Boolean: want = std::get<bool>(v) ? "1" : "0"; break;
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long: want = std::to_string(std::get<int64_t>(v)); break;
+    case ColumnType::Currency: {
+      // Compared as a number with four decimal places.
+      int64_t scaled = std::get<Currency>(v).scaled;
+      std::string got = f.text;
+      size_t dot = got.find('.');
+      std::string frac = dot == std::string::npos ? "" : got.substr(dot + 1);
+      std::string whole = dot == std::string::npos ? got : got.substr(0, dot);
+      while (frac.size() < 4) frac += '0';
+      if (frac.size() > 4) return "more than four decimals: " + got;
+      errno = 0;
+      long long w = std::strtoll(whole.c_str(), nullptr, 10);
+      long long fr = std::strtoll(frac.c_str(), nullptr, 10);
+      bool neg = !whole.empty() && whole[0] == '-';
+      long long got_scaled = neg ? w * 10000 - fr : w * 10000 + fr;
+      return got_scaled == scaled ? "" : "expected " + currency_text(scaled) + ", got " + got;
+    }
+    case ColumnType::Single: {
+      float want_f = float(std::get<double>(v));
+      float got_f = float(std::strtod(f.text.c_str(), nullptr));
+      return got_f == want_f ? "" : "expected " + std::to_string(want_f) + ", got " + f.text;
+    }
+    case ColumnType::Double: {
+      long double want_d = std::get<double>(v);
+      long double got_d = std::strtold(f.text.c_str(), nullptr);
+      long double tol = std::fabs(want_d) * 1e-15L;
+      return std::fabs(got_d - want_d) <= tol ? "" : "expected " + std::to_string(double(want_d)) + ", got " + f.text;
+    }
+    case ColumnType::DateTime: {
+      double days = std::get<DateTime>(v).days;
+      if (!mdbtools_shows_date(days)) return f.text.empty() ? "date missing" : "";
+      want = date_text(days);
+      break;
+    }
+    case ColumnType::Text:
+    case ColumnType::Memo: want = as_mdbtools_shows(std::get<std::string>(v)); break;
+    case ColumnType::Binary: {
+      // mdbtools ends a Binary column's value at its first zero byte.
+      const Bytes& b = std::get<Bytes>(v);
+      want = hex(Bytes(b.begin(), std::find(b.begin(), b.end(), 0)));
+      if (want.empty()) return f.text.empty() ? "" : "expected nothing, got " + f.text;
+      break;
+    }
+    case ColumnType::Ole: want = hex(std::get<Bytes>(v)); break;
+    case ColumnType::Guid: {
+      // mdbtools writes the id as text "{...}" in the usual byte order, and
+      // its binary mode then gives that text in hexadecimal.
+      const Bytes& g = std::get<Bytes>(v);
+      Bytes ordered = {g[3], g[2], g[1], g[0], g[5], g[4], g[7], g[6]};
+      ordered.insert(ordered.end(), g.begin() + 8, g.end());
+      std::string text;
+      for (char ch : unhex(f.text))
+        if (ch != '{' && ch != '}' && ch != '-') text += ch;
+      return text == hex(ordered) ? "" : "expected " + hex(ordered) + ", got " + text;
+    }
+  }
+  return f.text == want ? "" : "expected \"" + want.substr(0, 80) + "\", got \"" + f.text.substr(0, 80) + "\"";
+}
+
+// ---------------------------------------------------------------- fixtures
+
+struct CatalogEntry {
+  std::string name;
+  int type;
+  uint32_t flags;
+  std::string database, connect, foreign_name;
+};
+
+struct Fixture {
+  std::vector<const TableWriter*> tables;
+  std::vector<CatalogEntry> catalog;  // entries to find in MSysObjects
+};
+
+std::string repeat(const std::string& s, size_t n) {
+  std::string r;
+  for (size_t i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+Bytes pattern(size_t n, uint8_t seed) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = uint8_t(seed + i * 7 + (i >> 8));
+  return b;
+}
+
+Fixture all_types(DatabaseWriter& db) {
+  TableWriter& t = db.add_table(
+      "AllTypes", {{"Id", ColumnType::Long, 0, true}, {"Flag", ColumnType::Boolean},
+                   {"Small", ColumnType::Byte}, {"Int", ColumnType::Integer},
+                   {"Big", ColumnType::Long}, {"Money", ColumnType::Currency},
+                   {"Sing", ColumnType::Single}, {"Dbl", ColumnType::Double},
+                   {"When", ColumnType::DateTime}, {"Name", ColumnType::Text, 40},
+                   {"Notes", ColumnType::Memo}, {"Raw", ColumnType::Binary, 16},
+                   {"Blob", ColumnType::Ole}, {"Rep", ColumnType::Guid}});
+  Bytes guid = pattern(16, 1);
+  // Extremes, nulls, zeros and plain values.
+  t.add_row({Null{}, true, int64_t(255), int64_t(32767), int64_t(2147483647),
+             Currency{INT64_MAX}, 3.4028234663852886e38, 1.7976931348623157e308,
+             DateTime::from_civil(3000, 12, 31, 23, 59, 59), std::string(40, 'Z'),
+             std::string("memo\r\nwith \"quotes\", commas"), pattern(16, 9), pattern(40, 3), guid});
+  t.add_row({Null{}, false, int64_t(0), int64_t(-32768), int64_t(INT32_MIN), Currency{INT64_MIN},
+             -3.4028234663852886e38, -1.7976931348623157e308, DateTime::from_civil(1899, 12, 30),
+             std::string("a"), std::string("m"), Bytes{0}, Bytes{0}, Bytes(16, 0)});
+  t.add_row({Null{}, false, Null{}, Null{}, Null{}, Null{}, Null{}, Null{}, Null{}, Null{}, Null{},
+             Null{}, Null{}, Null{}});
+  t.add_row({Null{}, true, int64_t(1), int64_t(-1), int64_t(-1), 12.3456, 1.0 / 3, 1.0 / 3,
+             DateTime::from_civil(2026, 12, 20, 13, 5, 9), std::string("plain text, \"quoted\""),
+             std::string(""), Bytes{}, Bytes{}, Bytes(16, 0xFF)});
+  t.add_row({int64_t(100), false, int64_t(128), int64_t(0), int64_t(0), int64_t(-5), 0.1, -0.1,
+             DateTime::from_civil(1900, 3, 1, 0, 0, 1), std::string("tab\there"), Null{},
+             pattern(1, 200), Null{}, guid});
+  t.add_row({Null{}, false, int64_t(7), int64_t(7), int64_t(7), 0.0001, 1e-30, 2.2250738585072014e-308,
+             DateTime::from_civil(1999, 12, 31, 23, 59, 59), std::string(" lead and trail "),
+             std::string("x"), Null{}, pattern(3, 1), Null{}});
+  // Dates mdbtools cannot show still have to be written and read back.
+  t.add_row({Null{}, true, Null{}, Null{}, Null{}, Null{}, Null{}, Null{},
+             DateTime::from_civil(1899, 12, 29, 6, 0, 0), Null{}, Null{}, Null{}, Null{}, Null{}});
+  t.add_row({Null{}, true, Null{}, Null{}, Null{}, Null{}, Null{}, Null{},
+             DateTime::from_civil(100, 1, 1), Null{}, Null{}, Null{}, Null{}, Null{}});
+  t.add_row({Null{}, true, Null{}, Null{}, Null{}, Null{}, Null{}, Null{},
+             DateTime::from_civil(9999, 12, 31, 23, 59, 59), Null{}, Null{}, Null{}, Null{}, Null{}});
+  return {{&t}, {{"AllTypes", 1, 0, "", "", ""}}};
+}
+
+Fixture long_values(DatabaseWriter& db) {
+  TableWriter& t = db.add_table("LongValues", {{"N", ColumnType::Long},
+                                               {"Memo1", ColumnType::Memo},
+                                               {"Ole1", ColumnType::Ole},
+                                               {"Memo2", ColumnType::Memo}});
+  // Sizes around each way a long value is kept: in the row, on one page
+  // (up to 4080 bytes), and in a chain of pages.
+  const size_t chars[] = {0, 1, 128, 129, 300, 2039, 2040, 2041, 4080, 10000, 60000};
+  int64_t n = 0;
+  for (size_t c : chars) {
+    std::string text;
+    for (size_t i = 0; i < c; ++i) text += char('A' + (i * 31 + c) % 26);
+    t.add_row({n++, text, pattern(c * 2, uint8_t(c)), c % 2 ? Value{std::string(c, 'q')} : Value{Null{}}});
+  }
+  // Non-ASCII text in a chained memo, and a row of two large values.
+  t.add_row({n++, repeat(u8"Grüße 日本 ", 3000), pattern(250000, 5), repeat("z", 3000)});
+  t.add_row({n++, Null{}, Null{}, Null{}});
+  return {{&t}, {}};
+}
+
+Fixture many_rows(DatabaseWriter& db) {
+  TableWriter& t = db.add_table("ManyRows", {{"Id", ColumnType::Long, 0, true},
+                                             {"Label", ColumnType::Text, 30},
+                                             {"Amount", ColumnType::Double},
+                                             {"Note", ColumnType::Memo}});
+  for (int i = 0; i < 4000; ++i)
+    t.add_row({Null{}, "row " + std::to_string(i), i * 1.5,
+               i % 7 == 0 ? Value{Null{}} : Value{std::string(size_t(i % 50), 'n')}});
+  TableWriter& empty = db.add_table("Empty", {{"A", ColumnType::Long}, {"B", ColumnType::Text}});
+  return {{&t, &empty}, {{"ManyRows", 1, 0, "", "", ""}, {"Empty", 1, 0, "", "", ""}}};
+}
+
+// More data pages and more long-value pages than a 512-bit usage map
+// covers, so both maps take the indirect form.
+Fixture large(DatabaseWriter& db) {
+  std::vector<Column> cols = {{"N", ColumnType::Long}, {"Memo", ColumnType::Memo}};
+  for (int i = 0; i < 7; ++i) cols.push_back({"T" + std::to_string(i), ColumnType::Text, 255});
+  TableWriter& t = db.add_table("Large", cols);
+  for (int r = 0; r < 600; ++r) {
+    std::vector<Value> row = {int64_t(r), std::string(1500 + size_t(r), char('a' + r % 26))};
+    // Characters past U+00FF do not compress: 510 bytes a column.
+    for (int i = 0; i < 7; ++i) row.push_back(repeat(u8"Ā", 254) + char('A' + i));
+    t.add_row(row);
+  }
+  return {{&t}, {{"Large", 1, 0, "", "", ""}}};
+}
+
+Fixture catalog_kinds(DatabaseWriter& db) {
+  TableWriter& plain = db.add_table("Plain", {{"A", ColumnType::Long}});
+  plain.add_row({int64_t(1)});
+  TableWriter& hidden = db.add_table("Hidden Stuff", {{"B", ColumnType::Text, 10}}, {true});
+  hidden.add_row({std::string("secret")});
+  db.add_linked_table("Linked Orders", "C:\\Data\\Other.mdb", "Orders");
+  db.add_linked_table("LinkedHidden", "\\\\server\\share\\x.mdb", "Things", {true});
+  db.add_odbc_table("Remote Sales", "ODBC;DSN=Sales;UID=reader;DATABASE=sales", "dbo.Sales");
+  return {{&plain, &hidden},
+          {{"Plain", 1, 0, "", "", ""},
+           {"Hidden Stuff", 1, flags::hidden, "", "", ""},
+           {"Linked Orders", 6, 0, "C:\\Data\\Other.mdb", "", "Orders"},
+           {"LinkedHidden", 6, flags::hidden, "\\\\server\\share\\x.mdb", "", "Things"},
+           {"Remote Sales", 4, 0, "", "ODBC;DSN=Sales;UID=reader;DATABASE=sales", "dbo.Sales"}}};
+}
+
+Fixture non_ascii(DatabaseWriter& db) {
+  TableWriter& t = db.add_table(u8"Größen Übersicht", {{u8"Straße", ColumnType::Text, 100},
+                                                       {u8"名前", ColumnType::Text, 10},
+                                                       {u8"Ñotes", ColumnType::Memo}});
+  t.add_row({std::string(u8"Hauptstraße 5"), std::string(u8"日本語"), std::string(u8"café – naïve")});
+  t.add_row({std::string(u8"ÀÉÎÕÜ àéîõü ÿ"), std::string(u8"Ελληνικά"), std::string(u8"emoji 😀 and 𝄞")});
+  t.add_row({std::string(u8"Ω≈ç√∫"), std::string(u8"Русский"), std::string(u8"mixed ascii then ß")});
+  TableWriter& u = db.add_table(u8"Umsätze", {{"Wert", ColumnType::Currency}});
+  u.add_row({Currency{15000}});
+  return {{&t, &u}, {{u8"Größen Übersicht", 1, 0, "", "", ""}}};
+}
+
+Fixture wide(DatabaseWriter& db) {
+  std::vector<Column> cols;
+  const ColumnType kinds[] = {ColumnType::Long, ColumnType::Text, ColumnType::Double,
+                              ColumnType::Boolean, ColumnType::Integer, ColumnType::DateTime};
+  for (int i = 0; i < 90; ++i) cols.push_back({"Col" + std::to_string(i), kinds[i % 6], 12});
+  TableWriter& t = db.add_table("Wide", cols);
+  for (int r = 0; r < 30; ++r) {
+    std::vector<Value> row;
+    for (int i = 0; i < 90; ++i) {
+      bool null = (r + i) % 5 == 0;
+      switch (i % 6) {
+        case 0: row.push_back(null ? Value{Null{}} : Value{int64_t(r * 1000 + i)}); break;
+        case 1: row.push_back(null ? Value{Null{}} : Value{"r" + std::to_string(r) + "c" + std::to_string(i)}); break;
+        case 2: row.push_back(null ? Value{Null{}} : Value{r + i / 100.0}); break;
+        case 3: row.push_back(Value{(r + i) % 2 == 0}); break;
+        case 4: row.push_back(null ? Value{Null{}} : Value{int64_t(-r * i)}); break;
+        case 5: row.push_back(null ? Value{Null{}} : Value{DateTime::from_civil(1990 + r, 1 + i % 12, 1 + i % 28, r % 24, i % 60, 0)}); break;
+      }
+    }
+    t.add_row(row);
+  }
+  return {{&t}, {}};
+}
+
+// ---------------------------------------------------------------- checks
+
+std::string mdb(const std::string& tool, const std::string& args, int* status = nullptr) {
+  return run(tool + " " + args, status);
+}
+
+// Checks one written file against what went into it.
+void expect_mdbtools_agree(const std::string& file, const Fixture& fx, const std::string& label) {
+  SCOPED_TRACE(label);
+  // User tables, and with -S the system tables Access creates as well.
+  std::set<std::string> want_user, want_all = {"MSysObjects", "MSysACEs", "MSysQueries",
+                                               "MSysRelationships", "MSysAccessObjects"};
+  for (auto* t : fx.tables) want_user.insert(t->name());
+  want_all.insert(want_user.begin(), want_user.end());
+  auto listed = [&](const std::string& opts) {
+    std::set<std::string> s;
+    for (auto& l : lines(mdb("mdb-tables", opts + " " + quote(file))))
+      if (!l.empty()) s.insert(l);
+    return s;
+  };
+  EXPECT_EQ(listed("-1"), want_user) << "mdb-tables -1";
+  EXPECT_EQ(listed("-1 -S"), want_all) << "mdb-tables -1 -S";
+
+  for (const TableWriter* t : fx.tables) {
+    SCOPED_TRACE("table " + t->name());
+    // Columns and types.
+    std::vector<std::pair<std::string, std::string>> got_cols;
+    for (auto& l : lines(mdb("mdb-schema", "-T " + quote(t->name()) + " " + quote(file)))) {
+      if (l.size() < 2 || l[0] != '\t' || l[1] != '[') continue;
+      size_t close = l.find(']');
+      std::string type = l.substr(l.find_first_not_of('\t', close + 1));
+      if (!type.empty() && type.back() == ' ') type.pop_back();
+      if (!type.empty() && type.back() == ',') type.pop_back();
+      got_cols.push_back({l.substr(2, close - 2), type});
+    }
+    std::vector<std::pair<std::string, std::string>> want_cols;
+    for (const auto& c : t->columns()) want_cols.push_back({c.name, schema_type(c)});
+    EXPECT_EQ(got_cols, want_cols) << "mdb-schema";
+
+    // Rows and values.
+    int status = -1;
+    auto csv = parse_csv(mdb("mdb-export", "-T '%Y-%m-%d %H:%M:%S' -b hex " + quote(file) + " " +
+                                               quote(t->name()),
+                             &status));
+    ASSERT_EQ(status, 0) << "mdb-export failed";
+    ASSERT_FALSE(csv.empty());
+    std::vector<std::string> header;
+    for (auto& f : csv[0]) header.push_back(f.text);
+    std::vector<std::string> want_header;
+    for (const auto& c : t->columns()) want_header.push_back(c.name);
+    EXPECT_EQ(header, want_header);
+    ASSERT_EQ(csv.size() - 1, t->row_count()) << "row count";
+    int reported = 0;
+    for (size_t r = 0; r < t->row_count(); ++r) {
+      const auto& got = csv[r + 1];
+      ASSERT_EQ(got.size(), t->columns().size()) << "fields in row " << r + 1;
+      for (size_t c = 0; c < got.size(); ++c) {
+        std::string diff = compare_value(t->columns()[c], t->rows()[r][c], got[c]);
+        if (!diff.empty() && reported++ < 20)
+          ADD_FAILURE() << "row " << r + 1 << ", column " << t->columns()[c].name << ": " << diff;
+      }
+    }
+  }
+
+  // The catalog: every entry with its type, flags and link columns.
+  auto cat = parse_csv(mdb("mdb-export", quote(file) + " MSysObjects"));
+  ASSERT_FALSE(cat.empty());
+  std::map<std::string, size_t> col;
+  for (size_t i = 0; i < cat[0].size(); ++i) col[cat[0][i].text] = i;
+  for (const auto& e : fx.catalog) {
+    const std::vector<Field>* row = nullptr;
+    for (size_t r = 1; r < cat.size(); ++r)
+      if (cat[r][col["Name"]].text == e.name) row = &cat[r];
+    ASSERT_NE(row, nullptr) << "no catalog entry " << e.name;
+    EXPECT_EQ((*row)[col["Type"]].text, std::to_string(e.type)) << e.name;
+    EXPECT_EQ((*row)[col["Flags"]].text, std::to_string(int32_t(e.flags))) << e.name;
+    EXPECT_EQ((*row)[col["ParentId"]].text, std::to_string(0x0F000001)) << e.name;
+    EXPECT_EQ((*row)[col["Database"]].text, e.database) << e.name;
+    EXPECT_EQ((*row)[col["Connect"]].text, e.connect) << e.name;
+    EXPECT_EQ((*row)[col["ForeignName"]].text, e.foreign_name) << e.name;
+  }
+  // System tables are marked as system objects, and ids are unique.
+  std::set<std::string> ids;
+  for (size_t r = 1; r < cat.size(); ++r) {
+    const std::string& name = cat[r][col["Name"]].text;
+    EXPECT_TRUE(ids.insert(cat[r][col["Id"]].text).second) << "duplicate id of " << name;
+    if (name.rfind("MSys", 0) == 0 && cat[r][col["Type"]].text == "1") {
+      long flags = std::stol(cat[r][col["Flags"]].text);
+      EXPECT_NE(flags & long(0x80000002u - 0x100000000LL), 0) << name << " is not marked as system";
+    }
+  }
+}
+
+class JetWriterMdbtools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_mdbtools()) GTEST_SKIP() << "mdbtools (mdb-export) is not installed; nothing to compare with";
+    dir_ = temp_dir();
+  }
+  void TearDown() override {
+    if (!dir_.empty()) run("rm -rf " + quote(dir_));
+  }
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(JetWriterMdbtools, EveryFixtureReadsBackTheSame) {
+  struct Case {
+    const char* name;
+    Fixture (*make)(DatabaseWriter&);
+  } cases[] = {
+      {"all_types", all_types},       {"long_values", long_values}, {"many_rows", many_rows},
+      {"catalog_kinds", catalog_kinds}, {"non_ascii", non_ascii},   {"wide", wide},
+      {"large", large},
+  };
+  for (const auto& c : cases) {
+    DatabaseWriter db;
+    Fixture fx = c.make(db);
+    const std::string file = dir_ + "/" + c.name + ".mdb";
+    db.write_file(file);
+    expect_mdbtools_agree(file, fx, c.name);
+  }
+}
+
+TEST_F(JetWriterMdbtools, ManyRowsSpanSeveralDataPages) {
+  DatabaseWriter db;
+  Fixture fx = many_rows(db);
+  Bytes file = db.build();
+  // Data pages counted by the table definition that owns them.
+  std::map<uint32_t, size_t> pages_of;
+  for (size_t p = 3; p < file.size() / 4096; ++p) {
+    const uint8_t* page = &file[p * 4096];
+    if (page[0] != 0x01 || std::memcmp(page + 4, "LVAL", 4) == 0) continue;
+    ++pages_of[page[4] | page[5] << 8 | page[6] << 16 | uint32_t(page[7]) << 24];
+  }
+  size_t count = 0;
+  for (auto& [owner, n] : pages_of)
+    if (owner > 2) count = std::max(count, n);
+  EXPECT_GE(count, 10u) << "4000 rows should fill many data pages";
+}
+
+TEST_F(JetWriterMdbtools, AdodemoHoldsAuthors) {
+  const std::string file = dir_ + "/ADODEMO.MDB", again = dir_ + "/again.mdb";
+  int status = -1;
+  run(std::string(MKADODEMO_PATH) + " " + quote(file), &status);
+  ASSERT_EQ(status, 0) << "mkadodemo failed";
+  run(std::string(MKADODEMO_PATH) + " " + quote(again), &status);
+  std::ifstream a(file, std::ios::binary), b(again, std::ios::binary);
+  std::string bytes_a((std::istreambuf_iterator<char>(a)), {}), bytes_b((std::istreambuf_iterator<char>(b)), {});
+  EXPECT_EQ(bytes_a, bytes_b) << "ADODEMO.MDB must be the same bytes on every build";
+
+  EXPECT_EQ(mdb("mdb-tables", "-1 " + quote(file)), "Authors\n");
+  std::string schema = mdb("mdb-schema", "-T Authors " + quote(file));
+  EXPECT_NE(schema.find("[Au_ID]\t\t\tLong Integer"), std::string::npos) << schema;
+  EXPECT_NE(schema.find("[Author]\t\t\tText (50)"), std::string::npos) << schema;
+  EXPECT_NE(schema.find("[Year Born]\t\t\tInteger"), std::string::npos) << schema;
+  auto csv = parse_csv(mdb("mdb-export", quote(file) + " Authors"));
+  ASSERT_GE(csv.size(), 25u) << "a few dozen authors";
+  EXPECT_EQ(csv[0][0].text + "," + csv[0][1].text + "," + csv[0][2].text, "Au_ID,Author,Year Born");
+  int nulls = 0;
+  std::set<std::string> names;
+  for (size_t r = 1; r < csv.size(); ++r) {
+    EXPECT_EQ(csv[r][0].text, std::to_string(r)) << "auto-numbers count from 1";
+    EXPECT_TRUE(csv[r][1].quoted && !csv[r][1].text.empty() && csv[r][1].text.size() <= 50);
+    names.insert(csv[r][1].text);
+    if (csv[r][2].text.empty()) {
+      ++nulls;
+    } else {
+      int year = std::stoi(csv[r][2].text);
+      EXPECT_TRUE(year > 1850 && year < 2010) << csv[r][2].text;
+    }
+  }
+  EXPECT_EQ(names.size(), csv.size() - 1) << "names are distinct";
+  EXPECT_GT(nulls, 0) << "some years are unknown";
+  EXPECT_LT(nulls, int(csv.size() - 1) / 2);
+}
