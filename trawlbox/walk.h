@@ -4,6 +4,15 @@
 #pragma once
 #include <string>
 
+// winbase.h defines Yield() as an empty macro; take it in first and drop the
+// macro, so that WalkHost::Yield means the same wherever this header is used.
+#ifdef _WIN32
+#include <windows.h>
+#ifdef Yield
+#undef Yield
+#endif
+#endif
+
 namespace trawlbox {
 
 // A failure with a number and a description, as the caller's objects and the
@@ -30,5 +39,12 @@ class WalkHost {
 // be reached) is thrown as WalkError before anything reaches the host; the
 // walk traps its own errors and reports them through the host.
 void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring& pattern);
+
+// Figures of one walk, for tests and benchmarks.
+struct WalkStats {
+  long foldersRead = 0;  // folders read from the disk (each at most once per walk)
+};
+void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring& pattern,
+                WalkStats* stats);
 
 }  // namespace trawlbox

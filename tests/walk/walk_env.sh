@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# walk_env.sh PREFIX WINE_RUN WALK_TEST_EXE
+# Prepares on the Unix side what a Windows program cannot make itself, runs
+# the WalkEnv tests against it, and removes it all again, whatever the outcome:
+#   WALK_DRIVE      a free drive letter in dosdevices, mapped to an empty folder
+#   WALK_LINK_LOOP  a tree holding a symbolic link to its own top folder
+#   WALK_BIND_LOOP  a tree holding a bind mount of its own top folder (if mounts work)
+#   WALK_BIG        a folder with 32,768 matching files, one more than a count holds
+#   WALK_LOCKED     a tree with a folder that cannot be read; as root this runs
+#                   without the capabilities that pass file permissions, in a
+#                   copy of the prefix (sharing drive C:) so that its Wine
+#                   server is its own
+set -uo pipefail
+prefix=$1 wine_run=$2 exe=$3
+export WINEPREFIX=$prefix
+work=$(mktemp -d "$prefix/drive_c/walk-env-XXXXXX")
+win_work='C:\'$(basename "$work")
+letter= bound= copy=
+cleanup() {
+  [ -n "$bound" ] && umount "$bound" 2>/dev/null
+  [ -n "$letter" ] && rm -f "$prefix/dosdevices/$letter:"
+  if [ -n "$copy" ]; then WINEPREFIX=$copy wineserver -k 2>/dev/null; rm -rf "$copy"; fi
+  chmod -R u+rwx "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A drive letter of its own; ln fails when another run took the same letter.
+mkdir -p "$work/drive"
+for l in y x w v u t s r q p o n m; do
+  if ln -s "$work/drive" "$prefix/dosdevices/$l:" 2>/dev/null; then letter=$l; break; fi
+done
+[ -n "$letter" ] && export WALK_DRIVE="${letter^^}:"
+
+mkdir -p "$work/loop/a/b"
+touch "$work/loop/a/b/f.txt" "$work/loop/g.txt"
+ln -s "$work/loop" "$work/loop/a/b/up"
+export WALK_LINK_LOOP="$win_work\\loop"
+
+mkdir -p "$work/bind/s/m"
+touch "$work/bind/r.txt"
+if mount --bind "$work/bind" "$work/bind/s/m" 2>/dev/null; then
+  bound="$work/bind/s/m"
+  export WALK_BIND_LOOP="$win_work\\bind"
+else
+  echo "walk_env: bind mounts unavailable, the unmarked-loop case skips"
+fi
+
+mkdir -p "$work/big/Big"
+touch "$work/big/s.txt"
+(cd "$work/big/Big" && seq 0 32767 | sed 's/$/.txt/' | xargs touch)
+export WALK_BIG="$win_work\\big"
+
+mkdir -p "$work/locked/M" "$work/locked/Z/A" "$work/locked/Z/B" "$work/locked/Z/C"
+touch "$work/locked/M/m.txt" "$work/locked/Z/A/a.txt" "$work/locked/Z/B/b.txt" \
+      "$work/locked/Z/C/c.txt" "$work/locked/s.txt"
+chmod 000 "$work/locked/Z/B"
+
+status=0
+"$wine_run" "$exe" --gtest_filter='WalkEnv.*:-WalkEnv.SubfolderThatCannotBeEntered' || status=1
+
+locked_filter=WalkEnv.SubfolderThatCannotBeEntered
+if [ "$(id -u)" != 0 ]; then
+  WALK_LOCKED="$win_work\\locked" "$wine_run" "$exe" --gtest_filter=$locked_filter || status=1
+elif command -v setpriv >/dev/null &&
+     setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search true 2>/dev/null; then
+  # The copy has its own registry and shares drive C: through its link.
+  copy=$(mktemp -d "${TMPDIR:-/tmp}/walk-prefix-XXXXXX")
+  for entry in "$prefix"/* "$prefix"/.[!.]*; do
+    [ -e "$entry" ] || continue
+    case $(basename "$entry") in drive_c|dosdevices) ;; *) cp -a "$entry" "$copy/" ;; esac
+  done
+  mkdir "$copy/dosdevices"
+  ln -s "$prefix/drive_c" "$copy/dosdevices/c:"
+  ln -s / "$copy/dosdevices/z:"
+  WINEPREFIX=$copy WALK_LOCKED="$win_work\\locked" \
+    setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search \
+    "$wine_run" "$exe" --gtest_filter=$locked_filter || status=1
+else
+  echo "walk_env: SKIPPED $locked_filter: running as root and cannot drop the capabilities that pass file permissions"
+fi
+exit $status

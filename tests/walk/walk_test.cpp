@@ -1,0 +1,480 @@
+// The directory walk on real folders of the Wine drive, with a host that
+// records every yield, caption, addition and message in one trace.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "folder_list.h"
+#include "pattern.h"
+#include "walk.h"
+
+using trawlbox::WalkError;
+using trawlbox::WalkHost;
+
+namespace {
+
+std::string Utf8(const std::wstring& w) {
+  if (w.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), &s[0], n, nullptr, nullptr);
+  return s;
+}
+
+std::wstring Wide(const std::string& s) {
+  if (s.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
+  std::wstring w(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), &w[0], n);
+  return w;
+}
+
+std::wstring Env(const wchar_t* name) {
+  wchar_t buf[1024];
+  DWORD n = GetEnvironmentVariableW(name, buf, 1024);
+  return (n > 0 && n < 1024) ? std::wstring(buf, n) : std::wstring();
+}
+
+// Removes a tree made by a test; links are removed, never followed.
+void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring path = dir + L"\\" + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        RemoveTree(path);
+      else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveDirectoryW(path.c_str());
+      else
+        DeleteFileW(path.c_str());
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
+// A folder of its own under the temp folder of the Wine drive, removed afterwards.
+class TempTree {
+ public:
+  TempTree() {
+    static int counter = 0;
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    root_ = tmp;
+    if (root_.size() > 1 && root_[1] == L':') root_[0] = towupper(root_[0]);
+    root_ += L"walk-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+    RemoveTree(root_);
+    CreateDirectoryW(root_.c_str(), nullptr);
+  }
+  ~TempTree() { RemoveTree(root_); }
+  const std::wstring& Root() const { return root_; }
+  std::wstring Path(const std::string& rel) const { return root_ + L"\\" + Wide(rel); }
+  void Dir(const std::string& rel, DWORD attrs = 0) const {
+    EXPECT_TRUE(CreateDirectoryW(Path(rel).c_str(), nullptr)) << rel;
+    if (attrs) SetFileAttributesW(Path(rel).c_str(), attrs);
+  }
+  void File(const std::string& rel, DWORD attrs = 0) const {
+    HANDLE h = CreateFileW(Path(rel).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           attrs ? attrs : FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << rel;
+    CloseHandle(h);
+    if (attrs) SetFileAttributesW(Path(rel).c_str(), attrs);
+  }
+  // Builds folders (names ending in "\") and files, one per entry.
+  void Make(const std::vector<std::string>& entries) const {
+    for (const auto& e : entries) {
+      if (!e.empty() && e.back() == '\\') Dir(e.substr(0, e.size() - 1));
+      else File(e);
+    }
+  }
+
+ private:
+  std::wstring root_;
+};
+
+// A planned failure: the occurrence-th call of one kind with this text throws.
+struct Failure {
+  char kind;  // '+' AddItem, 'C' caption
+  std::string text;
+  int occurrence;
+  long number;
+  std::string description;
+};
+
+// Records the walk as one trace: "Y" a yield, "C text" a caption, "+path" an
+// accepted addition, "M text" a message. The root folder shows as "T".
+class Recorder : public WalkHost {
+ public:
+  explicit Recorder(std::wstring root = std::wstring()) : root_(std::move(root)) {}
+  std::vector<std::string> trace;
+  std::vector<Failure> failures;
+
+  void AddItem(const std::wstring& path) override { Call('+', path); }
+  void SetCaption(const std::wstring& text) override { Call('C', text); }
+  void Yield() override { trace.push_back("Y"); }
+  void ShowMessage(const std::wstring& text) override { trace.push_back("M " + Utf8(text)); }
+
+  std::vector<std::string> Of(char kind) const {
+    std::vector<std::string> out;
+    for (const auto& t : trace)
+      if (t[0] == kind) out.push_back(kind == '+' ? t.substr(1) : t.substr(t[0] == 'Y' ? 1 : 2));
+    return out;
+  }
+  size_t Count(char kind) const { return Of(kind).size(); }
+
+ private:
+  std::string Short(const std::wstring& text) const {
+    std::wstring t = text;
+    size_t at = root_.empty() ? std::wstring::npos : t.find(root_);
+    if (at != std::wstring::npos) t.replace(at, root_.size(), L"T");
+    return Utf8(t);
+  }
+  void Call(char kind, const std::wstring& text) {
+    std::string s = Short(text);
+    int n = ++seen_[std::string(1, kind) + s];
+    for (const auto& f : failures)
+      if (f.kind == kind && f.text == s && f.occurrence == n) throw WalkError{f.number, Wide(f.description)};
+    trace.push_back(kind == '+' ? "+" + s : "C " + s);
+  }
+  std::wstring root_;
+  std::map<std::string, int> seen_;
+};
+
+std::string Join(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& e : v) s += "  " + e + "\n";
+  return s;
+}
+
+// --- results, order and captions ------------------------------------------
+
+TEST(Walk, ResultsOrderSubfoldersLastToFirstThenOwnFiles) {
+  TempTree t;
+  t.Make({"A\\", "B\\", "A\\a.txt", "B\\b.txt", "s.txt"});
+  Recorder r(t.Root());
+  trawlbox::SearchFile(r, t.Root(), L"*.txt");
+  EXPECT_EQ(r.Of('+'), (std::vector<std::string>{"T\\B\\b.txt", "T\\A\\a.txt", "T\\s.txt"}));
+}
+
+TEST(Walk, ExactTraceOfSmallTree) {
+  TempTree t;
+  t.Make({"A\\", "A\\A1\\", "B\\", "A\\a.txt", "f.txt", "skip.doc"});
+  Recorder r(t.Root());
+  trawlbox::SearchFile(r, t.Root(), L"*.txt");
+  const std::vector<std::string> expected = {
+      "Y",                                   // top level
+      "C Searching T", "C Searching T\\B",   // pass 1: own folder, then B
+      "Y", "C Searching T",                  // B: no subfolders, back to T
+      "C Searching T", "C Searching T\\A",   // pass 2
+      "Y",                                   // A
+      "C Searching T\\A", "C Searching T\\A\\A1",
+      "Y", "C Searching T\\A",               // A1, back to A
+      "+T\\A\\a.txt", "C Searching T",       // A's files, back to T
+      "+T\\f.txt",                           // top's files; no return caption
+  };
+  EXPECT_EQ(r.trace, expected) << "got:\n" << Join(r.trace);
+}
+
+TEST(Walk, CaptionAndYieldCountsFollowTheLevels) {
+  // m subfolders give 2m + 1 captions, a leaf one, the top level 2m; one yield per folder.
+  struct Case { const char* name; std::vector<std::string> tree; size_t captions, yields; };
+  const Case cases[] = {
+      {"empty start", {}, 0, 1},
+      {"one leaf", {"A\\"}, 2 + 1, 2},
+      {"three leaves", {"A\\", "B\\", "C\\"}, 6 + 3, 4},
+      {"chain of three", {"A\\", "A\\B\\", "A\\B\\C\\"}, 2 + 3 + 3 + 1, 4},
+      {"mixed", {"A\\", "A\\X\\", "A\\Y\\", "B\\"}, 4 + (4 + 1) + 1 + 1 + 1, 5},
+  };
+  for (const auto& c : cases) {
+    TempTree t;
+    t.Make(c.tree);
+    Recorder r(t.Root());
+    trawlbox::SearchFile(r, t.Root(), L"*.*");
+    EXPECT_EQ(r.Count('C'), c.captions) << c.name << "\n" << Join(r.trace);
+    EXPECT_EQ(r.Count('Y'), c.yields) << c.name;
+  }
+}
+
+TEST(Walk, StartFolderWithoutSubfoldersOrMatchesTouchesNothing) {
+  TempTree t;
+  t.Make({"a.doc", "b.rtf"});
+  Recorder r(t.Root());
+  trawlbox::SearchFile(r, t.Root(), L"*.txt");
+  EXPECT_EQ(r.trace, std::vector<std::string>{"Y"});
+}
+
+TEST(Walk, EachFolderIsReadOnce) {
+  TempTree t;
+  t.Make({"A\\", "A\\X\\", "A\\Y\\", "B\\", "B\\Z\\", "B\\Z\\W\\", "A\\X\\x.txt"});
+  Recorder r(t.Root());
+  trawlbox::WalkStats stats;
+  trawlbox::SearchFile(r, t.Root(), L"*.txt", &stats);
+  EXPECT_EQ(stats.foldersRead, 7);
+  EXPECT_EQ(r.Count('Y'), 7u);
+  EXPECT_EQ(r.Of('+'), std::vector<std::string>{"T\\A\\X\\x.txt"});
+}
+
+// --- patterns and attributes -----------------------------------------------
+
+TEST(Pattern, MatchesByOwnRule) {
+  struct Case { const char* pattern; const char* name; bool match; };
+  const Case cases[] = {
+      {"*.txt", "a.txt", true},        {"*.txt", "A.TXT", true},
+      {"*.TXT", "a.txt", true},        {"*.htm", "x.html", false},
+      {"*.htm", "x.htm", true},        {"?.txt", "ab.txt", false},
+      {"?.txt", "a.txt", true},        {"work.txt", "Work.Txt", true},
+      {"work.txt", "work.txt.bak", false}, {"*.rtf;*.doc", "a.doc", true},
+      {"*.rtf;*.doc", "a.rtf", true},  {"*.rtf;*.doc", "a.txt", false},
+      {" *.rtf ; *.doc ", "a.doc", true}, {"*.*", "README", true},
+      {"*.*", "a.b.c", true},          {"*", "anything", true},
+      {"", "a.txt", false},            {";;", "a.txt", false},
+      {"a*b*c", "aXbYc", true},        {"a*b*c", "aXbY", false},
+      {"*a", "banana", true},          {"*.t?t", "x.tat", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(trawlbox::Pattern(Wide(c.pattern)).Matches(Wide(c.name)), c.match)
+        << "pattern \"" << c.pattern << "\" name \"" << c.name << "\"";
+}
+
+TEST(Walk, PatternsOnRealFiles) {
+  TempTree t;
+  t.Make({"a.rtf", "b.doc", "C.DOC", "c.txt", "Work.TXT", "x.html", "x.htm", "noext"});
+  struct Case { const char* pattern; std::vector<std::string> found; };
+  const Case cases[] = {
+      {"*.rtf;*.doc", {"a.rtf", "b.doc", "C.DOC"}},
+      {"*.rtf;*.RTF;a.*", {"a.rtf"}},
+      {"work.txt", {"Work.TXT"}},
+      {"*.htm", {"x.htm"}},
+      {"X.HTM?", {"x.html"}},
+      {"*.*", {"a.rtf", "b.doc", "C.DOC", "c.txt", "noext", "Work.TXT", "x.htm", "x.html"}},
+      {"nothing.here", {}},
+  };
+  for (const auto& c : cases) {
+    Recorder r(t.Root());
+    trawlbox::SearchFile(r, t.Root(), Wide(c.pattern));
+    std::vector<std::string> expected;
+    for (const auto& f : c.found) expected.push_back("T\\" + f);
+    EXPECT_EQ(r.Of('+'), expected) << "pattern " << c.pattern;
+  }
+}
+
+TEST(Walk, ListsSortedByNameWithoutRegardToCase) {
+  TempTree t;
+  t.Make({"b\\", "A\\", "C\\", "b\\x.txt", "A\\x.txt", "C\\x.txt", "e.txt", "D.txt", "f.TXT"});
+  Recorder r(t.Root());
+  trawlbox::SearchFile(r, t.Root(), L"*.txt");
+  EXPECT_EQ(r.Of('+'), (std::vector<std::string>{"T\\C\\x.txt", "T\\b\\x.txt", "T\\A\\x.txt",
+                                                "T\\D.txt", "T\\e.txt", "T\\f.TXT"}));
+}
+
+TEST(Walk, HiddenAndSystemEntriesAreLeftOut) {
+  TempTree t;
+  t.Make({"n.txt", "HidDir\\", "SysDir\\", "HidDir\\in.txt", "SysDir\\in.txt"});
+  t.File("h.txt", FILE_ATTRIBUTE_HIDDEN);
+  t.File("s.txt", FILE_ATTRIBUTE_SYSTEM);
+  t.File("r.txt", FILE_ATTRIBUTE_READONLY);
+  t.File("a.txt", FILE_ATTRIBUTE_ARCHIVE);
+  SetFileAttributesW(t.Path("HidDir").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+  SetFileAttributesW(t.Path("SysDir").c_str(), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY);
+  for (const char* name : {"h.txt", "s.txt", "HidDir", "SysDir"}) {
+    DWORD a = GetFileAttributesW(t.Path(name).c_str());
+    if (!(a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+      GTEST_SKIP() << "this file system does not keep the hidden/system attribute of " << name;
+  }
+  Recorder r(t.Root());
+  trawlbox::SearchFile(r, t.Root(), L"*.txt");
+  EXPECT_EQ(r.Of('+'), (std::vector<std::string>{"T\\a.txt", "T\\n.txt", "T\\r.txt"}));
+  EXPECT_EQ(r.Count('Y'), 1u) << "hidden and system folders are not entered";
+}
+
+// --- errors ------------------------------------------------------------------
+
+TEST(Walk, ErrorsEndTheirLevelAsTabled) {
+  // Tree: T{A{a.txt}, B{b1.txt, b2.txt}, s.txt}. Each row makes one call fail.
+  const std::vector<std::string> base = {
+      "Y", "C Searching T", "C Searching T\\B", "Y", "+T\\B\\b1.txt", "+T\\B\\b2.txt",
+      "C Searching T", "C Searching T", "C Searching T\\A", "Y", "+T\\A\\a.txt",
+      "C Searching T", "+T\\s.txt"};
+  const std::string full = "M You've filled the list box. Abandoning search...";
+  struct Case { const char* name; Failure failure; std::vector<std::string> trace; };
+  const std::vector<Case> cases = {
+      {"no failure", {'+', "none", 1, 0, ""}, base},
+      {"list full at first entry", {'+', "T\\B\\b1.txt", 1, 7, "Out of memory"},
+       {"Y", "C Searching T", "C Searching T\\B", "Y", full}},
+      {"list full in a nested level ends every level", {'+', "T\\B\\b2.txt", 1, 7, "Out of memory"},
+       {"Y", "C Searching T", "C Searching T\\B", "Y", "+T\\B\\b1.txt", full}},
+      {"list full at the top level's files", {'+', "T\\s.txt", 1, 7, "Out of memory"},
+       {"Y", "C Searching T", "C Searching T\\B", "Y", "+T\\B\\b1.txt", "+T\\B\\b2.txt",
+        "C Searching T", "C Searching T", "C Searching T\\A", "Y", "+T\\A\\a.txt",
+        "C Searching T", full}},
+      {"other error in a nested level: rest of it skipped, search goes on above",
+       {'+', "T\\B\\b1.txt", 1, 13, "Type mismatch"},
+       {"Y", "C Searching T", "C Searching T\\B", "Y", "M Type mismatch",
+        "C Searching T", "C Searching T\\A", "Y", "+T\\A\\a.txt", "C Searching T", "+T\\s.txt"}},
+      {"other error in the last nested level: own files still listed under own folder",
+       {'+', "T\\A\\a.txt", 1, 13, "Type mismatch"},
+       {"Y", "C Searching T", "C Searching T\\B", "Y", "+T\\B\\b1.txt", "+T\\B\\b2.txt",
+        "C Searching T", "C Searching T", "C Searching T\\A", "Y", "M Type mismatch",
+        "+T\\s.txt"}},
+      {"caption of the entered folder fails: belongs to the level that owns the entry",
+       {'C', "Searching T\\B", 1, 5, "Invalid procedure call or argument"},
+       {"Y", "C Searching T", "M Invalid procedure call or argument"}},
+      {"return caption of a nested level fails",
+       {'C', "Searching T", 2, 5, "Invalid procedure call or argument"},
+       {"Y", "C Searching T", "C Searching T\\B", "Y", "+T\\B\\b1.txt", "+T\\B\\b2.txt",
+        "M Invalid procedure call or argument", "C Searching T", "C Searching T\\A", "Y",
+        "+T\\A\\a.txt", "C Searching T", "+T\\s.txt"}},
+  };
+  TempTree t;
+  t.Make({"A\\", "B\\", "A\\a.txt", "B\\b1.txt", "B\\b2.txt", "s.txt"});
+  for (const auto& c : cases) {
+    Recorder r(t.Root());
+    r.failures.push_back(c.failure);
+    trawlbox::SearchFile(r, t.Root(), L"*.txt");
+    EXPECT_EQ(r.trace, c.trace) << c.name << "\ngot:\n" << Join(r.trace);
+  }
+}
+
+TEST(Walk, UnreachableStartThrowsBeforeAnything) {
+  TempTree t;
+  t.Make({"file.txt"});
+  struct Case { const char* name; std::wstring start; long number; };
+  const Case cases[] = {
+      {"missing folder", t.Path("missing"), 76},
+      {"missing parent", t.Path("missing\\deeper"), 76},
+      {"a file", t.Path("file.txt"), 76},
+      {"empty text", L"", 76},
+      {"blanks only", L"   ", 76},
+      {"wildcard in name", t.Path("a*b"), 52},
+      {"longer than the path limit", t.Root() + L"\\" + std::wstring(300, L'x'), 52},
+  };
+  for (const auto& c : cases) {
+    Recorder r(t.Root());
+    try {
+      trawlbox::SearchFile(r, c.start, L"*.*");
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const WalkError& e) {
+      EXPECT_EQ(e.number, c.number) << c.name << ": " << Utf8(e.description);
+      EXPECT_FALSE(e.description.empty()) << c.name;
+    }
+    EXPECT_TRUE(r.trace.empty()) << c.name << "\n" << Join(r.trace);
+  }
+}
+
+TEST(Walk, StartTextWithTrailingBackslashOrBlankIsTheSameFolder) {
+  TempTree t;
+  t.Make({"s.txt"});
+  for (const std::wstring& start : {t.Root(), t.Root() + L"\\", t.Root() + L" "}) {
+    Recorder r(t.Root());
+    trawlbox::SearchFile(r, start, L"*.txt");
+    EXPECT_EQ(r.Of('+'), std::vector<std::string>{"T\\s.txt"}) << Utf8(start);
+  }
+}
+
+// --- 16-bit counts -----------------------------------------------------------
+
+TEST(Counts, SixteenBitRangeOrOverflow) {
+  struct Case { long long value; bool overflows; };
+  const Case cases[] = {{0, false}, {32767, false}, {-32768, false}, {32768, true},
+                        {-32769, true}, {40000, true}};
+  for (const auto& c : cases) {
+    try {
+      EXPECT_EQ(trawlbox::CheckedInt16(c.value), c.value) << c.value;
+      EXPECT_FALSE(c.overflows) << c.value << " should overflow";
+    } catch (const WalkError& e) {
+      EXPECT_TRUE(c.overflows) << c.value;
+      EXPECT_EQ(e.number, 6);
+      EXPECT_EQ(e.description, L"Overflow");
+    }
+  }
+}
+
+// --- prepared by walk_env.sh: drive letters, links, locked folders ----------
+
+TEST(WalkEnv, DriveOnlyStartTextsSearchTheRoot) {
+  const std::wstring drive = Env(L"WALK_DRIVE");  // "X:", mapped to an empty folder
+  if (drive.empty()) GTEST_SKIP() << "WALK_DRIVE not set (run through walk_env.sh)";
+  const std::wstring root = drive + L"\\";
+  ASSERT_TRUE(CreateDirectoryW((root + L"Data").c_str(), nullptr));
+  CloseHandle(CreateFileW((root + L"a.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  CloseHandle(CreateFileW((root + L"Data\\b.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  const std::string d = Utf8(drive.substr(0, 1));
+  wchar_t lower = towlower(drive[0]);
+  for (const std::wstring& start : {drive, std::wstring(1, lower) + L": ", root, std::wstring(1, lower) + L":"}) {
+    Recorder r;
+    trawlbox::SearchFile(r, start, L"*.txt");
+    EXPECT_EQ(r.Of('+'), (std::vector<std::string>{d + ":\\Data\\b.txt", d + ":\\a.txt"}))
+        << "start \"" << Utf8(start) << "\"";
+    EXPECT_EQ(r.Of('C'), (std::vector<std::string>{"Searching " + d + ":\\", "Searching " + d + ":\\Data",
+                                                  "Searching " + d + ":\\"}))
+        << "start \"" << Utf8(start) << "\"";
+  }
+  RemoveTree(root + L"Data");
+  DeleteFileW((root + L"a.txt").c_str());
+}
+
+TEST(WalkEnv, LinkToAnAncestorIsNotFollowed) {
+  const std::wstring loop = Env(L"WALK_LINK_LOOP");  // loop{a{b{f.txt, up -> loop}}, g.txt}
+  if (loop.empty()) GTEST_SKIP() << "WALK_LINK_LOOP not set (run through walk_env.sh)";
+  Recorder r(loop);
+  trawlbox::SearchFile(r, loop, L"*.txt");
+  EXPECT_EQ(r.Of('+'), (std::vector<std::string>{"T\\a\\b\\f.txt", "T\\g.txt"})) << Join(r.trace);
+  EXPECT_EQ(r.Count('Y'), 3u);
+}
+
+TEST(WalkEnv, UnmarkedFolderLoopIsCutByIdentity) {
+  const std::wstring loop = Env(L"WALK_BIND_LOOP");  // loop{s{m = loop bound again}, r.txt}
+  if (loop.empty()) GTEST_SKIP() << "WALK_BIND_LOOP not set (bind mounts unavailable here)";
+  Recorder r(loop);
+  trawlbox::SearchFile(r, loop, L"*.txt");
+  EXPECT_EQ(r.Of('+'), std::vector<std::string>{"T\\r.txt"}) << Join(r.trace);
+  EXPECT_EQ(r.Count('M'), 0u);
+}
+
+TEST(WalkEnv, SubfolderThatCannotBeEntered) {
+  // locked{M{m.txt}, Z{A{a.txt}, B (unreadable), C{c.txt}}, s.txt}
+  const std::wstring locked = Env(L"WALK_LOCKED");
+  if (locked.empty()) GTEST_SKIP() << "WALK_LOCKED not set (no way to make a folder unreadable here)";
+  Recorder r(locked);
+  trawlbox::SearchFile(r, locked, L"*.txt");
+  EXPECT_EQ(r.trace,
+            (std::vector<std::string>{
+                "Y", "C Searching T", "C Searching T\\Z",          // top pass 1: Z
+                "Y", "C Searching T\\Z", "C Searching T\\Z\\C",     // Z pass 1: C
+                "Y", "+T\\Z\\C\\c.txt", "C Searching T\\Z",
+                "C Searching T\\Z",                                // Z pass 2: B cannot be entered
+                "M Permission denied",                             // Z ends: A, its files, its return skipped
+                "C Searching T", "C Searching T\\M",               // top pass 2: M
+                "Y", "+T\\M\\m.txt", "C Searching T", "+T\\s.txt"}))
+      << Join(r.trace);
+}
+
+TEST(WalkEnv, FolderWithMoreMatchesThanACountHoldsIsAnOverflowOfItsLevel) {
+  // big{Big{0.txt .. 32767.txt}, s.txt}: made on the Unix side, where making
+  // 32,768 files takes a moment instead of minutes.
+  const std::wstring big = Env(L"WALK_BIG");
+  if (big.empty()) GTEST_SKIP() << "WALK_BIG not set (run through walk_env.sh)";
+  Recorder r(big);
+  trawlbox::SearchFile(r, big, L"*.txt");
+  EXPECT_EQ(r.trace, (std::vector<std::string>{"Y", "C Searching T", "C Searching T\\Big", "Y",
+                                               "M Overflow", "+T\\s.txt"}))
+      << Join(r.trace);
+  // One file fewer fits: the whole folder is listed.
+  ASSERT_TRUE(DeleteFileW((big + L"\\Big\\0.txt").c_str()));
+  Recorder r2(big);
+  trawlbox::SearchFile(r2, big, L"*.txt");
+  EXPECT_EQ(r2.Count('+'), 32768u);
+  EXPECT_EQ(r2.Count('M'), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The directory list and the file list the walk drives, as small classes over
+// FindFirstFileExW. Both present their entries sorted by name without regard
+// to case. Folders and files that are hidden or system are left out; folders
+// that are reparse points (junctions, symbolic links) are left out as well, so
+// the walk never follows a link.
+//
+// A folder is read once and its listing shared: the FolderStore hands out the
+// listing that is still held (by a walk level or a list) instead of reading
+// the folder again, so moving the lists back and forth between the same
+// folders costs nothing.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "pattern.h"
+#include "walk.h"
+
+namespace trawlbox {
+
+// Counts and indices of the lists are 16-bit; a value outside that range is
+// the overflow error (6).
+int16_t CheckedInt16(long long value);
+
+// Turns a Win32 error code into the walk's error with a classic number.
+WalkError ErrorFromWin32(unsigned long code);
+
+// Resolves a folder text to the full path the directory list shows: "C:",
+// "c: " and "C:\" name the root "C:\"; other texts become full paths without
+// a trailing backslash. Throws WalkError for empty or unusable texts.
+std::wstring ResolveFolderText(const std::wstring& text);
+
+// A folder's identity on its volume, to recognise a folder met again through
+// a link that the platform does not mark.
+struct FolderId {
+  unsigned long volume = 0, high = 0, low = 0;
+  bool operator<(const FolderId& o) const {
+    return std::tie(volume, high, low) < std::tie(o.volume, o.high, o.low);
+  }
+};
+
+class FolderStore;
+
+// What one read of a folder found.
+class FolderListing {
+ public:
+  const std::wstring& Path() const { return path_; }
+  const std::vector<std::wstring>& Subfolders() const { return subfolders_; }  // full paths
+  // Names of the admitted files matching the pattern (memoised per pattern).
+  const std::vector<std::wstring>& Matches(const Pattern& pattern) const;
+  // True when the folder is the same as one still being walked above it.
+  bool IsLoop() const { return loop_; }
+  ~FolderListing();
+
+ private:
+  friend class FolderStore;
+  FolderStore* store_ = nullptr;
+  std::wstring path_;
+  std::vector<std::wstring> subfolders_;
+  std::vector<std::wstring> files_;        // names, in list order
+  std::vector<std::wstring> filesFolded_;  // the same, upper-cased
+  std::wstring key_;                       // folded path in the store
+  bool loop_ = false;
+  bool hasId_ = false;
+  FolderId id_;
+  mutable std::wstring memoPattern_;
+  mutable bool memoValid_ = false;
+  mutable std::vector<std::wstring> memoMatches_;
+};
+
+using ListingPtr = std::shared_ptr<const FolderListing>;
+
+class FolderStore {
+ public:
+  FolderStore() = default;
+  FolderStore(const FolderStore&) = delete;
+  FolderStore& operator=(const FolderStore&) = delete;
+
+  // The listing of a resolved full path: the one still held, or a new read.
+  // Throws WalkError when the folder cannot be read.
+  ListingPtr Read(const std::wstring& fullPath);
+
+  // Number of folders actually read from the disk (for tests and benchmarks).
+  long ReadCount() const { return reads_; }
+
+ private:
+  friend class FolderListing;
+  void Forget(const FolderListing& listing);
+  void Enumerate(FolderListing& listing);
+
+  std::map<std::wstring, std::weak_ptr<const FolderListing>> held_;  // by folded path
+  size_t sweepAt_ = 64;
+  std::multiset<FolderId> liveIds_;
+  long reads_ = 0;
+};
+
+// The directory list: a current path and its immediate subfolders. Setting
+// the path to another folder raises the change that points the file list at
+// the same folder.
+class FileList;
+class DirectoryList {
+ public:
+  explicit DirectoryList(FolderStore& store) : store_(store) {}
+  void FollowedBy(FileList* files) { files_ = files; }
+
+  void SetPath(const std::wstring& text);
+  const std::wstring& Path() const { return path_; }
+  int16_t ListCount() const;
+  const std::wstring& List(int16_t index) const;
+  const ListingPtr& Listing() const { return listing_; }
+
+ private:
+  FolderStore& store_;
+  FileList* files_ = nullptr;
+  std::wstring path_;
+  ListingPtr listing_;
+};
+
+// The file list: the files of one folder whose names match the pattern.
+class FileList {
+ public:
+  explicit FileList(FolderStore& store) : store_(store) {}
+
+  void SetPath(const std::wstring& text);
+  void SetPattern(const std::wstring& text) { pattern_ = Pattern(text); }
+  const std::wstring& Path() const { return path_; }
+  int16_t ListCount() const;
+  const std::wstring& List(int16_t index) const;
+
+ private:
+  friend class DirectoryList;
+  void Show(const ListingPtr& listing);
+  const std::vector<std::wstring>& Entries() const;
+
+  FolderStore& store_;
+  std::wstring path_;
+  ListingPtr listing_;
+  Pattern pattern_{L"*.*"};
+};
+
+}  // namespace trawlbox
