@@ -27,4 +27,25 @@ static const IID IID__Trawler = {0x48E72660, 0xF4F0, 0x40ED, {0xBC, 0x0F, 0x14, 
 static const IID DIID___Trawler = {0xCEEB9DBE, 0x4640, 0x4BC3, {0x85, 0x3A, 0x50, 0x27, 0xB5, 0x1F, 0x8F, 0xC0}};
 // {3D1F0E0F-FFB9-4C9B-B1C9-E8EF08C0CF59}
 static const GUID LIBID_Trawlkit = {0x3D1F0E0F, 0xFFB9, 0x4C9B, {0xB1, 0xC9, 0xE8, 0xEF, 0x08, 0xC0, 0xCF, 0x59}};
+
+// The dual interface _Trawler as the vtable that the type library describes.
+// Hosts may call SearchFile through it directly or through IDispatch::Invoke
+// with TRAWLER_DISPID_SEARCHFILE; both behave the same.
+struct _Trawler : public IDispatch {
+  virtual HRESULT STDMETHODCALLTYPE SearchFile(IDispatch** List, BSTR* StartDir, BSTR* FilePattern,
+                                               IDispatch** lbl, VARIANT* result) = 0;
+};
 #endif
+
+#define TRAWLKIT_VERSION_MAJOR 5
+#define TRAWLKIT_VERSION_MINOR 0
+// Control status flags: set client site first, invisible at run time,
+// activate when visible, inside-out, cannot link inside, recompose on resize.
+#define TRAWLER_MISCSTATUS 0x20591
+// The control's design size, 4590 x 630 twips.
+#define TRAWLER_WIDTH_TWIPS 4590
+#define TRAWLER_HEIGHT_TWIPS 630
+// Resource id of the toolbox picture.
+#define TRAWLER_TOOLBOX_BITMAP 30000
+// Title of the component's message boxes.
+#define TRAWLBOX_TITLE L"Trawl Box"
