@@ -60,7 +60,7 @@ inside() {
   trap undo EXIT
   [ $registered -eq 1 ] || wine regsvr32 /s "$ocx"
   ln -s "$tree" "$link"
-  LANG=en_US.UTF-8 wine "$build/out/search_bench.exe" ${dorvane_arg:+"$dorvane_arg"} --drive=N: \
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 wine "$build/out/search_bench.exe" ${dorvane_arg:+"$dorvane_arg"} --drive=N: \
     --pattern='*.txt' --expect=8000 --rounds="$rounds"
 }
 export -f inside
