@@ -3,7 +3,10 @@
 # "cmd /c dir /s /b", on the build's Windows tree (it builds nothing: run
 # ./scripts/build.sh windows first).
 #
-#   bench/search/run.sh [ROUNDS]
+#   bench/search/run.sh [ROUNDS [PATTERN EXPECTED]]
+#
+# PATTERN is "*" and a suffix ("*.txt", the default, matches 8,000 files;
+# "*.zzz" none, which leaves the results list out of the measurement).
 #
 # The tree (2,221 folders, 40,000 files, 8,000 of them "*.txt") is made once in
 # build/windows/bench-search-tree and kept for later runs. For the run it is
@@ -13,6 +16,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/windows
 rounds=${1:-3}
+pattern=${2:-*.txt}
+expected=${3:-8000}
 [ -f "$build/out/search_bench.exe" ] || { echo "run.sh: no search_bench.exe; build the Windows tree first" >&2; exit 1; }
 dorvane_arg=--dorvane=$build/bin/Dorvane.exe
 if [ ! -f "$build/bin/Dorvane.exe" ] || [ ! -f "$build/bin/Trawlbox.ocx" ]; then
@@ -48,6 +53,11 @@ inside() {
   set -uo pipefail
   link=$WINEPREFIX/dosdevices/n:
   if [ -e "$link" ] || [ -L "$link" ]; then echo "run.sh: drive n: is in use in $WINEPREFIX" >&2; return 1; fi
+  # The drive comes first: a running wineserver lists only the drives that
+  # were there when it started, so the session starts after it is made.
+  ln -s "$tree" "$link"
+  trap 'rm -f "$link"' EXIT
+  wineserver -w
   clsid='{CF35656B-6EDF-43D3-B463-6F20D3398EEE}'
   registered=1
   [ -z "$dorvane_arg" ] || { wine reg query "HKCR\\CLSID\\$clsid\\InprocServer32" >/dev/null 2>&1 || registered=0; }
@@ -59,10 +69,9 @@ inside() {
   }
   trap undo EXIT
   [ $registered -eq 1 ] || wine regsvr32 /s "$ocx"
-  ln -s "$tree" "$link"
   LANG=C.UTF-8 LC_ALL=C.UTF-8 wine "$build/out/search_bench.exe" ${dorvane_arg:+"$dorvane_arg"} --drive=N: \
-    --pattern='*.txt' --expect=8000 --rounds="$rounds"
+    --pattern="$pattern" --expect="$expected" --rounds="$rounds" ${BENCH_POLL:+--poll=$BENCH_POLL}
 }
 export -f inside
-export build tree rounds dorvane_arg
+export build tree rounds pattern expected dorvane_arg BENCH_POLL
 exec "$root/scripts/with-wine.sh" "$prefix" -- bash -c inside

@@ -7,7 +7,7 @@
 //   - Wine's "cmd /c dir /s /b DRIVE\PATTERN", the whole process.
 // It prints figures and ratios; it asserts nothing about time.
 //
-//   search_bench.exe --dorvane=PATH --drive=N: [--pattern=*.txt] [--expect=8000] [--rounds=3]
+//   search_bench.exe --dorvane=PATH --drive=N: [--pattern=*.txt] [--expect=8000] [--rounds=3] [--poll=20]
 //
 // Without --dorvane it measures the two references only.
 #include <windows.h>
@@ -110,6 +110,10 @@ int main() {
   std::wstring dorvanePath, drive, pattern = L"*.txt";
   long expect = 8000;
   int rounds = 3;
+  // How often the summary box is looked for: often enough for the figures,
+  // seldom enough not to slow the search (each look asks the wineserver,
+  // which Dorvane shares; every 1 ms made a search a third slower).
+  int pollMs = 20;
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   for (int i = 1; i < argc; ++i) {
@@ -123,6 +127,8 @@ int main() {
       pattern = value(L"--pattern=");
     else if (a.rfind(L"--expect=", 0) == 0)
       expect = std::wcstol(value(L"--expect=").c_str(), nullptr, 10);
+    else if (a.rfind(L"--poll=", 0) == 0)
+      pollMs = std::max(1, _wtoi(value(L"--poll=").c_str()));
     else if (a.rfind(L"--rounds=", 0) == 0)
       rounds = std::max(1, _wtoi(value(L"--rounds=").c_str()));
   }
@@ -144,7 +150,11 @@ int main() {
     list1 = FindControl(form1, L"List1");
     HWND text2 = FindControl(form1, L"Text2"), drive1 = FindControl(form1, L"Drive1");
     if (!text1 || !text2 || !drive1 || !list1) return Fail("Form1 lacks Text1, Text2, Drive1 or List1");
-    if (PickComboEntry(drive1, drive) < 0) return Fail("Drive1 does not list the benchmark drive");
+    if (PickComboEntry(drive1, drive) < 0) {
+      std::string entries;
+      for (const auto& e : ComboEntries(drive1)) entries += " [" + Narrow(e) + "]";
+      return Fail(("Drive1 does not list the benchmark drive; it lists" + entries).c_str());
+    }
     const std::wstring lookIn = ComboSelection(drive1).substr(0, 3);
     if (!WaitUntil([&] { return WindowText(text2) == lookIn; }, Millis(3000)))
       return Fail("look-in box did not follow");
@@ -179,7 +189,7 @@ int main() {
       PressEnter(text1);
       HWND box = nullptr;
       WaitUntil([&] { return (box = FindMessageBox(dorvane.pid(), L"Search Result")) != nullptr; }, Millis(600000),
-                Millis(1));
+                Millis(pollMs));
       d1 = Clock::now();
       if (!box) return Fail("no summary box within ten minutes");
       listed = ListCount(list1);

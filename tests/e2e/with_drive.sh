@@ -4,6 +4,8 @@
 # symbolic link "zlink" in it to a folder outside the drive that holds one
 # file, runs PROGRAM under Wine, and removes the drive and the folder again,
 # whatever PROGRAM's outcome. Arguments @DRIVE@ are replaced by "M:".
+# PROGRAM runs in a Wine session that starts after the drive is made, so it
+# may wait for other Wine programs of the prefix to end first.
 set -uo pipefail
 wine_run=$1 prefix=$2 letter=${3,,} folder=$4
 shift 4
@@ -26,6 +28,10 @@ mkdir -p "$folder/drive" "$folder/outside"
 echo "reached through a link" > "$folder/outside/linked.txt"
 ln -s ../outside "$folder/drive/zlink"
 ln -s "$folder/drive" "$link"
+# A running wineserver lists only the drives that were there when it started
+# (file access finds a new drive at once, the drive lists do not). So the
+# program starts in a new Wine session: wait for the current one to end.
+WINEPREFIX=$prefix wineserver -w
 
 drive="${letter^^}:"
 args=()
