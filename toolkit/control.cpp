@@ -228,15 +228,19 @@ LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
       break;
     case WM_KEYDOWN:
       if (wp == VK_RETURN) {
+        // The key's character is swallowed from before the press on: it is
+        // dispatched while the click runs (at a yield, in a modal box), when
+        // the form may be disabled and would let it through as a KeyPress.
         if (kind_ == Kind::CommandButton) {
           handled = true;
           swallowChar_ = true;
           static_cast<CommandButton*>(this)->Press();
           return 0;
         }
-        if (form_->PressDefault()) {
+        if (form_->DefaultButton()) {
           handled = true;
           swallowChar_ = true;
+          form_->PressDefault();
           return 0;
         }
       } else if (wp == VK_ESCAPE) {

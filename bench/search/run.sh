@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Benchmark of a whole search in Dorvane against the floor walker and Wine's
+# "cmd /c dir /s /b", on the build's Windows tree (it builds nothing: run
+# ./scripts/build.sh windows first).
+#
+#   bench/search/run.sh [ROUNDS [PATTERN EXPECTED]]
+#
+# PATTERN is "*" and a suffix ("*.txt", the default, matches 8,000 files;
+# "*.zzz" none, which leaves the results list out of the measurement).
+#
+# The tree (2,221 folders, 40,000 files, 8,000 of them "*.txt") is made once in
+# build/windows/bench-search-tree and kept for later runs. For the run it is
+# drive N: of the build's prefix; Trawlbox is registered there when it is not
+# already, and both are undone afterwards.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build/windows
+rounds=${1:-3}
+pattern=${2:-*.txt}
+expected=${3:-8000}
+[ -f "$build/out/search_bench.exe" ] || { echo "run.sh: no search_bench.exe; build the Windows tree first" >&2; exit 1; }
+dorvane_arg=--dorvane=$build/bin/Dorvane.exe
+if [ ! -f "$build/bin/Dorvane.exe" ] || [ ! -f "$build/bin/Trawlbox.ocx" ]; then
+  echo "run.sh: Dorvane.exe or Trawlbox.ocx is not built; measuring the references only" >&2
+  dorvane_arg=
+fi
+
+tree=$build/bench-search-tree
+if [ "$(cat "$tree/.complete" 2>/dev/null)" != "2221 40000 8000" ]; then
+  echo "making the benchmark tree in $tree ..." >&2
+  rm -rf "$tree"
+  mkdir -p "$tree"
+  # 1 + 20 + 200 + 2000 folders; the 2000 leaves hold 20 files each, 4 of them .txt.
+  for t in $(seq -w 0 19); do
+    for m in $(seq 0 9); do
+      for l in $(seq 0 9); do
+        leaf=$tree/top$t/mid$m/leaf$l
+        mkdir -p "$leaf"
+        (cd "$leaf" && touch f0.txt f1.txt f2.txt f3.txt \
+          d0.dat d1.dat d2.dat d3.dat g0.log g1.log g2.log g3.log \
+          b0.bin b1.bin b2.bin b3.bin p0.jpg p1.jpg p2.jpg p3.jpg)
+      done
+    done
+  done
+  folders=$(find "$tree" -type d | wc -l)
+  files=$(find "$tree" -type f ! -name .complete | wc -l)
+  txt=$(find "$tree" -type f -name '*.txt' | wc -l)
+  echo "$folders $files $txt" > "$tree/.complete"
+fi
+
+prefix=$build/wineprefix
+inside() {
+  set -uo pipefail
+  link=$WINEPREFIX/dosdevices/n:
+  if [ -e "$link" ] || [ -L "$link" ]; then echo "run.sh: drive n: is in use in $WINEPREFIX" >&2; return 1; fi
+  # The drive comes first: a running wineserver lists only the drives that
+  # were there when it started, so the session starts after it is made.
+  ln -s "$tree" "$link"
+  trap 'rm -f "$link"' EXIT
+  wineserver -w
+  clsid='{CF35656B-6EDF-43D3-B463-6F20D3398EEE}'
+  registered=1
+  [ -z "$dorvane_arg" ] || { wine reg query "HKCR\\CLSID\\$clsid\\InprocServer32" >/dev/null 2>&1 || registered=0; }
+  ocx=
+  [ $registered -eq 1 ] || ocx=$(winepath -w "$build/bin/Trawlbox.ocx" | tr -d "\r")
+  undo() {
+    rm -f "$link"
+    [ $registered -eq 1 ] || wine regsvr32 /s /u "$ocx"
+  }
+  trap undo EXIT
+  [ $registered -eq 1 ] || wine regsvr32 /s "$ocx"
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 wine "$build/out/search_bench.exe" ${dorvane_arg:+"$dorvane_arg"} --drive=N: \
+    --pattern="$pattern" --expect="$expected" --rounds="$rounds" ${BENCH_POLL:+--poll=$BENCH_POLL}
+}
+export -f inside
+export build tree rounds pattern expected dorvane_arg BENCH_POLL
+exec "$root/scripts/with-wine.sh" "$prefix" -- bash -c inside

@@ -1,0 +1,231 @@
+// Benchmark of a whole search in Dorvane against two references, in one run
+// and alternating round by round:
+//   - Dorvane: from the Enter in the pattern box to the summary box appearing,
+//     with the results going into the visible list and every timer running;
+//   - the floor: a bare FindFirstFileExW walk in this process (basic
+//     information, large fetch), which matches the same files;
+//   - Wine's "cmd /c dir /s /b DRIVE\PATTERN", the whole process.
+// It prints figures and ratios; it asserts nothing about time.
+//
+//   search_bench.exe --dorvane=PATH --drive=N: [--pattern=*.txt] [--expect=8000] [--rounds=3] [--poll=20]
+//
+// Without --dorvane it measures the two references only.
+#include <windows.h>
+// after windows.h
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+
+using namespace driver;
+
+namespace {
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+std::string Narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
+  return s;
+}
+
+std::wstring WindowsPath(std::wstring path) {
+  if (!path.empty() && path[0] == L'/') {
+    for (auto& c : path)
+      if (c == L'/') c = L'\\';
+    path = L"Z:" + path;
+  }
+  return path;
+}
+
+bool EndsWithNoCase(const wchar_t* name, const std::wstring& suffix) {
+  const size_t n = wcslen(name);
+  return n >= suffix.size() && _wcsicmp(name + n - suffix.size(), suffix.c_str()) == 0;
+}
+
+// The floor: every folder read once with the fastest form of the find
+// functions; links are not followed; each match's full path is made, as a
+// results list needs it. The pattern is "*" followed by a suffix.
+void FloorWalk(const std::wstring& folder, const std::wstring& suffix, std::vector<std::wstring>& out) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+      if (wcscmp(fd.cFileName, L".") == 0 || wcscmp(fd.cFileName, L"..") == 0) continue;
+      FloorWalk(folder + L"\\" + fd.cFileName, suffix, out);
+    } else if (EndsWithNoCase(fd.cFileName, suffix)) {
+      out.push_back(folder + L"\\" + fd.cFileName);
+    }
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+}
+
+// Runs "cmd /c dir /s /b TARGET > FILE", cmd writing the list into a file as
+// a user would, then counts the lines of the file. Returns -1 when cmd cannot
+// be started. (Through a pipe to this process it measured a fifth slower.)
+long CmdDir(const std::wstring& target, const std::wstring& listFile) {
+  DeleteFileW(listFile.c_str());
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  std::wstring cmd = L"cmd.exe /c dir /s /b " + target + L" > \"" + listFile + L"\"";
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    return -1;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  HANDLE h = CreateFileW(listFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  long lines = 0;
+  char buf[65536];
+  DWORD got;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
+    lines += static_cast<long>(std::count(buf, buf + got, '\n'));
+  CloseHandle(h);
+  DeleteFileW(listFile.c_str());
+  return lines;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "search_bench: %s\n", what);
+  return 1;
+}
+
+}  // namespace
+
+int main() {
+  std::wstring dorvanePath, drive, pattern = L"*.txt";
+  long expect = 8000;
+  int rounds = 3;
+  // How often the summary box is looked for: often enough for the figures,
+  // seldom enough not to slow the search (each look asks the wineserver,
+  // which Dorvane shares; every 1 ms made a search a third slower).
+  int pollMs = 20;
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring a = argv[i];
+    auto value = [&](const wchar_t* key) { return a.substr(wcslen(key)); };
+    if (a.rfind(L"--dorvane=", 0) == 0)
+      dorvanePath = WindowsPath(value(L"--dorvane="));
+    else if (a.rfind(L"--drive=", 0) == 0)
+      drive = value(L"--drive=");
+    else if (a.rfind(L"--pattern=", 0) == 0)
+      pattern = value(L"--pattern=");
+    else if (a.rfind(L"--expect=", 0) == 0)
+      expect = std::wcstol(value(L"--expect=").c_str(), nullptr, 10);
+    else if (a.rfind(L"--poll=", 0) == 0)
+      pollMs = std::max(1, _wtoi(value(L"--poll=").c_str()));
+    else if (a.rfind(L"--rounds=", 0) == 0)
+      rounds = std::max(1, _wtoi(value(L"--rounds=").c_str()));
+  }
+  LocalFree(argv);
+  if (drive.size() != 2 || pattern.size() < 2 || pattern[0] != L'*')
+    return Fail("usage: search_bench --dorvane=PATH --drive=N: [--pattern=*.ext] [--expect=N] [--rounds=N]");
+  const std::wstring suffix = pattern.substr(1);
+
+  const bool withDorvane = !dorvanePath.empty();
+  Process dorvane;
+  HWND form1 = nullptr, text1 = nullptr, list1 = nullptr;
+  if (withDorvane) {
+    const std::wstring folder = dorvanePath.substr(0, dorvanePath.find_last_of(L'\\'));
+    if (!dorvane.Start(dorvanePath, L"", folder)) return Fail(Narrow(dorvane.error()).c_str());
+    form1 = WaitTopByName(dorvane.pid(), L"Form1", Millis(30000));
+    if (!form1 || !WaitUntil([&] { return IsWindowVisible(form1) && IsWindowEnabled(form1); }, Millis(30000)))
+      return Fail("Form1 did not appear");
+    text1 = FindControl(form1, L"Text1");
+    list1 = FindControl(form1, L"List1");
+    HWND text2 = FindControl(form1, L"Text2"), drive1 = FindControl(form1, L"Drive1");
+    if (!text1 || !text2 || !drive1 || !list1) return Fail("Form1 lacks Text1, Text2, Drive1 or List1");
+    if (PickComboEntry(drive1, drive) < 0) {
+      std::string entries;
+      for (const auto& e : ComboEntries(drive1)) entries += " [" + Narrow(e) + "]";
+      return Fail(("Drive1 does not list the benchmark drive; it lists" + entries).c_str());
+    }
+    const std::wstring lookIn = ComboSelection(drive1).substr(0, 3);
+    if (!WaitUntil([&] { return WindowText(text2) == lookIn; }, Millis(3000)))
+      return Fail("look-in box did not follow");
+    SetText(text1, L"");
+    TypeChars(text1, pattern);
+    if (!WaitUntil([&] { return WindowText(text1) == pattern; }, Millis(5000))) return Fail("pattern not typed");
+  }
+
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring listFile = std::wstring(tmp) + L"search_bench_dir.txt";
+
+  std::printf("Search of %s for %s, %d rounds, alternating (seconds)\n", Narrow(drive).c_str(), Narrow(pattern).c_str(),
+              rounds);
+  std::printf("%-6s %12s %8s %12s %8s %12s %8s\n", "round", "Dorvane", "found", "floor", "found", "cmd dir /s",
+              "lines");
+  std::vector<double> tDorvane, tFloor, tCmd;
+  bool counts_ok = true;
+  for (int r = 1; r <= rounds; ++r) {
+    int listed = -1;
+    std::wstring found = L"Result found: " + std::to_wstring(expect);
+    auto d0 = Clock::now(), d1 = d0;
+    if (withDorvane) {
+      // Dorvane must be idle again (a closing box keeps Wine busy for a moment).
+      WaitUntil([&] { return IsWindowEnabled(form1) && !FindMessageBox(dorvane.pid(), L"Search Result"); },
+                Millis(10000));
+      DWORD_PTR ignored;
+      SendMessageTimeoutW(form1, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+      Sleep(500);
+
+      d0 = Clock::now();
+      PressEnter(text1);
+      HWND box = nullptr;
+      WaitUntil([&] { return (box = FindMessageBox(dorvane.pid(), L"Search Result")) != nullptr; }, Millis(600000),
+                Millis(pollMs));
+      d1 = Clock::now();
+      if (!box) return Fail("no summary box within ten minutes");
+      listed = ListCount(list1);
+      const auto lines = SplitLines(MessageBoxText(box));
+      found = lines.size() > 8 ? lines[8] : L"?";
+      AnswerMessageBox(box, IDOK);
+    }
+
+    std::vector<std::wstring> matches;
+    matches.reserve(static_cast<size_t>(expect));
+    const auto f0 = Clock::now();
+    FloorWalk(drive, suffix, matches);
+    const auto f1 = Clock::now();
+
+    const auto c0 = Clock::now();
+    const long cmdLines = CmdDir(drive + L"\\" + pattern, listFile);
+    const auto c1 = Clock::now();
+
+    tDorvane.push_back(Seconds(d0, d1));
+    tFloor.push_back(Seconds(f0, f1));
+    tCmd.push_back(Seconds(c0, c1));
+    std::printf("%-6d %12.3f %8d %12.3f %8ld %12.3f %8ld\n", r, tDorvane.back(), listed, tFloor.back(),
+                static_cast<long>(matches.size()), tCmd.back(), cmdLines);
+    if (found != L"Result found: " + std::to_wstring(expect) || (withDorvane && listed != expect) ||
+        static_cast<long>(matches.size()) != expect || cmdLines != expect) {
+      counts_ok = false;
+      std::printf("       counts differ from the expected %ld (summary: %s)\n", expect, Narrow(found).c_str());
+    }
+  }
+  const double md = Median(tDorvane), mf = Median(tFloor), mc = Median(tCmd);
+  std::printf("median %12.3f %8s %12.3f %8s %12.3f\n", md, "", mf, "", mc);
+  if (withDorvane) {
+    std::printf("Dorvane / floor        = %.2f  (goal: at most 2.00)\n", md / mf);
+    std::printf("Dorvane / cmd dir /s   = %.2f  (goal: below 1.00)\n", md / mc);
+  }
+  std::printf("floor   / cmd dir /s   = %.2f\n", mf / mc);
+  if (withDorvane) dorvane.Close(Millis(5000));
+  return counts_ok ? 0 : 1;
+}

@@ -1,0 +1,355 @@
+#include "driver.h"
+
+#include <thread>
+
+namespace driver {
+
+namespace {
+
+// Messages to another process's windows go with a timeout, so that a program
+// that hangs makes the test fail instead of hanging it too.
+constexpr UINT kSendTimeoutMs = 10000;
+
+LRESULT Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
+    return -1;
+  return static_cast<LRESULT>(result);
+}
+
+// Tells the owner of control `hwnd` about `code`, as the control itself does.
+void Notify(HWND hwnd, WORD code) {
+  HWND owner = GetParent(hwnd);
+  if (!owner) return;
+  Send(owner, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+bool IsComboBox(HWND hwnd) {
+  return _wcsicmp(ClassName(hwnd).c_str(), L"ComboBox") == 0;
+}
+
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
+  return text.size() >= prefix.size() &&
+         CompareStringOrdinal(text.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                              static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+struct TopSearch {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTop(HWND hwnd, LPARAM lp) {
+  auto* s = reinterpret_cast<TopSearch*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == s->pid) s->found.push_back(hwnd);
+  return TRUE;
+}
+
+struct ChildSearch {
+  const std::wstring* name;
+  HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND hwnd, LPARAM lp) {
+  auto* s = reinterpret_cast<ChildSearch*>(lp);
+  if (ControlName(hwnd) == *s->name) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND hwnd, LPARAM lp) {
+  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
+  return TRUE;
+}
+
+LPARAM KeyParam(UINT vk, bool up) {
+  LPARAM lp = 1 | (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16);
+  if (up) lp |= (1u << 30) | (1u << 31);
+  return lp;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, Millis timeout, Millis poll) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(poll);
+  }
+}
+
+// --- Process ------------------------------------------------------------------
+
+Process::~Process() {
+  if (process_ && Running()) Close();
+  Release();
+}
+
+void Process::Release() {
+  if (process_) CloseHandle(process_);
+  process_ = nullptr;
+  pid_ = 0;
+}
+
+bool Process::Start(const std::wstring& exe, const std::wstring& args, const std::wstring& workdir) {
+  Release();
+  error_.clear();
+  std::wstring folder = workdir;
+  if (folder.empty()) {
+    const auto slash = exe.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) folder = exe.substr(0, slash);
+  }
+  std::wstring cmd = L"\"" + exe + L"\"";
+  if (!args.empty()) cmd += L" " + args;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+    error_ = L"cannot start " + exe + L": error " + std::to_wstring(GetLastError());
+    return false;
+  }
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+  return true;
+}
+
+bool Process::Running() const {
+  return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+DWORD Process::WaitExit(Millis timeout) {
+  if (!process_) return 0;
+  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+    return STILL_ACTIVE;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+bool Process::Close(Millis grace) {
+  if (!Running()) return true;
+  for (HWND w : TopWindows(pid_)) PostMessageW(w, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process_, static_cast<DWORD>(grace.count())) == WAIT_OBJECT_0) return true;
+  Terminate();
+  return false;
+}
+
+void Process::Terminate(UINT code) {
+  if (!Running()) return;
+  TerminateProcess(process_, code);
+  WaitForSingleObject(process_, 5000);
+}
+
+// --- windows and controls -----------------------------------------------------
+
+std::wstring ControlName(HWND hwnd) {
+  const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(hwnd, L"DorvaneName")));
+  if (!atom) return L"";
+  wchar_t buf[256];
+  const UINT n = GlobalGetAtomNameW(atom, buf, 256);
+  return std::wstring(buf, n);
+}
+
+std::wstring WindowText(HWND hwnd) {
+  const LRESULT len = Send(hwnd, WM_GETTEXTLENGTH, 0, 0);
+  if (len <= 0) return L"";
+  std::wstring text(static_cast<size_t>(len) + 1, L'\0');
+  const LRESULT got = Send(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+std::wstring ClassName(HWND hwnd) {
+  wchar_t buf[256];
+  const int n = GetClassNameW(hwnd, buf, 256);
+  return std::wstring(buf, n > 0 ? n : 0);
+}
+
+std::vector<HWND> TopWindows(DWORD pid) {
+  TopSearch s{pid, {}};
+  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND FindTopByName(DWORD pid, const std::wstring& name) {
+  for (HWND w : TopWindows(pid))
+    if (ControlName(w) == name) return w;
+  return nullptr;
+}
+
+HWND WaitTopByName(DWORD pid, const std::wstring& name, Millis timeout) {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = FindTopByName(pid, name)) != nullptr; }, timeout, Millis(20));
+  return found;
+}
+
+HWND FindTopByTitle(DWORD pid, const std::wstring& title, const std::wstring& cls) {
+  for (HWND w : TopWindows(pid)) {
+    if (!cls.empty() && ClassName(w) != cls) continue;
+    if (WindowText(w) == title) return w;
+  }
+  return nullptr;
+}
+
+HWND FindControl(HWND top, const std::wstring& name) {
+  ChildSearch s{&name, nullptr};
+  EnumChildWindows(top, MatchChild, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND EditOf(HWND hwnd) {
+  if (!IsComboBox(hwnd)) return hwnd;
+  HWND edit = FindWindowExW(hwnd, nullptr, L"Edit", nullptr);
+  return edit ? edit : hwnd;
+}
+
+// --- input --------------------------------------------------------------------
+
+void TypeChars(HWND hwnd, const std::wstring& text) {
+  HWND target = EditOf(hwnd);
+  for (wchar_t ch : text) PostMessageW(target, WM_CHAR, ch, 1);
+}
+
+void SetText(HWND hwnd, const std::wstring& text) {
+  // A single-line edit reports EN_CHANGE itself; a combo box does not report a
+  // change made by WM_SETTEXT, so its owner is told as typing would tell it.
+  Send(EditOf(hwnd), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (IsComboBox(hwnd)) Notify(hwnd, CBN_EDITCHANGE);
+}
+
+void PressKey(HWND hwnd, UINT vk) {
+  PostMessageW(hwnd, WM_KEYDOWN, vk, KeyParam(vk, false));
+  PostMessageW(hwnd, WM_KEYUP, vk, KeyParam(vk, true));
+}
+
+void PressEnter(HWND hwnd) { PressKey(EditOf(hwnd), VK_RETURN); }
+
+void ClickButton(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+HWND FocusOf(HWND hwnd) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+// --- lists --------------------------------------------------------------------
+
+int ListCount(HWND listbox) { return static_cast<int>(Send(listbox, LB_GETCOUNT, 0, 0)); }
+
+std::vector<std::wstring> ListEntries(HWND listbox) {
+  std::vector<std::wstring> entries;
+  const int count = ListCount(listbox);
+  for (int i = 0; i < count; ++i) {
+    const LRESULT len = Send(listbox, LB_GETTEXTLEN, i, 0);
+    std::wstring text(len > 0 ? static_cast<size_t>(len) + 1 : 1, L'\0');
+    const LRESULT got = Send(listbox, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    entries.push_back(text);
+  }
+  return entries;
+}
+
+bool PickListEntry(HWND listbox, int index) {
+  if (Send(listbox, LB_SETCURSEL, index, 0) == LB_ERR) return false;
+  Notify(listbox, LBN_SELCHANGE);
+  return true;
+}
+
+std::vector<std::wstring> ComboEntries(HWND combo) {
+  std::vector<std::wstring> entries;
+  const int count = static_cast<int>(Send(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const LRESULT len = Send(combo, CB_GETLBTEXTLEN, i, 0);
+    std::wstring text(len > 0 ? static_cast<size_t>(len) + 1 : 1, L'\0');
+    const LRESULT got = Send(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    entries.push_back(text);
+  }
+  return entries;
+}
+
+int PickComboEntry(HWND combo, const std::wstring& prefix) {
+  const auto entries = ComboEntries(combo);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!StartsWithNoCase(entries[i], prefix)) continue;
+    Send(combo, CB_SETCURSEL, i, 0);
+    Notify(combo, CBN_SELCHANGE);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::wstring ComboSelection(HWND combo) {
+  const LRESULT sel = Send(combo, CB_GETCURSEL, 0, 0);
+  if (sel < 0) return L"";
+  const LRESULT len = Send(combo, CB_GETLBTEXTLEN, sel, 0);
+  std::wstring text(len > 0 ? static_cast<size_t>(len) + 1 : 1, L'\0');
+  const LRESULT got = Send(combo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+// --- message boxes ------------------------------------------------------------
+
+HWND FindMessageBox(DWORD pid, const std::wstring& title) {
+  for (HWND w : TopWindows(pid))
+    if (IsWindowVisible(w) && ClassName(w) == L"#32770" && WindowText(w) == title) return w;
+  return nullptr;
+}
+
+HWND WaitMessageBox(DWORD pid, const std::wstring& title, Millis timeout) {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = FindMessageBox(pid, title)) != nullptr; }, timeout, Millis(2));
+  return found;
+}
+
+std::wstring MessageBoxText(HWND box) {
+  if (HWND text = GetDlgItem(box, 0xFFFF)) {
+    std::wstring t = WindowText(text);
+    if (!t.empty()) return t;
+  }
+  std::vector<HWND> children;
+  EnumChildWindows(box, CollectChild, reinterpret_cast<LPARAM>(&children));
+  for (HWND c : children) {
+    if (_wcsicmp(ClassName(c).c_str(), L"Static") != 0) continue;
+    std::wstring t = WindowText(c);
+    if (!t.empty()) return t;
+  }
+  return L"";
+}
+
+bool AnswerMessageBox(HWND box, int id) {
+  // A message box takes its answer as the button's command. BM_CLICK can fail
+  // on a dialog that is not the active window, which a box of another process
+  // need not be, so it is only the second resort.
+  auto closed = [&] { return !IsWindow(box) || !IsWindowVisible(box); };
+  HWND button = GetDlgItem(box, id);
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  if (WaitUntil(closed, Millis(3000))) return true;
+  if (button) PostMessageW(button, BM_CLICK, 0, 0);
+  return WaitUntil(closed, Millis(2000));
+}
+
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+}
+
+}  // namespace driver
