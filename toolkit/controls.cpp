@@ -47,17 +47,28 @@ void Label::CreateWindowNow(HWND parentWindow) {
   CreateChild(parentWindow, detail::kLabelClass, style, 0, caption_);
 }
 
-void Label::DestroyWindowNow() { Control::DestroyWindowNow(); }
+Label::~Label() { detail::CancelFlush(this); }
+
+void Label::DestroyWindowNow() {
+  detail::CancelFlush(this);
+  Control::DestroyWindowNow();
+}
 
 void Label::SetCaption(const std::wstring& text) {
   form_->EnsureLoaded();
   if (text == caption_) return;
   caption_ = text;
   if (hwnd_) {
-    SetWindowTextW(hwnd_, caption_.c_str());
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    // The window's text now, for whoever reads it; the paint at the next
+    // repaint moment (a hidden label paints when it is shown).
+    DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption_.c_str()));
+    if (IsWindowVisible(hwnd_)) detail::RequestFlush(this);
   }
   detail::Raise(Change);
+}
+
+void Label::CatchUp() {
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void Label::SetAlignment(Align a) {

@@ -162,8 +162,10 @@ namespace detail {
 
 static std::vector<Form*> g_forms;
 static std::unordered_map<HWND, Control*> g_windows;
-static std::vector<ListBox*> g_flush;
-static bool g_flushPosted = false;
+static std::vector<Deferred*> g_flush;
+static bool g_flushPosted = false;  // a kFlushMessage is on its way
+static bool g_flushTimed = false;   // the hidden window's kFlushTimer runs
+static DWORD g_lastFlush = 0;       // GetTickCount of the last repaint moment
 static std::vector<Timer*> g_running;
 static HWND g_hidden = nullptr;
 static bool g_inRun = false;
@@ -198,16 +200,37 @@ void UnnameWindow(HWND w) {
   if (atom) GlobalDeleteAtom(atom);
 }
 
-void RequestFlush(ListBox* list) {
-  if (std::find(g_flush.begin(), g_flush.end(), list) == g_flush.end()) g_flush.push_back(list);
-  if (!g_flushPosted && g_hidden) g_flushPosted = PostMessageW(g_hidden, kFlushMessage, 0, 0) != 0;
+// The posted message makes any message loop a repaint moment: ours, a modal
+// box's, or the yield of a component that pumps messages itself.
+void RequestFlush(Deferred* d) {
+  if (std::find(g_flush.begin(), g_flush.end(), d) == g_flush.end()) g_flush.push_back(d);
+  if (!g_flushPosted && !g_flushTimed && g_hidden)
+    g_flushPosted = PostMessageW(g_hidden, kFlushMessage, 0, 0) != 0;
 }
-void CancelFlush(ListBox* list) { g_flush.erase(std::remove(g_flush.begin(), g_flush.end(), list), g_flush.end()); }
+void CancelFlush(Deferred* d) { g_flush.erase(std::remove(g_flush.begin(), g_flush.end(), d), g_flush.end()); }
 void FlushAll() {
+  if (g_flushTimed) {
+    KillTimer(g_hidden, kFlushTimer);
+    g_flushTimed = false;
+  }
+  g_lastFlush = GetTickCount();
   while (!g_flush.empty()) {
-    ListBox* l = g_flush.back();
+    Deferred* d = g_flush.back();
     g_flush.pop_back();
-    l->FlushRedraw();
+    d->CatchUp();
+  }
+}
+// A yield while changes keep coming: repaint if the last repaint is at least
+// kRepaintInterval old, otherwise when it will be (the timer comes round in
+// whatever loop is turning then).
+static void FlushAtYield() {
+  if (g_flush.empty()) return;
+  const DWORD since = GetTickCount() - g_lastFlush;
+  if (since >= kRepaintInterval) {
+    FlushAll();
+  } else if (!g_flushTimed) {
+    g_flushTimed = SetTimer(g_hidden, kFlushTimer, kRepaintInterval - since, nullptr) != 0;
+    if (!g_flushTimed) FlushAll();
   }
 }
 
@@ -274,6 +297,10 @@ void SetClock(Clock* c) {
 }
 
 static LRESULT CALLBACK HiddenProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER && wp == kFlushTimer) {
+    FlushAll();
+    return 0;
+  }
   if (msg == WM_TIMER) {
     Timer* t = reinterpret_cast<Timer*>(wp);
     if (std::find(g_running.begin(), g_running.end(), t) != g_running.end() && g_clock == &g_systemClock) t->Fire();
@@ -281,7 +308,7 @@ static LRESULT CALLBACK HiddenProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (msg == kFlushMessage) {
     g_flushPosted = false;
-    FlushAll();
+    FlushAtYield();
     return 0;
   }
   return DefWindowProcW(w, msg, wp, lp);

@@ -8,7 +8,8 @@
 namespace tk {
 namespace detail {
 
-constexpr UINT kFlushMessage = WM_APP + 0x71;  // posted: repaint suspended lists
+constexpr UINT kFlushMessage = WM_APP + 0x71;  // posted: a repaint moment has come
+constexpr UINT_PTR kFlushTimer = 1;            // hidden window's timer for a deferred repaint
 
 HWND HiddenWindow();
 bool Initialised();
@@ -18,8 +19,11 @@ void UnregisterForm(Form* f);
 const std::vector<Form*>& AllForms();
 void FormUnloaded();  // ends Run when the last form has gone
 
-void RequestFlush(ListBox* list);
-void CancelFlush(ListBox* list);
+// Deferred repaints: Request queues one for the next repaint moment; Cancel
+// drops it (the window is going); FlushAll brings every queued window up to
+// date now, whenever the last repaint was.
+void RequestFlush(Deferred* d);
+void CancelFlush(Deferred* d);
 void FlushAll();
 
 void MapWindow(HWND w, Control* c);

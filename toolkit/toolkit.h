@@ -231,6 +231,22 @@ struct ControlSpec {
 class Form;
 class Container;
 
+namespace detail {
+// A window whose painting waits for the next repaint moment instead of
+// following every change: the next yield or idle turn of the event loop, and
+// while changes keep coming at most every kRepaintInterval ms. Under Wine a
+// repaint costs about a millisecond, and a search changes some controls at
+// every folder.
+class Deferred {
+ public:
+  virtual void CatchUp() = 0;  // brings the window up to date now
+
+ protected:
+  ~Deferred() = default;
+};
+constexpr DWORD kRepaintInterval = 100;  // ms
+}  // namespace detail
+
 // What every control has. Events a kind does not raise simply never fire.
 class Control {
  public:
@@ -351,9 +367,12 @@ class Container {
 };
 
 // Label: a window of our own class; transparent labels show what lies behind.
-class Label : public Control {
+// A new caption is the window's text at once; its painting waits for the
+// next repaint moment.
+class Label : public Control, private detail::Deferred {
  public:
   using Control::Control;
+  ~Label() override;
   const std::wstring& Caption() const { return caption_; }
   // Repaints and raises Change only when the text differs.
   void SetCaption(const std::wstring& text);
@@ -368,6 +387,7 @@ class Label : public Control {
   void ResetDesign() override;
 
  private:
+  void CatchUp() override;
   std::wstring caption_;
   Align align_ = Align::Left;
 };
@@ -427,8 +447,9 @@ class ComboBox : public Control {
 
 // List box: a standard LISTBOX holding its strings, so other processes can
 // read it with LB_GETTEXT. Redraw is suspended while additions arrive and
-// restored, with a repaint, at the next turn of the message pump.
-class ListBox : public Control {
+// restored, with a repaint, at the next repaint moment (a turn of the message
+// pump; during a long burst at most every kRepaintInterval ms).
+class ListBox : public Control, private detail::Deferred {
  public:
   ListBox(Form& form, const ControlSpec& spec);
   ~ListBox() override;
@@ -458,6 +479,7 @@ class ListBox : public Control {
   bool RedrawSuspended() const { return suspended_; }
 
  private:
+  void CatchUp() override { FlushRedraw(); }
   void SuspendRedraw();
   class DispatchFace;
   std::unique_ptr<DispatchFace> face_;

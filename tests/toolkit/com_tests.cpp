@@ -195,6 +195,105 @@ TEST(ListWindow, AnotherProcessReadsTheEntriesByWindowNames) {
   EXPECT_EQ(expected, text);
 }
 
+// One turn of a message loop that is not ours, as a component's yield.
+void ForeignYield() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+// Turns a foreign loop until done() holds or ms have passed.
+template <class Done>
+bool YieldUntil(Done done, DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    ForeignYield();
+  }
+  return true;
+}
+
+// GetTickCount's steps may be as coarse as 16 ms.
+constexpr DWORD kTickSlack = 16;
+
+// Pixels of a window's client area darker than mid-grey: the text drawn in it.
+int DarkPixels(HWND w) {
+  RECT rc;
+  GetClientRect(w, &rc);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = rc.right;
+  bi.bmiHeader.biHeight = -rc.bottom;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = GetDC(w);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP copy = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, copy);
+  BitBlt(mem, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  int n = 0;
+  const unsigned char* p = static_cast<const unsigned char*>(bits);
+  for (LONG i = 0; bits && i < rc.right * rc.bottom; ++i, p += 4)
+    if (p[0] + p[1] + p[2] < 3 * 128) ++n;
+  SelectObject(mem, old);
+  DeleteObject(copy);
+  DeleteDC(mem);
+  ReleaseDC(w, dc);
+  return n;
+}
+
+struct LabelForm : tk::Form {
+  LabelForm()
+      : tk::Form({L"LabelForm", L"Labels", 0, 0, 6000, 2000, tk::FormSet().Centered().Back(0x00FFFFFF)},
+                 {{L"Label1", Kind::Label, L"", 120, 120, 5000, 600,
+                   Set().Back(0x00FFFFFF).Fore(0x00000000).WithFont(L"Tahoma", 14, true)}}) {}
+  tk::Label& Label1 = Get<tk::Label>(L"Label1");
+};
+
+// A label written at every folder of a search: its window text follows each
+// caption at once (for whoever reads it), its painting waits for the next
+// repaint moment, and while captions keep coming at most every interval.
+TEST(LabelWindow, TextFollowsAtOnceAndPaintWaitsForTheNextRepaintMoment) {
+  LabelForm f;
+  f.Show();
+  PumpFor(150);
+  HWND w = f.Label1.hWnd();
+  ASSERT_EQ(0, DarkPixels(w)) << "an empty caption draws nothing";
+  auto text = [&] {
+    wchar_t buf[64] = {0};
+    GetWindowTextW(w, buf, 64);
+    return std::wstring(buf);
+  };
+  RECT dirty;
+  f.Label1.SetCaption(L"MMMM");
+  EXPECT_EQ(L"MMMM", text()) << "the window text at once";
+  EXPECT_FALSE(GetUpdateRect(w, &dirty, FALSE)) << "no paint before the repaint moment";
+  tk::DoEvents();
+  const int drawn = DarkPixels(w);
+  EXPECT_GT(drawn, 0) << "painted at the yield";
+  // During a burst: written again right after that repaint, then yields of
+  // another component's loop.
+  const DWORD repainted = GetTickCount();
+  f.Label1.SetCaption(L"");
+  EXPECT_EQ(L"", text());
+  ForeignYield();
+  EXPECT_EQ(drawn, DarkPixels(w)) << "a yield right after a repaint leaves the label waiting";
+  EXPECT_TRUE(YieldUntil([&] { return DarkPixels(w) == 0; }, 2000)) << "the repaint came round";
+  EXPECT_GE(GetTickCount() - repainted + kTickSlack, tk::detail::kRepaintInterval) << "not before the interval";
+  // Hidden, a label asks for no paint; shown again it shows its caption.
+  f.Label1.SetVisible(false);
+  f.Label1.SetCaption(L"MMMM");
+  EXPECT_EQ(L"MMMM", text());
+  f.Label1.SetVisible(true);
+  PumpFor(50);
+  EXPECT_EQ(drawn, DarkPixels(w)) << "shown with the caption it took while hidden";
+}
+
 TEST(ListWindow, RedrawWaitsForTheNextYieldDuringABurst) {
   ListForm f;
   f.Show();
@@ -212,13 +311,19 @@ TEST(ListWindow, RedrawWaitsForTheNextYieldDuringABurst) {
   EXPECT_FALSE(f.List1.RedrawSuspended());
   EXPECT_FALSE(GetUpdateRect(f.List1.hWnd(), &dirty, FALSE)) << "the list was painted at the yield";
   EXPECT_EQ(n, f.List1.ListCount());
-  // A yield of another component (its own message loop, not ours) repaints too.
+  // A yield of another component (its own message loop, not ours) repaints
+  // too; while additions keep coming, at most every kRepaintInterval ms: right
+  // after a repaint the list waits, and its repaint comes round in that loop
+  // once the interval has passed.
+  const DWORD repainted = GetTickCount();
   f.List1.AddItem(L"one more");
   EXPECT_TRUE(f.List1.RedrawSuspended());
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-  EXPECT_FALSE(f.List1.RedrawSuspended());
-  EXPECT_FALSE(GetUpdateRect(f.List1.hWnd(), &dirty, FALSE));
+  ForeignYield();
+  EXPECT_TRUE(f.List1.RedrawSuspended()) << "a yield right after a repaint leaves the list waiting";
+  EXPECT_TRUE(YieldUntil([&] { return !f.List1.RedrawSuspended(); }, 2000)) << "the repaint came round";
+  EXPECT_GE(GetTickCount() - repainted + kTickSlack, tk::detail::kRepaintInterval) << "not before the interval";
+  EXPECT_FALSE(GetUpdateRect(f.List1.hWnd(), &dirty, FALSE)) << "painted in the same loop";
+  EXPECT_EQ(L"one more", f.List1.List(n));
   // The same additions repainting after each one, for a sample of 100.
   ListForm g;
   g.Show();
