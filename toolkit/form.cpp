@@ -54,6 +54,7 @@ Form::~Form() {
     UnloadHandler = nullptr;
     Unload();
   }
+  detail::CancelFlush(this);
   detail::UnregisterForm(this);
 }
 
@@ -181,6 +182,7 @@ void Form::Unload() {
   for (auto it = created_.rbegin(); it != created_.rend(); ++it) (*it)->DestroyWindowNow();
   created_.clear();
   for (auto& c : controls_) c->ResetDesign();
+  detail::CancelFlush(this);
   HWND w = hwnd_;
   hwnd_ = nullptr;
   loaded_ = false;
@@ -201,7 +203,18 @@ void Form::SetCaption(const std::wstring& text) {
   EnsureLoaded();
   if (text == caption_) return;
   caption_ = text;
-  if (hwnd_) SetWindowTextW(hwnd_, caption_.c_str());
+  if (hwnd_) detail::RequestFlush(this);
+}
+
+void Form::CatchUp() {
+  if (!hwnd_) return;
+  const int n = GetWindowTextLengthW(hwnd_);
+  if (n == static_cast<int>(caption_.size())) {
+    std::wstring shown(static_cast<size_t>(n) + 1, L'\0');
+    shown.resize(static_cast<size_t>(GetWindowTextW(hwnd_, &shown[0], n + 1)));
+    if (shown == caption_) return;  // a caption that came back to the title shown
+  }
+  SetWindowTextW(hwnd_, caption_.c_str());
 }
 
 void Form::SetEnabled(bool e) {

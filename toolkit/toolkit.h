@@ -682,7 +682,10 @@ struct FormSpec {
   FormSettings settings;
 };
 
-class Form : public Container {
+// A form's caption is its Caption at once; the window's title follows at the
+// next repaint moment (a search sets it at every folder, and each title
+// written costs the window system a round of its own).
+class Form : public Container, private detail::Deferred {
  public:
   Form(const FormSpec& spec, const std::vector<ControlSpec>& controls);
   virtual ~Form();
@@ -713,7 +716,7 @@ class Form : public Container {
   HWND hWnd();  // loads first
 
   const std::wstring& Caption() const { return caption_; }
-  void SetCaption(const std::wstring& text);  // skipped when unchanged
+  void SetCaption(const std::wstring& text);  // skipped when unchanged; the title follows
   bool Visible() const { return visible_; }
   void SetVisible(bool v);                    // Show / Hide
   bool Enabled() const { return enabled_; }
@@ -769,6 +772,7 @@ class Form : public Container {
 
  private:
   class DispatchFace;
+  void CatchUp() override;  // writes the title when it differs from the caption
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void CreateWindowNow();
   std::unique_ptr<DispatchFace> face_;

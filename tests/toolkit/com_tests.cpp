@@ -294,6 +294,34 @@ TEST(LabelWindow, TextFollowsAtOnceAndPaintWaitsForTheNextRepaintMoment) {
   EXPECT_EQ(drawn, DarkPixels(w)) << "shown with the caption it took while hidden";
 }
 
+// A form's caption written at every folder: Caption reads the new text at
+// once, the window's title follows at the next repaint moment.
+TEST(FormWindow, TitleFollowsTheCaptionAtTheNextRepaintMoment) {
+  LabelForm f;
+  f.Show();
+  PumpFor(150);
+  auto title = [&] {
+    wchar_t buf[64] = {0};
+    GetWindowTextW(f.hWnd(), buf, 64);
+    return std::wstring(buf);
+  };
+  ASSERT_EQ(L"Labels", title());
+  f.SetCaption(L"Searching C:\\");
+  EXPECT_EQ(L"Searching C:\\", f.Caption()) << "the caption at once";
+  EXPECT_EQ(L"Labels", title()) << "the title waits for the repaint moment";
+  tk::DoEvents();
+  EXPECT_EQ(L"Searching C:\\", title()) << "the title at the yield";
+  const DWORD written = GetTickCount();
+  f.SetCaption(L"Searching C:\\Windows");
+  ForeignYield();
+  EXPECT_EQ(L"Searching C:\\", title()) << "a yield right after a repaint leaves the title waiting";
+  EXPECT_TRUE(YieldUntil([&] { return title() == L"Searching C:\\Windows"; }, 2000)) << "the title came round";
+  EXPECT_GE(GetTickCount() - written + kTickSlack, tk::detail::kRepaintInterval) << "not before the interval";
+  f.Unload();
+  EXPECT_EQ(L"Labels", f.Caption()) << "unloading goes back to the design";
+  EXPECT_EQ(L"Labels", title()) << "loaded again with the design's title";
+}
+
 TEST(ListWindow, RedrawWaitsForTheNextYieldDuringABurst) {
   ListForm f;
   f.Show();
