@@ -213,6 +213,7 @@ void FlushAll() {
     KillTimer(g_hidden, kFlushTimer);
     g_flushTimed = false;
   }
+  if (g_flush.empty()) return;  // an idle turn with nothing to repaint starts no interval
   g_lastFlush = GetTickCount();
   while (!g_flush.empty()) {
     Deferred* d = g_flush.back();
