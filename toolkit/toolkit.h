@@ -873,8 +873,9 @@ HINSTANCE Instance();
 // Once per process before any form: registers the window classes, starts COM
 // (apartment), takes the running-instance mutex and sets App title.
 void Init(HINSTANCE instance, const std::wstring& title);
-// Yields to the event loop: repaints suspended lists, handles every waiting
-// message (timers, input, paints) and returns the number of loaded forms.
+// Yields to the event loop: does the deferred repaints at once (lists, labels,
+// titles), handles every waiting message (timers, input, paints) and returns
+// the number of loaded forms.
 int DoEvents();
 // Runs the message loop until no form is loaded or End() is called; returns 0.
 int Run();
