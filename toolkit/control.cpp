@@ -12,8 +12,8 @@ namespace tk {
 
 using detail::Guard;
 
-Control::Control(Form& form, const ControlSpec& spec)
-    : form_(&form), spec_(spec), name_(spec.name ? spec.name : L""), kind_(spec.kind) {
+Control::Control(Form& form, const ControlSpec& design)
+    : form_(&form), spec_(design), name_(design.name ? design.name : L""), kind_(design.kind) {
   Control::ResetDesign();
 }
 

@@ -85,8 +85,8 @@ HRESULT DispatchBase::ArgText(DISPPARAMS* params, UINT i, std::wstring& out, UIN
 
 enum : DISPID { kAddItem = 1, kClear = 2, kListCount = 3, kCaption = 1 };
 
-ListBox::ListBox(Form& form, const ControlSpec& spec)
-    : Control(form, spec), face_(std::make_unique<DispatchFace>(this)) {}
+ListBox::ListBox(Form& form, const ControlSpec& design)
+    : Control(form, design), face_(std::make_unique<DispatchFace>(this)) {}
 ListBox::~ListBox() {
   detail::CancelFlush(this);
 }

@@ -9,25 +9,25 @@
 
 namespace tk {
 
-static std::unique_ptr<Control> MakeControl(Form& f, const ControlSpec& spec) {
-  switch (spec.kind) {
-    case Kind::Label: return std::make_unique<Label>(f, spec);
-    case Kind::TextBox: return std::make_unique<TextBox>(f, spec);
-    case Kind::ComboBox: return std::make_unique<ComboBox>(f, spec);
-    case Kind::ListBox: return std::make_unique<ListBox>(f, spec);
-    case Kind::CommandButton: return std::make_unique<CommandButton>(f, spec);
-    case Kind::CheckBox: return std::make_unique<CheckBox>(f, spec);
-    case Kind::OptionButton: return std::make_unique<OptionButton>(f, spec);
-    case Kind::PictureBox: return std::make_unique<PictureBox>(f, spec);
-    case Kind::Image: return std::make_unique<Image>(f, spec);
-    case Kind::DriveList: return std::make_unique<DriveList>(f, spec);
-    case Kind::Timer: return std::make_unique<Timer>(f, spec);
+static std::unique_ptr<Control> MakeControl(Form& f, const ControlSpec& design) {
+  switch (design.kind) {
+    case Kind::Label: return std::make_unique<Label>(f, design);
+    case Kind::TextBox: return std::make_unique<TextBox>(f, design);
+    case Kind::ComboBox: return std::make_unique<ComboBox>(f, design);
+    case Kind::ListBox: return std::make_unique<ListBox>(f, design);
+    case Kind::CommandButton: return std::make_unique<CommandButton>(f, design);
+    case Kind::CheckBox: return std::make_unique<CheckBox>(f, design);
+    case Kind::OptionButton: return std::make_unique<OptionButton>(f, design);
+    case Kind::PictureBox: return std::make_unique<PictureBox>(f, design);
+    case Kind::Image: return std::make_unique<Image>(f, design);
+    case Kind::DriveList: return std::make_unique<DriveList>(f, design);
+    case Kind::Timer: return std::make_unique<Timer>(f, design);
   }
   Raise(5);
 }
 
-Form::Form(const FormSpec& spec, const std::vector<ControlSpec>& controls)
-    : spec_(spec), name_(spec.name ? spec.name : L"") {
+Form::Form(const FormSpec& design, const std::vector<ControlSpec>& controls)
+    : spec_(design), name_(design.name ? design.name : L"") {
   for (const ControlSpec& c : controls) {
     if (Find(c.name ? c.name : L"")) Raise(5, std::wstring(L"Two controls named ") + c.name + L" on " + name_);
     controls_.push_back(MakeControl(*this, c));

@@ -309,7 +309,7 @@ class Control {
   std::function<void(int button, int shift, int x, int y)> MouseUp;
 
   // --- for the runtime's own use ---
-  Control(Form& form, const ControlSpec& spec);
+  Control(Form& form, const ControlSpec& design);
   virtual void CreateWindowNow(HWND parentWindow);  // builds the window from the design
   virtual void DestroyWindowNow();                  // and back to the design state
   virtual LRESULT OnCommand(WORD code);             // WM_COMMAND notification
@@ -451,7 +451,7 @@ class ComboBox : public Control {
 // pump; during a long burst at most every kRepaintInterval ms).
 class ListBox : public Control, private detail::Deferred {
  public:
-  ListBox(Form& form, const ControlSpec& spec);
+  ListBox(Form& form, const ControlSpec& design);
   ~ListBox() override;
   void AddItem(const std::wstring& item, int index = -1);  // error 7 when full, 5 bad index
   void RemoveItem(int index);
@@ -687,7 +687,7 @@ struct FormSpec {
 // written costs the window system a round of its own).
 class Form : public Container, private detail::Deferred {
  public:
-  Form(const FormSpec& spec, const std::vector<ControlSpec>& controls);
+  Form(const FormSpec& design, const std::vector<ControlSpec>& controls);
   virtual ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
