@@ -8,8 +8,9 @@
 # PATTERN is "*" and a suffix ("*.txt", the default, matches 8,000 files;
 # "*.zzz" none, which leaves the results list out of the measurement).
 #
-# The tree (2,221 folders, 40,000 files, 8,000 of them "*.txt") is made once in
-# build/windows/bench-search-tree and kept for later runs. For the run it is
+# The tree (2,221 folders, 40,000 files, 8,000 of them "*.txt", the walk
+# benchmark's layout) is made once in build/windows/bench-search-tree and kept
+# for later runs. For the run it is
 # drive N: of the build's prefix; Trawlbox is registered there when it is not
 # already, and both are undone afterwards.
 set -euo pipefail
@@ -26,27 +27,7 @@ if [ ! -f "$build/bin/Dorvane.exe" ] || [ ! -f "$build/bin/Trawlbox.ocx" ]; then
 fi
 
 tree=$build/bench-search-tree
-if [ "$(cat "$tree/.complete" 2>/dev/null)" != "2221 40000 8000" ]; then
-  echo "making the benchmark tree in $tree ..." >&2
-  rm -rf "$tree"
-  mkdir -p "$tree"
-  # 1 + 20 + 200 + 2000 folders; the 2000 leaves hold 20 files each, 4 of them .txt.
-  for t in $(seq -w 0 19); do
-    for m in $(seq 0 9); do
-      for l in $(seq 0 9); do
-        leaf=$tree/top$t/mid$m/leaf$l
-        mkdir -p "$leaf"
-        (cd "$leaf" && touch f0.txt f1.txt f2.txt f3.txt \
-          d0.dat d1.dat d2.dat d3.dat g0.log g1.log g2.log g3.log \
-          b0.bin b1.bin b2.bin b3.bin p0.jpg p1.jpg p2.jpg p3.jpg)
-      done
-    done
-  done
-  folders=$(find "$tree" -type d | wc -l)
-  files=$(find "$tree" -type f ! -name .complete | wc -l)
-  txt=$(find "$tree" -type f -name '*.txt' | wc -l)
-  echo "$folders $files $txt" > "$tree/.complete"
-fi
+bash "$root/bench/walk/make_tree.sh" "$tree" >&2
 
 prefix=$build/wineprefix
 inside() {

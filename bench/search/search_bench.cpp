@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "floor_walk.h"
 
 using namespace driver;
 
@@ -40,31 +41,6 @@ std::wstring WindowsPath(std::wstring path) {
     path = L"Z:" + path;
   }
   return path;
-}
-
-bool EndsWithNoCase(const wchar_t* name, const std::wstring& suffix) {
-  const size_t n = wcslen(name);
-  return n >= suffix.size() && _wcsicmp(name + n - suffix.size(), suffix.c_str()) == 0;
-}
-
-// The floor: every folder read once with the fastest form of the find
-// functions; links are not followed; each match's full path is made, as a
-// results list needs it. The pattern is "*" followed by a suffix.
-void FloorWalk(const std::wstring& folder, const std::wstring& suffix, std::vector<std::wstring>& out) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                              FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-      if (wcscmp(fd.cFileName, L".") == 0 || wcscmp(fd.cFileName, L"..") == 0) continue;
-      FloorWalk(folder + L"\\" + fd.cFileName, suffix, out);
-    } else if (EndsWithNoCase(fd.cFileName, suffix)) {
-      out.push_back(folder + L"\\" + fd.cFileName);
-    }
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
 }
 
 // Runs "cmd /c dir /s /b TARGET > FILE", cmd writing the list into a file as
@@ -201,7 +177,9 @@ int main() {
     std::vector<std::wstring> matches;
     matches.reserve(static_cast<size_t>(expect));
     const auto f0 = Clock::now();
-    FloorWalk(drive, suffix, matches);
+    bench::FloorWalk(drive, suffix, [&](const std::wstring& folder, const wchar_t* name) {
+      matches.push_back(folder + L"\\" + name);
+    });
     const auto f1 = Clock::now();
 
     const auto c0 = Clock::now();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "floor_walk.h"
 #include "trawler.h"
 #include "walk.h"
 
@@ -25,31 +26,6 @@ double Now() {
   LARGE_INTEGER t;
   QueryPerformanceCounter(&t);
   return double(t.QuadPart) / double(freq.QuadPart);
-}
-
-bool EndsWithTxt(const wchar_t* name) {
-  size_t n = wcslen(name);
-  return n >= 4 && _wcsicmp(name + n - 4, L".txt") == 0;
-}
-
-void BareWalk(const std::wstring& dir, long& matches, long& folders) {
-  ++folders;
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
-                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) return;
-  std::vector<std::wstring> subs;
-  do {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (wcscmp(fd.cFileName, L".") && wcscmp(fd.cFileName, L"..") &&
-          !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        subs.push_back(dir + L"\\" + fd.cFileName);
-    } else if (EndsWithTxt(fd.cFileName)) {
-      ++matches;
-    }
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
-  for (const auto& s : subs) BareWalk(s, matches, folders);
 }
 
 class CountingHost : public trawlbox::WalkHost {
@@ -188,7 +164,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int r = 1; r <= rounds; ++r) {
     long matches = 0, folders = 0;
     double t0 = Now();
-    BareWalk(folder, matches, folders);
+    folders = bench::FloorWalk(folder, L".txt", [&](const std::wstring&, const wchar_t*) { ++matches; });
     ta.push_back(Now() - t0);
 
     CountingHost host;
