@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/remove_tree.h"
 #include "trawler.h"
 
 namespace trawltest {
@@ -36,10 +37,10 @@ class TempTree {
  public:
   explicit TempTree(const std::wstring& name) {
     root_ = L"C:\\trawlbox-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
-    RemoveAll(root_);
+    testsupport::RemoveTree(root_);
     CreateDirectoryW(root_.c_str(), nullptr);
   }
-  ~TempTree() { RemoveAll(root_); }
+  ~TempTree() { testsupport::RemoveTree(root_); }
   const std::wstring& root() const { return root_; }
   std::wstring Path(const std::wstring& rel) const { return rel.empty() ? root_ : root_ + L"\\" + rel; }
   void Folder(const std::wstring& rel) const { CreateDirectoryW(Path(rel).c_str(), nullptr); }
@@ -49,26 +50,6 @@ class TempTree {
   }
 
  private:
-  static void RemoveAll(const std::wstring& dir) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = fd.cFileName;
-        if (name == L"." || name == L"..") continue;
-        std::wstring full = dir + L"\\" + name;
-        SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-          RemoveAll(full);
-        else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          RemoveDirectoryW(full.c_str());
-        else
-          DeleteFileW(full.c_str());
-      } while (FindNextFileW(h, &fd));
-      FindClose(h);
-    }
-    RemoveDirectoryW(dir.c_str());
-  }
   std::wstring root_;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/remove_tree.h"
 #include "folder_list.h"
 #include "pattern.h"
 #include "walk.h"
@@ -40,28 +41,7 @@ std::wstring Env(const wchar_t* name) {
   return (n > 0 && n < 1024) ? std::wstring(buf, n) : std::wstring();
 }
 
-// Removes a tree made by a test; links are removed, never followed.
-void RemoveTree(const std::wstring& dir) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = fd.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring path = dir + L"\\" + name;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        RemoveTree(path);
-      else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveDirectoryW(path.c_str());
-      else
-        DeleteFileW(path.c_str());
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryW(dir.c_str());
-}
+using testsupport::RemoveTree;
 
 // A folder of its own under the temp folder of the Wine drive, removed afterwards.
 class TempTree {
