@@ -402,9 +402,9 @@ HRESULT TrawlerControl::RunSearch(IDispatch* list, const wchar_t* start, UINT st
   } catch (const WalkError& error) {
     hr = RaiseError(error, excep);
   } catch (const std::bad_alloc&) {
-    hr = RaiseError(WalkError{7, L"Out of memory"}, excep);
+    hr = RaiseError(OutOfMemoryError(), excep);
   } catch (...) {
-    hr = RaiseError(WalkError{51, L"Internal error"}, excep);
+    hr = RaiseError(InternalError(), excep);
   }
   searching_ = false;
   Release();

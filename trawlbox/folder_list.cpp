@@ -85,7 +85,7 @@ WalkError ErrorFromWin32(unsigned long code) {
       return {71, L"Disk not ready"};
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return {7, L"Out of memory"};
+      return OutOfMemoryError();
     default:
       return {75, L"Path/File access error"};
   }

@@ -54,8 +54,6 @@ class FolderListing {
   const std::vector<std::wstring>& Subfolders() const { return subfolders_; }  // full paths
   // Names of the admitted files matching the pattern (memoised per pattern).
   const std::vector<std::wstring>& Matches(const Pattern& pattern) const;
-  // True when the folder is the same as one still being walked above it.
-  bool IsLoop() const { return loop_; }
   ~FolderListing();
 
  private:
@@ -66,7 +64,7 @@ class FolderListing {
   std::vector<std::wstring> files_;        // names, in list order
   std::vector<std::wstring> filesFolded_;  // the same, upper-cased
   std::wstring key_;                       // folded path in the store
-  bool loop_ = false;
+  bool loop_ = false;  // the same folder as one still being walked above it
   uint64_t namesHash_ = 0;  // of the admitted names, to find candidates for a loop
   int idState_ = 0;         // 0 not asked yet, 1 known, -1 not available
   FolderId id_;

@@ -84,9 +84,9 @@ LevelOutcome Walk::Level(const std::wstring& folder, const std::wstring& parent)
       }
       return {result, false};
     } catch (const std::bad_alloc&) {
-      throw WalkError{7, L"Out of memory"};
+      throw OutOfMemoryError();
     } catch (const std::exception&) {
-      throw WalkError{51, L"Internal error"};
+      throw InternalError();
     }
   } catch (const WalkError& error) {
     return Trapped(error);
@@ -110,7 +110,7 @@ void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring
     filList.SetPath(startDir);
     filList.SetPattern(pattern);
   } catch (const std::bad_alloc&) {
-    throw WalkError{7, L"Out of memory"};
+    throw OutOfMemoryError();
   }
   // The top level works on the start folder as the directory list shows it.
   Walk walk(host, dirList, filList);

@@ -22,6 +22,11 @@ struct WalkError {
   std::wstring description;
 };
 
+// The failures the walk and the control raise when memory runs out or
+// something unforeseen is thrown.
+inline WalkError OutOfMemoryError() { return {7, L"Out of memory"}; }
+inline WalkError InternalError() { return {51, L"Internal error"}; }
+
 class WalkHost {
  public:
   virtual ~WalkHost() = default;
