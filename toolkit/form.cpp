@@ -435,9 +435,12 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       PaintBackground(reinterpret_cast<HDC>(wp), 0, 0, rc.right, rc.bottom);
       return 1;
     }
-    case WM_CLOSE:
-      Unload();
+    case WM_CLOSE: {
+      int cancel = 0;
+      if (QueryUnload) detail::Guard([&] { QueryUnload(cancel, 0); });
+      if (!cancel) Unload();
       return 0;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wp) == WA_INACTIVE) {
         HWND focus = GetFocus();

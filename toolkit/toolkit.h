@@ -746,6 +746,10 @@ class Form : public Container, private detail::Deferred {
 
   std::function<void()> LoadHandler;     // "Load" event
   std::function<void()> UnloadHandler;   // "Unload" event
+  // "QueryUnload": raised when the window is closed from outside (its system
+  // menu, the task bar, Alt+F4), with unloadMode 0; setting cancel to a
+  // non-zero value keeps the form loaded.
+  std::function<void(int& cancel, int unloadMode)> QueryUnload;
   std::function<void()> Activate;
   std::function<void()> Click;
   std::function<void()> DblClick;

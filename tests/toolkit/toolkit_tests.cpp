@@ -142,6 +142,23 @@ TEST(Form, LoadsOnFirstTouchAndUnloadGoesBackToTheDesign) {
   EXPECT_EQ(L"Sample form", f.Caption());
 }
 
+TEST(Form, ACloseFromOutsideAsksQueryUnloadAndHonoursItsCancel) {
+  SampleForm f;
+  f.Show();
+  std::vector<int> modes;
+  int cancelWith = 1;
+  f.QueryUnload = [&](int& cancel, int mode) {
+    modes.push_back(mode);
+    cancel = cancelWith;
+  };
+  SendMessageW(f.hWnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(f.IsLoaded()) << "a cancelled close keeps the form";
+  cancelWith = 0;
+  SendMessageW(f.hWnd(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(f.IsLoaded()) << "a close that is not cancelled unloads the form";
+  EXPECT_EQ((std::vector<int>{0, 0}), modes);
+}
+
 TEST(Events, ListIndexSetInCodeRaisesClick) {
   SampleForm f;
   int clicks = 0;
