@@ -94,6 +94,12 @@ Form1::Form1()
   LoadHandler = [this] { load(); };
   // The search control lives as long as the window.
   UnloadHandler = [this] { Trawler1.destroy(); };
+  // Form2 stays loaded for the program's life and its mirror touches Form1,
+  // which would load it again, hidden: a close from outside (task bar,
+  // Alt+F4) therefore ends the program instead of leaving it running unseen.
+  QueryUnload = [](int&, int unloadMode) {
+    if (unloadMode == 0) tk::End();
+  };
   Command1.Click = [this] { command1Click(); };
   Text1.KeyPress = [this](int& keyAscii) { text1KeyPress(keyAscii); };
   Drive1.Change = [this] { drive1Change(); };

@@ -221,6 +221,14 @@ TEST_F(DorvaneEndToEnd, EmptyPatternRefusesSilentlyAndLeavesTheResults) {
   EXPECT_TRUE(IsWindowEnabled(form1));
 }
 
+TEST_F(DorvaneEndToEnd, ClosingTheMainWindowFromOutsideEndsTheProgram) {
+  // As the task bar's Close or Alt+F4 does: WM_CLOSE to Form1 alone, while
+  // the hidden timer host stays loaded.
+  PostMessageW(form1, WM_CLOSE, 0, 0);
+  EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), dorvane.WaitExit(Millis(15000)))
+      << "Dorvane kept running without a window after its main window was closed";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,3 +247,4 @@ int main(int argc, char** argv) {
   }
   return RUN_ALL_TESTS();
 }
+
