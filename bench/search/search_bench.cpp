@@ -28,21 +28,6 @@ namespace {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
-
-std::wstring WindowsPath(std::wstring path) {
-  if (!path.empty() && path[0] == L'/') {
-    for (auto& c : path)
-      if (c == L'/') c = L'\\';
-    path = L"Z:" + path;
-  }
-  return path;
-}
-
 // Runs "cmd /c dir /s /b TARGET > FILE", cmd writing the list into a file as
 // a user would, then counts the lines of the file. Returns -1 when cmd cannot
 // be started. (Through a pipe to this process it measured a fifth slower.)

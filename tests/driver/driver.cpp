@@ -352,4 +352,21 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
   }
 }
 
+std::wstring WindowsPath(std::wstring path) {
+  if (!path.empty() && path[0] == L'/') {
+    for (auto& c : path)
+      if (c == L'/') c = L'\\';
+    path = L"Z:" + path;
+  }
+  return path;
+}
+
+std::string Narrow(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n > 0 ? n : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, s.data(), static_cast<int>(s.size()), nullptr, nullptr);
+  s.pop_back();
+  return s;
+}
+
 }  // namespace driver

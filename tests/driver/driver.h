@@ -134,4 +134,11 @@ bool AnswerMessageBox(HWND box, int id);
 // Splits `text` at CR LF (the last line has none).
 std::vector<std::wstring> SplitLines(const std::wstring& text);
 
+// A Unix path handed in by the build becomes the same file on drive Z:;
+// a Windows path stays as it is.
+std::wstring WindowsPath(std::wstring path);
+
+// UTF-8 form of a text, for messages of tests and benchmarks.
+std::string Narrow(const std::wstring& text);
+
 }  // namespace driver

@@ -23,27 +23,10 @@ namespace {
 std::wstring g_dorvane;  // Windows path of Dorvane.exe
 std::wstring g_drive;    // "M:"
 
-std::string Narrow(const std::wstring& w) {
-  std::string s(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), static_cast<int>(s.size()), nullptr, nullptr);
-  if (!s.empty()) s.pop_back();
-  return s;
-}
-
 std::string Join(const std::vector<std::wstring>& lines) {
   std::string out;
   for (const auto& l : lines) out += "\n    [" + Narrow(l) + "]";
   return out;
-}
-
-// A Unix path handed in by the build becomes the same file on drive Z:.
-std::wstring WindowsPath(std::wstring path) {
-  if (!path.empty() && path[0] == L'/') {
-    for (auto& c : path)
-      if (c == L'/') c = L'\\';
-    path = L"Z:" + path;
-  }
-  return path;
 }
 
 // The files laid out on the test drive, relative to its root. Folders come
