@@ -244,17 +244,23 @@ HWND FocusOf(HWND hwnd) {
 
 int ListCount(HWND listbox) { return static_cast<int>(Send(listbox, LB_GETCOUNT, 0, 0)); }
 
-std::vector<std::wstring> ListEntries(HWND listbox) {
+// The entries of a list box or of a combo box's list, read with the given
+// count, length and text messages (which the system marshals across processes).
+static std::vector<std::wstring> Entries(HWND control, UINT countMsg, UINT lengthMsg, UINT textMsg) {
   std::vector<std::wstring> entries;
-  const int count = ListCount(listbox);
+  const int count = static_cast<int>(Send(control, countMsg, 0, 0));
   for (int i = 0; i < count; ++i) {
-    const LRESULT len = Send(listbox, LB_GETTEXTLEN, i, 0);
+    const LRESULT len = Send(control, lengthMsg, i, 0);
     std::wstring text(len > 0 ? static_cast<size_t>(len) + 1 : 1, L'\0');
-    const LRESULT got = Send(listbox, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT got = Send(control, textMsg, i, reinterpret_cast<LPARAM>(text.data()));
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     entries.push_back(text);
   }
   return entries;
+}
+
+std::vector<std::wstring> ListEntries(HWND listbox) {
+  return Entries(listbox, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
 }
 
 bool PickListEntry(HWND listbox, int index) {
@@ -264,16 +270,7 @@ bool PickListEntry(HWND listbox, int index) {
 }
 
 std::vector<std::wstring> ComboEntries(HWND combo) {
-  std::vector<std::wstring> entries;
-  const int count = static_cast<int>(Send(combo, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    const LRESULT len = Send(combo, CB_GETLBTEXTLEN, i, 0);
-    std::wstring text(len > 0 ? static_cast<size_t>(len) + 1 : 1, L'\0');
-    const LRESULT got = Send(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    entries.push_back(text);
-  }
-  return entries;
+  return Entries(combo, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
 }
 
 int PickComboEntry(HWND combo, const std::wstring& prefix) {
