@@ -51,6 +51,7 @@ Label::~Label() { detail::CancelFlush(this); }
 
 void Label::DestroyWindowNow() {
   detail::CancelFlush(this);
+  textPending_ = false;
   Control::DestroyWindowNow();
 }
 
@@ -59,16 +60,28 @@ void Label::SetCaption(const std::wstring& text) {
   if (text == caption_) return;
   caption_ = text;
   if (hwnd_) {
-    // The window's text now, for whoever reads it; the paint at the next
-    // repaint moment (a hidden label paints when it is shown).
-    DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption_.c_str()));
-    if (IsWindowVisible(hwnd_)) detail::RequestFlush(this);
+    // The window answers with the new caption at once; its system copy and
+    // its paint follow at the next repaint moment (a mirror writes captions
+    // many times a second, and each copy is a round trip to the system).
+    textPending_ = true;
+    detail::RequestFlush(this);
   }
   detail::Raise(Change);
 }
 
 void Label::CatchUp() {
-  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (!hwnd_) return;
+  if (textPending_) {
+    textPending_ = false;
+    DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption_.c_str()));
+  }
+  // Drawn now rather than invalidated: the paint cycle would cost its own
+  // round trips. A hidden label paints when it is shown.
+  if (!IsWindowVisible(hwnd_)) return;
+  if (HDC dc = GetDC(hwnd_)) {
+    Draw(dc);
+    ReleaseDC(hwnd_, dc);
+  }
 }
 
 void Label::SetAlignment(Align a) {
@@ -77,37 +90,49 @@ void Label::SetAlignment(Align a) {
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void Label::PaintLabel(HWND w) {
-  Label* self = static_cast<Label*>(detail::ControlOf(w));
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w, &ps);
-  RECT rc;
-  GetClientRect(w, &rc);
-  if (self && rc.right > 0 && rc.bottom > 0) {
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bmp = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
-    HGDIOBJ oldBmp = SelectObject(mem, bmp);
-    if (self->spec_.settings.transparent) {
-      PaintBehind(w, self->parent_ ? self->parent_ : static_cast<Container*>(self->form_), mem, rc.right, rc.bottom);
-    } else {
-      COLORREF back = ResolveColor(self->back_ != kDefaultColor ? self->back_ : SysColor(COLOR_BTNFACE));
-      FillRect(mem, &rc, detail::SolidBrush(back));
-    }
-    HGDIOBJ oldFont = SelectObject(mem, self->FontHandle());
-    SetBkMode(mem, TRANSPARENT);
-    COLORREF fore = ResolveColor(self->fore_ != kDefaultColor ? self->fore_ : SysColor(COLOR_BTNTEXT));
-    SetTextColor(mem, IsWindowEnabled(w) ? fore : GetSysColor(COLOR_GRAYTEXT));
-    UINT format = DT_WORDBREAK | DT_EXPANDTABS |
-                  (self->align_ == Align::Center ? DT_CENTER : self->align_ == Align::Right ? DT_RIGHT : DT_LEFT);
-    RECT text = rc;
-    DrawTextW(mem, self->caption_.c_str(), static_cast<int>(self->caption_.size()), &text, format);
-    SelectObject(mem, oldFont);
-    BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, oldBmp);
-    DeleteObject(bmp);
-    DeleteDC(mem);
+// One off-screen bitmap for every label's paint, grown to the largest label
+// and kept: making a bitmap for each paint costs more than the paint.
+static HDC LabelBuffer(HDC compatible, int width, int height) {
+  static HDC mem = nullptr;
+  static HBITMAP bmp = nullptr;
+  static int haveWidth = 0, haveHeight = 0;
+  if (!mem) mem = CreateCompatibleDC(compatible);
+  if (!mem) return nullptr;
+  if (width > haveWidth || height > haveHeight) {
+    const int w = std::max(width, haveWidth), h = std::max(height, haveHeight);
+    HBITMAP bigger = CreateCompatibleBitmap(compatible, w, h);
+    if (!bigger) return nullptr;
+    SelectObject(mem, bigger);
+    if (bmp) DeleteObject(bmp);
+    bmp = bigger;
+    haveWidth = w;
+    haveHeight = h;
   }
-  EndPaint(w, &ps);
+  return mem;
+}
+
+void Label::Draw(HDC dc) {
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  if (rc.right <= 0 || rc.bottom <= 0) return;
+  HDC mem = LabelBuffer(dc, rc.right, rc.bottom);
+  if (!mem) return;
+  if (spec_.settings.transparent) {
+    PaintBehind(hwnd_, parent_ ? parent_ : static_cast<Container*>(form_), mem, rc.right, rc.bottom);
+  } else {
+    COLORREF back = ResolveColor(back_ != kDefaultColor ? back_ : SysColor(COLOR_BTNFACE));
+    FillRect(mem, &rc, detail::SolidBrush(back));
+  }
+  HGDIOBJ oldFont = SelectObject(mem, FontHandle());
+  SetBkMode(mem, TRANSPARENT);
+  COLORREF fore = ResolveColor(fore_ != kDefaultColor ? fore_ : SysColor(COLOR_BTNTEXT));
+  SetTextColor(mem, IsWindowEnabled(hwnd_) ? fore : GetSysColor(COLOR_GRAYTEXT));
+  UINT format = DT_WORDBREAK | DT_EXPANDTABS |
+                (align_ == Align::Center ? DT_CENTER : align_ == Align::Right ? DT_RIGHT : DT_LEFT);
+  RECT text = rc;
+  DrawTextW(mem, caption_.c_str(), static_cast<int>(caption_.size()), &text, format);
+  SelectObject(mem, oldFont);
+  BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
 }
 
 // Mouse events of our own window classes (labels, picture and image boxes).
@@ -143,14 +168,39 @@ static bool OwnClassMouse(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-LRESULT CALLBACK LabelWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK LabelWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return Label::WindowProc(w, msg, wp, lp); }
+
+LRESULT CALLBACK Label::WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  Label* self = static_cast<Label*>(detail::ControlOf(w));
+  if (self && self->hwnd_ != w) self = nullptr;
   switch (msg) {
-    case WM_PAINT:
-      Label::PaintLabel(w);
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      if (self) self->Draw(dc);
+      EndPaint(w, &ps);
       return 0;
+    }
     case WM_ERASEBKGND:
       return 1;
+    case WM_GETTEXTLENGTH:
+      if (self && self->textPending_) return static_cast<LRESULT>(self->caption_.size());
+      return DefWindowProcW(w, msg, wp, lp);
+    case WM_GETTEXT:
+      if (self && self->textPending_) {
+        // As the system answers: as much as fits, always terminated.
+        auto* buf = reinterpret_cast<wchar_t*>(lp);
+        const size_t room = static_cast<size_t>(wp);
+        if (!buf || room == 0) return 0;
+        const size_t n = std::min(room - 1, self->caption_.size());
+        std::copy(self->caption_.begin(), self->caption_.begin() + static_cast<std::ptrdiff_t>(n), buf);
+        buf[n] = L'\0';
+        return static_cast<LRESULT>(n);
+      }
+      return DefWindowProcW(w, msg, wp, lp);
     case WM_SETTEXT: {
+      // A text set from outside stands in the window as it did before.
+      if (self) self->textPending_ = false;
       LRESULT r = DefWindowProcW(w, msg, wp, lp);
       InvalidateRect(w, nullptr, FALSE);
       return r;
@@ -372,9 +422,22 @@ void ListBox::DestroyWindowNow() {
 void ListBox::SuspendRedraw() {
   if (suspended_ || !hwnd_) return;
   if (!IsWindowVisible(hwnd_)) return;  // hidden lists do not paint anyway
+  // What is on screen now, to tell at the repaint which parts the burst changed.
+  shownTop_ = static_cast<int>(SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0));
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  const int rowHeight = std::max(1, static_cast<int>(SendMessageW(hwnd_, LB_GETITEMHEIGHT, 0, 0)));
+  shownRows_ = (rc.bottom + rowHeight - 1) / rowHeight;  // a part-shown last row counts
+  rowsChanged_ = false;
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   suspended_ = true;
   detail::RequestFlush(this);
+}
+
+void ListBox::NoteChangeAt(int index) {
+  if (!suspended_) return;
+  // Several columns lay rows out across; any change may show there.
+  if (index < 0 || spec_.settings.columns > 0 || index < shownTop_ + shownRows_) rowsChanged_ = true;
 }
 
 void ListBox::FlushRedraw() {
@@ -382,8 +445,14 @@ void ListBox::FlushRedraw() {
   suspended_ = false;
   detail::CancelFlush(this);
   if (!hwnd_) return;
-  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  const bool rowsChanged = rowsChanged_ || spec_.settings.columns > 0 ||
+                           static_cast<int>(SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0)) != shownTop_;
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);  // draws the scroll bar
+  if (rowsChanged) {
+    // Painted now, so that the repaint moment holds the whole cost of it.
+    InvalidateRect(hwnd_, nullptr, TRUE);
+    UpdateWindow(hwnd_);
+  }
 }
 
 void ListBox::AddItem(const std::wstring& item, int index) {
@@ -395,17 +464,20 @@ void ListBox::AddItem(const std::wstring& item, int index) {
   LRESULT r = index < 0 ? SendMessageW(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()))
                         : SendMessageW(w, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(item.c_str()));
   if (r == LB_ERR || r == LB_ERRSPACE) Raise(7);
+  NoteChangeAt(static_cast<int>(r));
 }
 void ListBox::RemoveItem(int index) {
   HWND w = hWnd();
   if (index < 0 || index >= static_cast<int>(SendMessageW(w, LB_GETCOUNT, 0, 0))) Raise(5);
   SuspendRedraw();
   SendMessageW(w, LB_DELETESTRING, index, 0);
+  NoteChangeAt(-1);
 }
 void ListBox::Clear() {
   HWND w = hWnd();
   SuspendRedraw();
   SendMessageW(w, LB_RESETCONTENT, 0, 0);
+  NoteChangeAt(-1);
 }
 int ListBox::ListCount() { return static_cast<int>(SendMessageW(hWnd(), LB_GETCOUNT, 0, 0)); }
 int ListBox::ListIndex() { return static_cast<int>(SendMessageW(hWnd(), LB_GETCURSEL, 0, 0)); }
@@ -626,7 +698,7 @@ void PictureBox::PaintBackground(HDC dc, int x, int y, int width, int height) {
   RECT rc = {0, 0, width, height};
   COLORREF back = ResolveColor(back_ != kDefaultColor ? back_ : SysColor(COLOR_BTNFACE));
   FillRect(dc, &rc, detail::SolidBrush(back));
-  if (picture_) picture_->Render(dc, -x, -y, picture_->WidthPixels(), picture_->HeightPixels());
+  if (picture_) picture_->RenderPart(dc, x, y, width, height);
 }
 const Font& PictureBox::ContainerFont() const {
   if (font_.name) return font_;

@@ -115,6 +115,10 @@ class Picture {
   int HeightPixels() const;
   // Draws the picture into the rectangle (pixels), scaled to it.
   void Render(HDC dc, int x, int y, int width, int height) const;
+  // Draws the part of the picture, at its own size from the top-left, that
+  // lies in the rectangle at (x, y) of width by height; dc's origin is (x, y).
+  // Nothing is drawn when they do not meet.
+  void RenderPart(HDC dc, int x, int y, int width, int height) const;
   IPicture* Get() const { return pic_; }
   explicit Picture(IPicture* owned);
 
@@ -236,15 +240,24 @@ namespace detail {
 // following every change: the next yield or idle turn of the event loop, and
 // while changes keep coming at most every kRepaintInterval ms. Under Wine a
 // repaint costs about a millisecond, and a search changes some controls at
-// every folder.
+// every folder. A window whose repaint takes long waits longer at yields:
+// RepaintSpacing of what its last repaint took, so that repainting holds a
+// small share of a search however busy the machine is.
 class Deferred {
  public:
   virtual void CatchUp() = 0;  // brings the window up to date now
+  DWORD repaintAt = 0;         // GetTickCount from which a yield repaints it
+  bool repaintTimed = false;   // repaintAt holds (the window has repainted)
 
  protected:
   ~Deferred() = default;
 };
-constexpr DWORD kRepaintInterval = 100;  // ms
+constexpr DWORD kRepaintInterval = 100;      // ms
+constexpr DWORD kRepaintCostShare = 50;      // a window waits 50 times what its repaint took
+constexpr DWORD kRepaintIntervalMax = 1000;  // ms, however slow the repaint
+// The wait at yields after a repaint that took costMs: kRepaintInterval, or
+// kRepaintCostShare times costMs when that is longer, at most kRepaintIntervalMax.
+DWORD RepaintSpacing(double costMs);
 }  // namespace detail
 
 // What every control has. Events a kind does not raise simply never fire.
@@ -367,8 +380,10 @@ class Container {
 };
 
 // Label: a window of our own class; transparent labels show what lies behind.
-// A new caption is the window's text at once; its painting waits for the
-// next repaint moment.
+// A new caption is the window's text at once for whoever asks the window
+// (WM_GETTEXT, and GetWindowText in this process); the system's copy of it,
+// which GetWindowText reads from other processes, and the painting wait for
+// the next repaint moment, when the label is drawn at once.
 class Label : public Control, private detail::Deferred {
  public:
   using Control::Control;
@@ -383,13 +398,15 @@ class Label : public Control, private detail::Deferred {
   void CreateWindowNow(HWND parentWindow) override;
   void DestroyWindowNow() override;
   bool TakesFocus() const override { return false; }
-  static void PaintLabel(HWND w);
+  static LRESULT CALLBACK WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
   void ResetDesign() override;
 
  private:
   void CatchUp() override;
+  void Draw(HDC dc);  // the whole label, background and caption, into dc
   std::wstring caption_;
   Align align_ = Align::Left;
+  bool textPending_ = false;  // the window's own copy of the text lags the caption
 };
 
 // Text box: a standard EDIT.
@@ -448,7 +465,9 @@ class ComboBox : public Control {
 // List box: a standard LISTBOX holding its strings, so other processes can
 // read it with LB_GETTEXT. Redraw is suspended while additions arrive and
 // restored, with a repaint, at the next repaint moment (a turn of the message
-// pump; during a long burst at most every kRepaintInterval ms).
+// pump; during a long burst at most every kRepaintInterval ms, and less often
+// when its repaint is slow). Restoring redraw draws the scroll bar; the rows
+// shown are painted again when the burst changed them.
 class ListBox : public Control, private detail::Deferred {
  public:
   ListBox(Form& form, const ControlSpec& design);
@@ -481,9 +500,12 @@ class ListBox : public Control, private detail::Deferred {
  private:
   void CatchUp() override { FlushRedraw(); }
   void SuspendRedraw();
+  void NoteChangeAt(int index);  // a change of entry index (or -1: of the whole list) while suspended
   class DispatchFace;
   std::unique_ptr<DispatchFace> face_;
   bool suspended_ = false;
+  bool rowsChanged_ = false;  // a change touched the rows shown since redraw was suspended
+  int shownTop_ = 0, shownRows_ = 0;  // first row shown and rows that fit, when suspended
 };
 
 // Command button: standard, or graphical with its back colour.
