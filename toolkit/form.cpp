@@ -289,8 +289,8 @@ Control* Form::ActiveControl() const {
 CommandButton* Form::DefaultButton() const {
   if (!hwnd_ || !IsWindowEnabled(hwnd_)) return nullptr;
   for (auto& c : controls_) {
-    if (c->GetKind() != Kind::CommandButton) continue;
-    auto* b = static_cast<CommandButton*>(c.get());
+    auto* b = dynamic_cast<CommandButton*>(c.get());
+    if (!b) continue;
     if (b->IsDefault() && b->RawWindow() && IsWindowVisible(b->RawWindow()) && IsWindowEnabled(b->RawWindow()))
       return b;
   }
@@ -307,26 +307,14 @@ bool Form::PressDefault() {
 bool Form::PressCancel() {
   if (!hwnd_ || !IsWindowEnabled(hwnd_)) return false;
   for (auto& c : controls_) {
-    if (c->GetKind() == Kind::CommandButton && c->Design().settings.isCancel && c->RawWindow() &&
-        IsWindowVisible(c->RawWindow()) && IsWindowEnabled(c->RawWindow())) {
-      static_cast<CommandButton*>(c.get())->Press();
+    auto* b = dynamic_cast<CommandButton*>(c.get());
+    if (b && b->Design().settings.isCancel && b->RawWindow() && IsWindowVisible(b->RawWindow()) &&
+        IsWindowEnabled(b->RawWindow())) {
+      b->Press();
       return true;
     }
   }
   return false;
-}
-
-// The access key of a caption: the character after a single "&".
-static wchar_t AccessKey(const std::wstring& caption) {
-  for (size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != L'&') continue;
-    if (caption[i + 1] == L'&') {
-      ++i;
-      continue;
-    }
-    return static_cast<wchar_t>(std::towlower(caption[i + 1]));
-  }
-  return 0;
 }
 
 bool Form::PressAccessKey(wchar_t key) {
@@ -334,32 +322,7 @@ bool Form::PressAccessKey(wchar_t key) {
   key = static_cast<wchar_t>(std::towlower(key));
   for (auto& c : controls_) {
     HWND w = c->RawWindow();
-    if (!w || !IsWindowVisible(w) || !IsWindowEnabled(w)) continue;
-    switch (c->GetKind()) {
-      case Kind::CommandButton: {
-        auto* b = static_cast<CommandButton*>(c.get());
-        if (AccessKey(b->Caption()) != key) break;
-        ::SetFocus(w);
-        b->Press();
-        return true;
-      }
-      case Kind::CheckBox: {
-        auto* b = static_cast<CheckBox*>(c.get());
-        if (AccessKey(b->Caption()) != key) break;
-        ::SetFocus(w);
-        b->SetValue(b->Value() == 0 ? 1 : 0);
-        return true;
-      }
-      case Kind::OptionButton: {
-        auto* b = static_cast<OptionButton*>(c.get());
-        if (AccessKey(b->Caption()) != key) break;
-        ::SetFocus(w);
-        b->SetValue(true);
-        return true;
-      }
-      default:
-        break;
-    }
+    if (w && IsWindowVisible(w) && IsWindowEnabled(w) && c->OnAccessKey(key)) return true;
   }
   return false;
 }
