@@ -28,18 +28,7 @@ static std::unique_ptr<Control> MakeControl(Form& f, const ControlSpec& design) 
 
 Form::Form(const FormSpec& design, const std::vector<ControlSpec>& controls)
     : spec_(design), name_(design.name ? design.name : L"") {
-  for (const ControlSpec& c : controls) {
-    if (Find(c.name ? c.name : L"")) Raise(5, std::wstring(L"Two controls named ") + c.name + L" on " + name_);
-    controls_.push_back(MakeControl(*this, c));
-    controls_.back()->ResetDesign();
-  }
-  for (auto& c : controls_) {
-    const wchar_t* parent = c->Design().settings.parent;
-    if (!parent) continue;
-    auto* box = dynamic_cast<PictureBox*>(Find(parent));
-    if (!box) Raise(5, std::wstring(L"Container ") + parent + L" of " + c->Name() + L" is not a picture box");
-    c->SetParentContainer(box);
-  }
+  AddControls(controls);
   caption_ = spec_.caption ? spec_.caption : L"";
   tag_ = spec_.settings.tag ? spec_.settings.tag : L"";
   back_ = spec_.settings.back;
@@ -56,6 +45,30 @@ Form::~Form() {
   }
   detail::CancelFlush(this);
   detail::UnregisterForm(this);
+}
+
+void Form::AddControls(const std::vector<ControlSpec>& rows) {
+  if (loaded_ || loading_) Raise(5, L"Controls added to " + name_ + L" while it is loaded");
+  // All rows or none: the table stays as it was when one of them is wrong.
+  const size_t first = controls_.size();
+  try {
+    for (const ControlSpec& c : rows) {
+      if (Find(c.name ? c.name : L"")) Raise(5, std::wstring(L"Two controls named ") + c.name + L" on " + name_);
+      controls_.push_back(MakeControl(*this, c));
+      controls_.back()->ResetDesign();
+    }
+    for (size_t i = first; i < controls_.size(); ++i) {
+      Control* c = controls_[i].get();
+      const wchar_t* parent = c->Design().settings.parent;
+      if (!parent) continue;
+      auto* box = dynamic_cast<PictureBox*>(Find(parent));
+      if (!box) Raise(5, std::wstring(L"Container ") + parent + L" of " + c->Name() + L" is not a picture box");
+      c->SetParentContainer(box);
+    }
+  } catch (...) {
+    controls_.resize(first);
+    throw;
+  }
 }
 
 Control* Form::Find(const std::wstring& name) const {

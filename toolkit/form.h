@@ -77,6 +77,16 @@ class Form : public Container, private detail::Deferred {
     return *c;
   }
   Control* Find(const std::wstring& name) const;  // nullptr when absent
+  // The same lookup by kind: nullptr when absent or of another kind.
+  template <class T>
+  T* Find(const std::wstring& name) const {
+    return dynamic_cast<T*>(Find(name));
+  }
+  // More rows for the table, after those it has: parts of a form that live in
+  // files of their own (a panel and its buttons) add their rows this way while
+  // the form is being built, before its first load. Error 5 when the form is
+  // loaded, a name is taken or a container is not a picture box.
+  void AddControls(const std::vector<ControlSpec>& rows);
   const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
 
   // Life cycle. Load creates the windows (hidden) and runs the Load handler
@@ -169,6 +179,15 @@ class Form : public Container, private detail::Deferred {
   int windowState_ = 0;
   std::vector<Control*> created_;  // in creation order: containers before their children
   void CreateChildren(Container* parent, HWND parentWindow);
+};
+
+// A part of a form that lives in a file of its own (a panel with its buttons):
+// derive from it, and its rows join the form's table before the part's own
+// members bind them with form.Get<T>(name).
+class FormPart {
+ protected:
+  FormPart(Form& form, const std::vector<ControlSpec>& rows) : form_(form) { form.AddControls(rows); }
+  Form& form_;
 };
 
 }  // namespace tk

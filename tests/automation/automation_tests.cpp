@@ -115,8 +115,9 @@ TEST(FailedCalls, NumbersGoOutAsTheScodesTheyCameInAs) {
     EXPECT_EQ(std::wstring(L"Source"), info.bstrSource);
     SysFreeString(info.bstrDescription);
     SysFreeString(info.bstrSource);
-    if (r.number > 0 && r.number < 65536)  // the number survives the round trip
+    if (r.number > 0 && r.number < 65536) {  // the number survives the round trip
       EXPECT_EQ(r.number, automation::NumberFromHResult(r.scode));
+    }
   }
 }
 
