@@ -1,7 +1,9 @@
 // Form2: the hidden timer host. Its mirror copies the main window's state from
 // control to control, its label counts the folders a search passes through,
 // and its clock and duration timers time the search for the summary.
-#include "forms.h"
+#include "form2.h"
+
+#include "form1.h"
 #include "search_times.h"
 
 #include <string>
