@@ -30,6 +30,7 @@ void Control::ResetDesign() {
   visible_ = spec_.settings.visible;
   enabled_ = spec_.settings.enabled;
   tabStop_ = spec_.settings.tabStop;
+  mousePointer_ = spec_.settings.mousePointer;
   tag_ = spec_.settings.tag ? spec_.settings.tag : L"";
   back_ = spec_.settings.back;
   fore_ = spec_.settings.fore;
@@ -151,6 +152,24 @@ void Control::SetFont(const Font& f) {
   form_->EnsureLoaded();
   font_ = f;
   if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
+}
+
+// The system cursor of a pointer number; nullptr for 0 (the window's own)
+// and for numbers without one.
+static const wchar_t* PointerCursor(int pointer) {
+  switch (pointer) {
+    case 1: return IDC_ARROW;
+    case 2: return IDC_CROSS;
+    case 3: return IDC_IBEAM;
+    case 11: return IDC_WAIT;
+    case 13: return IDC_APPSTARTING;
+    default: return nullptr;
+  }
+}
+
+void Control::SetMousePointer(int p) {
+  if (p != 0 && !PointerCursor(p)) Raise(380);
+  mousePointer_ = p;
 }
 
 void Control::SetFocus() {
@@ -276,6 +295,13 @@ LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
       if (key == 0) return 0;
       return CallOriginal(w, msg, static_cast<WPARAM>(key), lp);
     }
+    case WM_SETCURSOR:
+      if (LOWORD(lp) == HTCLIENT && PointerCursor(mousePointer_)) {
+        handled = true;
+        ::SetCursor(LoadCursorW(nullptr, PointerCursor(mousePointer_)));
+        return TRUE;
+      }
+      break;
     case WM_SYSCHAR:
       if (form_->PressAccessKey(static_cast<wchar_t>(wp))) {
         handled = true;
@@ -365,6 +391,10 @@ bool detail::OwnClassMouse(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (!c) return false;
   int x = PixelsToTwipsX(GET_X_LPARAM(lp)), y = PixelsToTwipsY(GET_Y_LPARAM(lp));
   switch (msg) {
+    case WM_SETCURSOR:
+      if (LOWORD(lp) != HTCLIENT || !PointerCursor(c->MousePointer())) return false;
+      ::SetCursor(LoadCursorW(nullptr, PointerCursor(c->MousePointer())));
+      return true;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       SetCapture(w);

@@ -63,6 +63,7 @@ struct Settings {
   const wchar_t* tag = L"";
   int tabIndex = -1;                // -1: order of the table
   bool tabStop = true;
+  int mousePointer = 0;             // 0 the window's own; 1 arrow, 2 cross, 3 I-beam, 11 hourglass, 13 arrow and hourglass
   int pictureResource = 0;          // BITMAP resource drawn from the top-left / stretched
   const wchar_t* pictureFile = nullptr;
 
@@ -98,6 +99,7 @@ struct Settings {
   Settings Tag(const wchar_t* t) const { auto s = *this; s.tag = t; return s; }
   Settings TabIndex(int i) const { auto s = *this; s.tabIndex = i; return s; }
   Settings NoTabStop() const { auto s = *this; s.tabStop = false; return s; }
+  Settings MousePointer(int p) const { auto s = *this; s.mousePointer = p; return s; }
   Settings PictureResource(int id) const { auto s = *this; s.pictureResource = id; return s; }
   Settings PictureFile(const wchar_t* f) const { auto s = *this; s.pictureFile = f; return s; }
 };
@@ -164,6 +166,10 @@ class Control {
   virtual void SetEnabled(bool e);
   const std::wstring& Tag() const { return tag_; }
   void SetTag(const std::wstring& t) { tag_ = t; }
+  // The mouse pointer over the control (see Settings::mousePointer); error 380
+  // for a number it does not know.
+  int MousePointer() const { return mousePointer_; }
+  void SetMousePointer(int p);
 
   COLORREF BackColor() const;
   void SetBackColor(COLORREF c);
@@ -247,6 +253,7 @@ class Control {
   COLORREF back_ = kDefaultColor, fore_ = kDefaultColor;
   Font font_;
   bool swallowChar_ = false;
+  int mousePointer_ = 0;
 };
 
 // Something that holds controls and draws a background: forms and picture boxes.

@@ -151,6 +151,29 @@ TEST(Form, APartAddsItsRowsAndBindsThemByNameAndKind) {
   EXPECT_EQ(L"", f.part.List9.List(0)) << "the part's controls go back to the design with the form";
 }
 
+TEST(Control, TheMousePointerIsTheControlsOwnOverItsWindow) {
+  tk::Form f({L"Pointers", L"", 0, 0, 6000, 3000, tk::FormSet().NoBorder()},
+             {{L"Text1", Kind::TextBox, L"read me", 120, 120, 2400, 900, Set().MultiLine().MousePointer(13)},
+              {L"Label1", Kind::Label, L"label", 120, 1200, 2400, 300, Set().MousePointer(11)},
+              {L"Text2", Kind::TextBox, L"", 2700, 120, 2400, 360, Set()}});
+  f.Show();
+  struct Row { const wchar_t* name; const wchar_t* cursor; } rows[] = {
+      {L"Text1", IDC_APPSTARTING}, {L"Label1", IDC_WAIT}, {L"Text2", IDC_IBEAM}};
+  for (const Row& r : rows) {
+    SetCursor(nullptr);
+    HWND w = f.Get<tk::Control>(r.name).hWnd();
+    SendMessageW(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(LoadCursorW(nullptr, r.cursor), GetCursor()) << Narrow(r.name);
+  }
+  try {
+    f.Get<tk::Control>(L"Text2").SetMousePointer(98);
+    ADD_FAILURE() << "an unknown pointer was taken";
+  } catch (const tk::Error& e) {
+    EXPECT_EQ(380, e.number);
+  }
+  f.Unload();
+}
+
 TEST(Form, EveryWindowCarriesItsName) {
   SampleForm f;
   f.Load();
