@@ -9,24 +9,15 @@
 #include "toolkit.h"
 #include "xcopy1.h"
 #include "xcopy1_sockets.h"
+#include "sysinfo_test_support.h"
 
 namespace x = dorvane::xcopy1;
+using sysinfo_test::FakeSockets;
+using sysinfo_test::kTitle;
+using sysinfo_test::Narrow;
+using sysinfo_test::Prompts;
 
 namespace {
-
-const wchar_t kTitle[] = L"Sysinfo Tests";
-
-std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
-
-std::vector<std::wstring> Prompts(const tk::MsgBoxScript& script) {
-  std::vector<std::wstring> p;
-  for (const auto& box : script.Shown()) p.push_back(box.prompt);
-  return p;
-}
 
 // True when wsock32 holds no start-up of this process: a clean-up then fails
 // with WSANOTINITIALISED. (An open one is closed by the probe itself.)
@@ -34,44 +25,6 @@ bool NothingOpen() {
   if (WSACleanup() == 0) return false;
   return WSAGetLastError() == WSANOTINITIALISED;
 }
-
-// Stands in for wsock32: answers with the values a test sets and counts calls.
-struct FakeSockets : x::Sockets {
-  int startupResult = 0;
-  WORD version = 0x0101;
-  unsigned short maxSockets = 32767;
-  std::string name = "fakehost";
-  bool hostNameFails = false;
-  int lastError = WSAENETDOWN;
-  int cleanupResult = 0;
-
-  int startups = 0, cleanups = 0, hostNameCalls = 0;
-  WORD requested = 0;
-  int lengthGiven = 0;
-
-  int Startup(WORD v, WSADATA* data) override {
-    ++startups;
-    requested = v;
-    if (startupResult != 0) return startupResult;
-    data->wVersion = version;
-    data->wHighVersion = 0x0202;
-    data->iMaxSockets = maxSockets;
-    return 0;
-  }
-  int Cleanup() override {
-    ++cleanups;
-    return cleanupResult;
-  }
-  int LastError() override { return lastError; }
-  int GetHostName(char* buffer, int length) override {
-    ++hostNameCalls;
-    lengthGiven = length;
-    if (hostNameFails) return SOCKET_ERROR;
-    std::memset(buffer, 'X', static_cast<size_t>(length));  // what lies past the NUL is not read
-    std::memcpy(buffer, name.c_str(), name.size() + 1);
-    return 0;
-  }
-};
 
 // Forwards to the real calls and counts them.
 struct CountingSockets : x::Sockets {
@@ -278,8 +231,3 @@ TEST(Bytes, LowAndHighByteOfAWord) {
   }
 }
 
-int main(int argc, char** argv) {
-  tk::Init(GetModuleHandleW(nullptr), kTitle);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
