@@ -32,6 +32,7 @@
 // Handlers reach other forms through form1() and form2().
 #pragma once
 #include "toolkit/toolkit.h"
+#include "folder_tally.h"
 #include "trawler_host.h"
 
 namespace dorvane {
@@ -55,6 +56,7 @@ class Form1 : public tk::Form {
   tk::Label& Label31;        // hidden: the selected entry of List1
   tk::Label& Label29;        // hidden duration label
   TrawlerHost Trawler1;      // the search control instance
+  FolderTally folders;       // folders the current or last search entered
 
   // Panels of the other subsystems, one member each (see above).
 
@@ -69,6 +71,7 @@ class Form1 : public tk::Form {
   void list1Click();
   void disableForWalk();
   void enableAfterWalk();
+  void reportFailedStart(const std::wstring& folder, const tk::Error& error);
 
   HWND focusBeforeWalk_ = nullptr;
 };
