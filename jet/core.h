@@ -80,6 +80,10 @@ bool read_row(const Pager& pager, uint32_t page, uint32_t row, RawRow& out, bool
 // Reads the bytes of a row without regard to its flags (usage maps, long values).
 RawRow read_row_any(const Pager& pager, uint32_t page, uint32_t row);
 
+// The variable-length column offsets of a Jet 3 row, var_count + 1 of them
+// (the last is where the variable data ends).
+std::vector<size_t> jet3_var_offsets(Bytes row, size_t mask_size);
+
 // Text and long values.
 std::u16string decode_text(const Pager& pager, Bytes bytes);
 std::u16string decode_code_page(uint16_t code_page, Bytes bytes);
