@@ -11,10 +11,9 @@
 
 namespace jet::detail {
 
-// Page types (first byte of a page).
-constexpr uint8_t page_data = 0x01;
-constexpr uint8_t page_table_def = 0x02;
-constexpr uint8_t page_usage_map = 0x05;
+constexpr uint8_t page_data = page_type::data;
+constexpr uint8_t page_table_def = page_type::table_def;
+constexpr uint8_t page_usage_map = page_type::usage_map;
 
 struct Page {
   uint32_t number = 0;
