@@ -96,7 +96,8 @@ void property_dump(LineList& list, const ado::PropertyList& properties) {
 
 }  // namespace
 
-void database_information(LineList& list, const std::wstring& app_folder, LastErrorTexts& last) {
+void database_information(LineList& list, const std::wstring& app_folder, LastErrorTexts& last,
+                          int32_t parameter) {
   ReportObjects o;
   try {
     list.Clear();
@@ -115,7 +116,7 @@ void database_information(LineList& list, const std::wstring& app_folder, LastEr
     o.command->ActiveConnection = o.connection.get();
     o.command->CommandText = information_query;
     o.parameter = o.command->CreateParameter(L"", ado::adInteger, ado::adParamInput, 3);
-    o.parameter->Value = Variant::integer(10);
+    o.parameter->Value = Variant::integer(parameter);
     o.command->Parameters.Append(o.parameter);
     o.recordset = o.command->Execute(ado::adOptionUnspecified);
     list.AddItem(tab + std::wstring(L"...Forward-Only Recordset"));

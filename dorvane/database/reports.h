@@ -6,6 +6,7 @@
 // its lines, and on a failure ends with the error reports of Prop.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "report_list.h"
@@ -26,7 +27,10 @@ std::wstring report_connection_string(const std::wstring& app_folder);
 // The information query: its one parameter is the integer 10.
 extern const wchar_t information_query[];
 
-void database_information(LineList& list, const std::wstring& app_folder, LastErrorTexts& last);
+// parameter: the information query's value, 10 in the panel; the benchmark
+// passes a larger one to list a whole table.
+void database_information(LineList& list, const std::wstring& app_folder, LastErrorTexts& last,
+                          int32_t parameter = 10);
 void database_properties(LineList& list, const std::wstring& app_folder, LastErrorTexts& last);
 
 }  // namespace dorvane::database

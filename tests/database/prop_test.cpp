@@ -70,6 +70,10 @@ TEST(Prop, ErrorReports) {
 }
 
 // The lines of a report, with the application folder given.
+void information(LineList& list, const std::wstring& folder, LastErrorTexts& last) {
+  database_information(list, folder, last);
+}
+
 std::vector<std::wstring> report(void (*which)(LineList&, const std::wstring&, LastErrorTexts&),
                                  const std::wstring& folder, LastErrorTexts& last) {
   std::vector<std::wstring> lines = {L"left from before"};
@@ -86,7 +90,7 @@ std::vector<std::wstring> slice(const std::vector<std::wstring>& v, size_t from,
 TEST(Reports, AdodemoMissing) {
   dbtest::TempFolder folder("missing");
   LastErrorTexts last;
-  const auto info = report(database_information, folder.app_folder(), last);
+  const auto info = report(information, folder.app_folder(), last);
   ASSERT_EQ(info.size(), 3u + 1 + 8 + 4);
   EXPECT_EQ(slice(info, 0, 5),
             (std::vector<std::wstring>{L"Opening Access Database ADODEMO.MDB...",
@@ -120,7 +124,7 @@ TEST(Reports, AdodemoPresent) {
   const std::wstring app = folder.app_folder_with(adodemo);
   LastErrorTexts last{L"1", L"earlier", L"kept"};
 
-  const auto info = report(database_information, app, last);
+  const auto info = report(information, app, last);
   ASSERT_FALSE(info.empty());
   EXPECT_EQ(info.back(), L"*** Success! ***");
   EXPECT_EQ(slice(info, 0, 7),
@@ -202,7 +206,7 @@ TEST(Reports, AdodemoUnfit) {
     dbtest::TempFolder folder("unfit");
     const std::wstring app = folder.app_folder_with(db.build());
     LastErrorTexts last;
-    const auto info = report(database_information, app, last);
+    const auto info = report(information, app, last);
     EXPECT_EQ(last.number, c.number);
     size_t at = 0;
     while (at < info.size() && info[at] != L"*** ADO ERROR CONDITION! ***") ++at;

@@ -200,11 +200,12 @@ TEST(TableList, HostileFilesNeverCrashOrHang) {
     if (round % 5 == 0) b.resize(b.size() / 2);
     dbtest::TempFolder app("hostile-report");
     const std::wstring folder_text = app.app_folder_with(b);
-    for (auto which : {database_information, database_properties}) {
+    for (int which = 0; which < 2; ++which) {
       std::vector<std::wstring> lines;
       VectorLines list(lines);
       LastErrorTexts last;
-      which(list, folder_text, last);
+      if (which == 0) database_information(list, folder_text, last);
+      else database_properties(list, folder_text, last);
       ASSERT_FALSE(lines.empty());
       const bool ok = lines.back() == L"*** Success! ***" ||
                       lines[lines.size() - 4] == L"*** ERROR CONDITION! ***";
