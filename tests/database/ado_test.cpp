@@ -247,8 +247,8 @@ TEST_F(Provider, FieldsCarryTheirAdoTypesSizesAndValues) {
 
 TEST(Connection, OpensOnlyOurProviderAndNeverShowsThePassword) {
   dbtest::TempFolder folder("connection");
-  // a folder name with ';', '=' and a quote stays one path in quotes
-  const auto odd = folder.path() / "a;Provider=x;b\"c";
+  // a folder name with ';', '=' and an apostrophe stays one path in quotes
+  const auto odd = folder.path() / "a;Provider=x;Password=y;b'c";
   std::filesystem::create_directories(odd);
   dbtest::write_bytes(odd / "p.mdb", provider_file());
   std::wstring quoted;
@@ -266,7 +266,9 @@ TEST(Connection, OpensOnlyOurProviderAndNeverShowsThePassword) {
     EXPECT_EQ(p.Value.to_text().find(L"s3cret"), std::wstring::npos) << utf8(p.Name);
     if (p.Name == L"Data Source") saw_source = p.Value.as_text() == w((odd / "p.mdb").string());
     if (p.Name == L"Password") saw_password = p.Value.to_text().empty();
-    if (p.Name == L"User ID") EXPECT_EQ(p.Value.as_text(), L"reader");
+    if (p.Name == L"User ID") {
+      EXPECT_EQ(p.Value.as_text(), L"reader");
+    }
   }
   EXPECT_TRUE(saw_source);
   EXPECT_TRUE(saw_password);
