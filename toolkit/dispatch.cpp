@@ -166,6 +166,7 @@ HRESULT Form::DispatchFace::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARA
       HRESULT hr = ArgText(params, 0, text, argErr);
       if (FAILED(hr)) return hr;
       owner_->SetCaption(text);
+      if (owner_->CaptionPut) owner_->CaptionPut(text);
       return S_OK;
     }
     if (flags & DISPATCH_PROPERTYGET) {

@@ -750,6 +750,9 @@ class Form : public Container, private detail::Deferred {
   // menu, the task bar, Alt+F4), with unloadMode 0; setting cancel to a
   // non-zero value keeps the form loaded.
   std::function<void(int& cancel, int unloadMode)> QueryUnload;
+  // Raised after a caller has set Caption through the COM face (the search
+  // control names each folder it walks this way), with the text it set.
+  std::function<void(const std::wstring& text)> CaptionPut;
   std::function<void()> Activate;
   std::function<void()> Click;
   std::function<void()> DblClick;

@@ -3,6 +3,7 @@
 // the other form's controls by name, through form1() and form2().
 #pragma once
 #include "toolkit/toolkit.h"
+#include "folder_tally.h"
 #include "trawler_host.h"
 
 #include <oleauto.h>
@@ -38,6 +39,7 @@ class Form1 : public tk::Form {
   tk::Label& Label28;        // hidden duration caption
   tk::Label& Label29;        // hidden duration label
   TrawlerHost Trawler1;      // the search control instance
+  FolderTally folders;       // folders the current or last search entered
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();
@@ -50,6 +52,7 @@ class Form1 : public tk::Form {
   void list1Click();
   void disableForWalk();
   void enableAfterWalk();
+  void reportFailedStart(const std::wstring& folder, const tk::Error& error);
 
   HWND focusBeforeWalk_ = nullptr;
 };
