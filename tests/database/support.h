@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,10 @@ inline std::wstring w(const std::string& utf8_text) { return dataaccess::wide(je
 class TempFolder {
  public:
   explicit TempFolder(const std::string& name) {
-    path_ = fs::temp_directory_path() / ("dorvane-db-" + name + "-" + std::to_string(counter()++));
+    // a token of this process, so that test programs running side by side
+    // (plain and sanitized) never share a folder
+    static const std::string process = std::to_string(std::random_device{}());
+    path_ = fs::temp_directory_path() / ("dorvane-db-" + process + "-" + name + "-" + std::to_string(counter()++));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
