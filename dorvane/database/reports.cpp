@@ -121,11 +121,16 @@ void database_information(LineList& list, const std::wstring& app_folder, LastEr
     o.recordset = o.command->Execute(ado::adOptionUnspecified);
     list.AddItem(tab + std::wstring(L"...Forward-Only Recordset"));
     list.AddItem(L"Dumping contents of each record...");
-    while (!o.recordset->Eof()) {
+    if (!o.recordset->Eof()) {
+      // The fields follow the current record, so they are looked up once,
+      // at the first record, as the loop would first look them up.
       const ado::FieldList fields = o.recordset->Fields();
-      list.AddItem(tab + fields.Item(0).Value().to_text() + L" | " + fields.Item(1).Value().to_text() +
-                   L" | " + fields.Item(L"Year Born").Value().to_text());
-      o.recordset->MoveNext();
+      const ado::Field first = fields.Item(0), second = fields.Item(1), born = fields.Item(L"Year Born");
+      while (!o.recordset->Eof()) {
+        list.AddItem(tab + first.Value().to_text() + L" | " + second.Value().to_text() + L" | " +
+                     born.Value().to_text());
+        o.recordset->MoveNext();
+      }
     }
     list.AddItem(L"Dumping properties of each column in the recordset...");
     o.recordset->Requery(ado::adOptionUnspecified);
