@@ -79,7 +79,7 @@ namespace {
 std::wstring from_ascii(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 #ifdef _WIN32
-// A BSTR made by oleaut32 from the value with the user's settings.
+// The text of a BSTR that oleaut32 made with the user's settings; frees it.
 std::wstring take(HRESULT hr, BSTR b) {
   std::wstring out;
   if (SUCCEEDED(hr) && b) out.assign(b, SysStringLen(b));
@@ -113,7 +113,8 @@ std::wstring Variant::to_text() const {
     case Kind::Double: {
 #ifdef _WIN32
       BSTR b = nullptr;
-      std::wstring t = take(VarBstrFromR8(real_, LOCALE_USER_DEFAULT, 0, &b), b);
+      const HRESULT hr = VarBstrFromR8(real_, LOCALE_USER_DEFAULT, 0, &b);
+      std::wstring t = take(hr, b);
       if (!t.empty()) return t;
 #endif
       char buf[64];
@@ -125,7 +126,8 @@ std::wstring Variant::to_text() const {
       CY cy;
       cy.int64 = integer_;
       BSTR b = nullptr;
-      std::wstring t = take(VarBstrFromCy(cy, LOCALE_USER_DEFAULT, 0, &b), b);
+      const HRESULT hr = VarBstrFromCy(cy, LOCALE_USER_DEFAULT, 0, &b);
+      std::wstring t = take(hr, b);
       if (!t.empty()) return t;
 #endif
       std::string s = jet::format_currency(integer_);
@@ -139,7 +141,8 @@ std::wstring Variant::to_text() const {
     case Kind::Date: {
 #ifdef _WIN32
       BSTR b = nullptr;
-      std::wstring t = take(VarBstrFromDate(real_, LOCALE_USER_DEFAULT, 0, &b), b);
+      const HRESULT hr = VarBstrFromDate(real_, LOCALE_USER_DEFAULT, 0, &b);
+      std::wstring t = take(hr, b);
       if (!t.empty()) return t;
 #endif
       return from_ascii(jet::format_datetime(real_));

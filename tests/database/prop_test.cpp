@@ -2,6 +2,12 @@
 // present, and present but unfit for a report.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "prop.h"
 #include "reports.h"
 #include "support.h"
@@ -224,6 +230,40 @@ TEST(Reports, ConnectionStringKeepsThePathOnePath) {
   EXPECT_EQ(report_connection_string(L"D:\\a\"b;Password=x"),
             L"Provider=Dorvane.MdbProvider.1;Data Source=\"D:\\a\"\"b;Password=x\\ADODEMO.MDB\";User ID=;Password=");
   EXPECT_EQ(report_database_path(L"C:\\"), L"C:\\\\ADODEMO.MDB");
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers, amounts and dates as text: the user's regional settings on
+// Windows (the runs pin en_US and de_DE), invariant forms elsewhere.
+TEST(Values, TextFollowsTheRegionalSettings) {
+  const char* env = std::getenv("DORVANE_TEST_LOCALE");
+  const std::string locale = env ? env : "";
+  struct Forms { const wchar_t *real, *amount, *date, *whole; };
+#ifdef _WIN32
+  if (locale.empty()) GTEST_SKIP() << "no locale pinned";
+  // the date in the user's short date and time formats
+  SYSTEMTIME st = {};
+  st.wYear = 2001, st.wMonth = 2, st.wDay = 3, st.wHour = 4, st.wMinute = 5, st.wSecond = 6;
+  wchar_t day[64] = L"", time[64] = L"";
+  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, day, 64);
+  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, time, 64);
+  const std::wstring date = std::wstring(day) + L" " + time;
+  const Forms forms = locale == "de_DE" ? Forms{L"1234,5", L"1,2345", date.c_str(), L"-42"}
+                                        : Forms{L"1234.5", L"1.2345", date.c_str(), L"-42"};
+  if (locale == "en_US") {
+    EXPECT_EQ(date, L"2/3/2001 4:05:06 AM");
+  }
+#else
+  const Forms forms{L"1234.5", L"1.2345", L"2001-02-03 04:05:06", L"-42"};
+#endif
+  EXPECT_EQ(Variant::real(1234.5).to_text(), forms.real);
+  EXPECT_EQ(Variant::currency(12345).to_text(), forms.amount);
+  const double days = jet::write::DateTime::from_civil(2001, 2, 3, 4, 5, 6).days;
+  EXPECT_EQ(Variant::date(days).to_text(), forms.date);
+  EXPECT_EQ(Variant::integer(-42).to_text(), forms.whole);  // whole numbers stay plain
 }
 
 }  // namespace
