@@ -180,9 +180,6 @@ TEST_F(Provider, OneColumnComparedWithAParameterOrALiteral) {
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8(c.query));
     const auto got = rows(c.query, c.parameter);
-#ifdef _WIN32
-    if (std::wstring(c.query).find(L"Mixed") != std::wstring::npos) continue;  // amounts in the user's format
-#endif
     EXPECT_EQ(got, c.ids);
   }
 }
