@@ -1,5 +1,7 @@
 // Form1: the main window, its search controls and the search procedure.
-#include "forms.h"
+#include "form1.h"
+
+#include "form2.h"
 #include "resource_ids.h"
 #include "search_times.h"
 
@@ -106,25 +108,15 @@ Form1::Form1()
     : tk::Form(form1Design(), form1Controls()),
       List1(Get<tk::ListBox>(L"List1")),
       Text3(Get<tk::TextBox>(L"Text3")),
-      Label5(Get<tk::Label>(L"Label5")),
       Label6(Get<tk::Label>(L"Label6")),
-      Label2(Get<tk::Label>(L"Label2")),
       Drive1(Get<tk::DriveList>(L"Drive1")),
       Label12(Get<tk::Label>(L"Label12")),
-      Label13(Get<tk::Label>(L"Label13")),
-      Label15(Get<tk::Label>(L"Label15")),
       Text2(Get<tk::TextBox>(L"Text2")),
-      Label1(Get<tk::Label>(L"Label1")),
       Text1(Get<tk::ComboBox>(L"Text1")),
-      Label8(Get<tk::Label>(L"Label8")),
       Command1(Get<tk::CommandButton>(L"Command1")),
-      Picture4(Get<tk::PictureBox>(L"Picture4")),
-      Label21(Get<tk::Label>(L"Label21")),
       Label20(Get<tk::Label>(L"Label20")),
-      Label3(Get<tk::Label>(L"Label3")),
       Label4(Get<tk::Label>(L"Label4")),
       Label31(Get<tk::Label>(L"Label31")),
-      Label28(Get<tk::Label>(L"Label28")),
       Label29(Get<tk::Label>(L"Label29")) {
   LoadHandler = [this] { load(); };
   // The search control lives as long as the window.
