@@ -2,14 +2,18 @@
 //
 //   jetdump tables FILE            NAME<TAB>ATTRIBUTES per table definition
 //   jetdump schema FILE [TABLE]    each table's columns with type, size, flags
-//   jetdump export FILE TABLE      the rows as CSV (RFC 4180, LF line ends)
+//   jetdump export FILE TABLE      the rows as CSV: RFC 4180 quoting, lines
+//                                  ended by LF, or CR LF with --crlf
 //
 // Output is collected first (in memory, spilling to a temporary file when it
 // grows large) and written only when the whole command has succeeded, so a
 // failure leaves standard output empty: one line on standard error, exit 1.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "jet.h"
 
@@ -28,11 +32,15 @@ class Output {
   void add(const std::string& s) { add(s.data(), s.size()); }
   void add(const char* s) { add(s, std::strlen(s)); }
   void add(char c) { add(&c, 1); }
+  // Ends a line: LF, or CR LF when the caller asked for it.
+  void end_line() { add(crlf ? "\r\n" : "\n"); }
   void add(const char* s, size_t n) {
     buffer_.append(s, n);
     if (buffer_.size() >= spill_threshold) move_to_spill();
   }
   // Writes everything to standard output; false when that fails.
+  bool crlf = false;
+
   bool commit() {
     if (spill_) {
       move_to_spill();
@@ -80,7 +88,7 @@ void list_tables(const jet::Database& db, Output& out) {
     out.add(jet::to_utf8(t.name));
     out.add('\t');
     out.add(std::to_string(t.attributes));
-    out.add('\n');
+    out.end_line();
   }
 }
 
@@ -93,9 +101,10 @@ std::string column_flags(const jet::Column& c) {
 
 void describe_table(const jet::Database& db, const jet::TableDef& def, Output& out) {
   out.add(jet::to_utf8(def.name));
-  out.add('\n');
+  out.end_line();
   if (def.linked()) {
-    out.add("\t(linked from another database)\n");
+    out.add("\t(linked from another database)");
+    out.end_line();
     return;
   }
   jet::Table table = db.table(def);
@@ -105,7 +114,8 @@ void describe_table(const jet::Database& db, const jet::TableDef& def, Output& o
     if (c.type == jet::ColumnType::Text) size = std::to_string(c.text_length(db.info().format));
     if (c.type == jet::ColumnType::Numeric)
       type += "(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
-    out.add("\t" + jet::to_utf8(c.name) + "\t" + type + "\t" + size + "\t" + column_flags(c) + "\n");
+    out.add("\t" + jet::to_utf8(c.name) + "\t" + type + "\t" + size + "\t" + column_flags(c));
+    out.end_line();
   }
 }
 
@@ -116,7 +126,7 @@ void export_table(const jet::Database& db, const std::string& name, Output& out)
     if (i) out.add(',');
     csv_field(out, jet::to_utf8(columns[i].name));
   }
-  out.add('\n');
+  out.end_line();
   jet::RowCursor rows = table.rows();
   while (rows.next()) {
     const auto& values = rows.values();
@@ -124,40 +134,108 @@ void export_table(const jet::Database& db, const std::string& name, Output& out)
       if (i) out.add(',');
       csv_field(out, jet::format_value(values[i]));
     }
-    out.add('\n');
+    out.end_line();
   }
 }
 
-int usage() {
-  std::fputs("usage: jetdump tables FILE | schema FILE [TABLE] | export FILE TABLE\n", stderr);
+const char kVersion[] = "jetdump 1.1";
+
+const char kUsage[] =
+    "usage: jetdump [--crlf] tables FILE | schema FILE [TABLE] | export FILE TABLE\n"
+    "       jetdump --help | --version\n";
+
+const char kHelp[] =
+    "Lists, describes and exports the tables of an Access database (.mdb).\n"
+    "\n"
+    "  tables FILE          one line per table definition: NAME, a tab, ATTRIBUTES\n"
+    "  schema FILE [TABLE]  the columns of every table, or of TABLE\n"
+    "  export FILE TABLE    the rows of TABLE as CSV, a header line first\n"
+    "\n"
+    "  --crlf               end lines with CR LF instead of LF\n"
+    "  -h, --help           show this help and exit\n"
+    "  --version            show the version and exit\n"
+    "\n"
+    "CSV fields are quoted as RFC 4180 says. On failure nothing is written to\n"
+    "standard output, one line goes to standard error and the exit status is 1;\n"
+    "wrong arguments give the usage and exit status 2.\n";
+
+// A wrong command line: what was wrong, then the usage, on standard error.
+int usage_error(const std::string& what) {
+  std::fprintf(stderr, "jetdump: %s\n%s", what.c_str(), kUsage);
   return 2;
 }
 
+bool is_folder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(std::filesystem::u8path(path), ec);
+}
+
 int run(int argc, char** argv) {
-  if (argc < 3) return usage();
-  const std::string command = argv[1], path = argv[2];
-  const bool ok_args = (command == "tables" && argc == 3) || (command == "schema" && (argc == 3 || argc == 4)) ||
-                       (command == "export" && argc == 4);
-  if (!ok_args) return usage();
+  bool crlf = false;
+  std::vector<std::string> words;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (!options_done && a.size() > 1 && a[0] == '-') {
+      if (a == "--") {
+        options_done = true;
+      } else if (a == "-h" || a == "--help") {
+        std::fputs(kUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kHelp, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+      } else if (a == "--version") {
+        std::printf("%s\n", kVersion);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+      } else if (a == "--crlf") {
+        crlf = true;
+      } else {
+        return usage_error("unknown option \"" + a + "\"");
+      }
+      continue;
+    }
+    words.push_back(a);
+  }
+  if (words.empty()) return usage_error("no command given");
+  const std::string& command = words[0];
+  size_t most = 0, least = 0;
+  if (command == "tables") {
+    least = most = 2;
+  } else if (command == "schema") {
+    least = 2;
+    most = 3;
+  } else if (command == "export") {
+    least = most = 3;
+  } else {
+    return usage_error("unknown command \"" + command + "\"");
+  }
+  if (words.size() < least) return usage_error(words.size() < 2 ? "missing FILE" : "missing TABLE");
+  if (words.size() > most) return usage_error("unexpected argument \"" + words[most] + "\"");
+  const std::string& path = words[1];
+  if (is_folder(path)) {
+    std::fprintf(stderr, "jetdump: %s: is a folder, not a database file\n", path.c_str());
+    return 1;
+  }
   try {
     jet::Database db = jet::Database::open(path);
     Output out;
+    out.crlf = crlf;
     if (command == "tables") {
       list_tables(db, out);
     } else if (command == "schema") {
-      if (argc == 4) {
-        jet::Table t = db.table(jet::from_utf8(argv[3]));
+      if (words.size() == 3) {
+        jet::Table t = db.table(jet::from_utf8(words[2]));
         describe_table(db, t.def(), out);
       } else {
         bool first = true;
         for (const jet::TableDef& def : db.table_defs()) {
-          if (!first) out.add('\n');
+          if (!first) out.end_line();
           first = false;
           describe_table(db, def, out);
         }
       }
     } else {
-      export_table(db, argv[3], out);
+      export_table(db, words[2], out);
     }
     if (!out.commit()) {
       std::fprintf(stderr, "jetdump: cannot write the output\n");

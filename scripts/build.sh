@@ -1,17 +1,41 @@
 #!/usr/bin/env bash
 # Configures and builds the native tree (build/native) and the Windows tree
-# (build/windows). Pass "windows" or "native" to build only one of them.
+# (build/windows).
+#   build.sh          both trees, everything (the tests included)
+#   build.sh native   the native tree alone
+#   build.sh windows  the Windows tree, and the native tools it needs
+#   build.sh run      what ./run needs: the deliverables and their native tools
 # Configuring every time is cheap and picks up newly added test folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 which=${1:-all}
 jobs=$(nproc)
-if [ "$which" != windows ]; then
+# Native tools the Windows tree runs while it builds (ADODEMO.MDB's writer).
+native_tools=(mkadodemo)
+# What a user copies from build/windows/bin.
+deliverables=(Dorvane Trawlbox adodemo_mdb jetdump)
+
+configure_native() {
   CC=clang CXX=clang++ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build/native -j "$jobs"
-fi
-if [ "$which" != native ]; then
+}
+configure_windows() {
   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
     -DCMAKE_BUILD_TYPE=Release -DDORVANE_NATIVE_TOOLS="$PWD/build/native/bin" >/dev/null
+}
+
+case "$which" in
+  all|native|windows|run) ;;
+  *) echo "usage: build.sh [native|windows|run]" >&2; exit 2 ;;
+esac
+configure_native
+case "$which" in
+  all|native) cmake --build build/native -j "$jobs" ;;
+  *) cmake --build build/native -j "$jobs" --target "${native_tools[@]}" ;;
+esac
+[ "$which" = native ] && exit 0
+configure_windows
+if [ "$which" = run ]; then
+  cmake --build build/windows -j "$jobs" --target "${deliverables[@]}"
+else
   cmake --build build/windows -j "$jobs"
 fi

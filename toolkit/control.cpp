@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cwctype>
 #include <unordered_map>
 
 namespace tk {
@@ -29,6 +30,7 @@ void Control::ResetDesign() {
   visible_ = spec_.settings.visible;
   enabled_ = spec_.settings.enabled;
   tabStop_ = spec_.settings.tabStop;
+  mousePointer_ = spec_.settings.mousePointer;
   tag_ = spec_.settings.tag ? spec_.settings.tag : L"";
   back_ = spec_.settings.back;
   fore_ = spec_.settings.fore;
@@ -82,6 +84,9 @@ void Control::DestroyWindowNow() {
 }
 
 LRESULT Control::OnCommand(WORD) { return 0; }
+bool Control::OnNotify(const NMHDR&, LRESULT&) { return false; }
+bool Control::OnAccessKey(wchar_t) { return false; }
+void Control::CatchUpPending() {}
 bool Control::OnColor(HDC, HBRUSH&) { return false; }
 bool Control::OnDrawItem(const DRAWITEMSTRUCT&) { return false; }
 bool Control::TakesFocus() const { return true; }
@@ -94,11 +99,11 @@ void Control::SetColors(HDC dc, HBRUSH& brush, COLORREF defBack, COLORREF defFor
   brush = detail::SolidBrush(back);
 }
 
+int Control::WindowHeightPixels() const { return PlaceHeightPixels(); }
+
 void Control::ApplyPlace() {
   if (!hwnd_) return;
-  int h = PlaceHeightPixels();
-  if (kind_ == Kind::ComboBox || kind_ == Kind::DriveList) h += 200;  // room for the drop-down
-  MoveWindow(hwnd_, TwipsToPixelsX(left_), TwipsToPixelsY(top_), TwipsToPixelsX(width_), h, TRUE);
+  MoveWindow(hwnd_, TwipsToPixelsX(left_), TwipsToPixelsY(top_), TwipsToPixelsX(width_), WindowHeightPixels(), TRUE);
 }
 
 void Control::SetLeft(int t) { form_->EnsureLoaded(); left_ = t; ApplyPlace(); }
@@ -149,6 +154,24 @@ void Control::SetFont(const Font& f) {
   if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
 }
 
+// The system cursor of a pointer number; nullptr for 0 (the window's own)
+// and for numbers without one.
+static const wchar_t* PointerCursor(int pointer) {
+  switch (pointer) {
+    case 1: return IDC_ARROW;
+    case 2: return IDC_CROSS;
+    case 3: return IDC_IBEAM;
+    case 11: return IDC_WAIT;
+    case 13: return IDC_APPSTARTING;
+    default: return nullptr;
+  }
+}
+
+void Control::SetMousePointer(int p) {
+  if (p != 0 && !PointerCursor(p)) Raise(380);
+  mousePointer_ = p;
+}
+
 void Control::SetFocus() {
   form_->EnsureLoaded();
   if (!hwnd_ || !TakesFocus() || !visible_ || !enabled_ || !form_->Visible() || !IsWindowVisible(hwnd_) ||
@@ -167,7 +190,7 @@ void Control::ZOrder(int position) {
 void Control::Refresh() {
   form_->EnsureLoaded();
   if (hwnd_) {
-    if (kind_ == Kind::ListBox) static_cast<ListBox*>(this)->FlushRedraw();
+    CatchUpPending();
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
 }
@@ -231,12 +254,6 @@ LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
         // The key's character is swallowed from before the press on: it is
         // dispatched while the click runs (at a yield, in a modal box), when
         // the form may be disabled and would let it through as a KeyPress.
-        if (kind_ == Kind::CommandButton) {
-          handled = true;
-          swallowChar_ = true;
-          static_cast<CommandButton*>(this)->Press();
-          return 0;
-        }
         if (form_->DefaultButton()) {
           handled = true;
           swallowChar_ = true;
@@ -278,6 +295,13 @@ LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
       if (key == 0) return 0;
       return CallOriginal(w, msg, static_cast<WPARAM>(key), lp);
     }
+    case WM_SETCURSOR:
+      if (LOWORD(lp) == HTCLIENT && PointerCursor(mousePointer_)) {
+        handled = true;
+        ::SetCursor(LoadCursorW(nullptr, PointerCursor(mousePointer_)));
+        return TRUE;
+      }
+      break;
     case WM_SYSCHAR:
       if (form_->PressAccessKey(static_cast<wchar_t>(wp))) {
         handled = true;
@@ -327,6 +351,77 @@ LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
   return 0;
 }
 
+// --- helpers of the kinds ----------------------------------------------------
+
+std::wstring detail::WindowText(HWND w) {
+  int n = GetWindowTextLengthW(w);
+  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(w, &s[0], n + 1);
+  s.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return s;
+}
+
+bool detail::SameText(HWND w, const std::wstring& text) {
+  int n = GetWindowTextLengthW(w);
+  if (n != static_cast<int>(text.size())) return false;
+  return WindowText(w) == text;
+}
+
+void detail::PaintBehind(HWND child, Container* container, HDC dc, int width, int height) {
+  POINT origin = {0, 0};
+  HWND parent = GetParent(child);
+  MapWindowPoints(child, parent, &origin, 1);
+  if (container) container->PaintBackground(dc, origin.x, origin.y, width, height);
+}
+
+wchar_t detail::AccessKey(const std::wstring& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != L'&') continue;
+    if (caption[i + 1] == L'&') {
+      ++i;
+      continue;
+    }
+    return static_cast<wchar_t>(std::towlower(caption[i + 1]));
+  }
+  return 0;
+}
+
+bool detail::OwnClassMouse(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  Control* c = detail::ControlOf(w);
+  if (!c) return false;
+  int x = PixelsToTwipsX(GET_X_LPARAM(lp)), y = PixelsToTwipsY(GET_Y_LPARAM(lp));
+  switch (msg) {
+    case WM_SETCURSOR:
+      if (LOWORD(lp) != HTCLIENT || !PointerCursor(c->MousePointer())) return false;
+      ::SetCursor(LoadCursorW(nullptr, PointerCursor(c->MousePointer())));
+      return true;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      SetCapture(w);
+      detail::Raise(c->MouseDown, msg == WM_LBUTTONDOWN ? 1 : 2, detail::ShiftState(), x, y);
+      return true;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+      bool captured = GetCapture() == w;
+      if (captured) ReleaseCapture();
+      detail::Raise(c->MouseUp, msg == WM_LBUTTONUP ? 1 : 2, detail::ShiftState(), x, y);
+      RECT rc;
+      GetClientRect(w, &rc);
+      POINT pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      if (msg == WM_LBUTTONUP && captured && PtInRect(&rc, pt) && detail::ControlOf(w) == c) c->RaiseClick();
+      return true;
+    }
+    case WM_LBUTTONDBLCLK:
+      detail::Raise(c->DblClick);
+      return true;
+    case WM_MOUSEMOVE:
+      detail::Raise(c->MouseMove, detail::MouseButtons(wp), detail::ShiftState(), x, y);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Messages that children send to their container (form or picture box).
 bool detail::RouteChildMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   switch (msg) {
@@ -350,6 +445,11 @@ bool detail::RouteChildMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& re
         }
       }
       return false;
+    case WM_NOTIFY: {
+      const NMHDR* header = reinterpret_cast<const NMHDR*>(lp);
+      if (Control* c = header ? ControlOf(header->hwndFrom) : nullptr) return c->OnNotify(*header, result);
+      return false;
+    }
     case WM_DRAWITEM: {
       const DRAWITEMSTRUCT* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       if (Control* c = ControlOf(di->hwndItem)) {

@@ -1,6 +1,8 @@
-// Errors, units, fonts, the program object, the message pump, clocks and
-// message boxes.
+// Errors, units, fonts, the program object, the message pump and the
+// clocks.
 #include "internal.h"
+
+#include "automation.h"
 
 #include <commctrl.h>
 
@@ -17,78 +19,21 @@ namespace tk {
 
 // --- errors ----------------------------------------------------------------
 
-std::wstring ErrorDescription(long number) {
-  static const std::map<long, const wchar_t*> texts = {
-      {3, L"Return without GoSub"},
-      {5, L"Invalid procedure call or argument"},
-      {6, L"Overflow"},
-      {7, L"Out of memory"},
-      {9, L"Subscript out of range"},
-      {11, L"Division by zero"},
-      {13, L"Type mismatch"},
-      {28, L"Out of stack space"},
-      {51, L"Internal error"},
-      {52, L"Bad file name or number"},
-      {53, L"File not found"},
-      {54, L"Bad file mode"},
-      {55, L"File already open"},
-      {57, L"Device I/O error"},
-      {58, L"File already exists"},
-      {61, L"Disk full"},
-      {62, L"Input past end of file"},
-      {67, L"Too many files"},
-      {68, L"Device unavailable"},
-      {70, L"Permission denied"},
-      {71, L"Disk not ready"},
-      {75, L"Path/File access error"},
-      {76, L"Path not found"},
-      {91, L"Object variable or With block variable not set"},
-      {94, L"Invalid use of Null"},
-      {326, L"Resource with identifier not found"},
-      {340, L"Control array element does not exist"},
-      {364, L"Object was unloaded"},
-      {380, L"Invalid property value"},
-      {381, L"Invalid property array index"},
-      {383, L"Property is read-only"},
-      {429, L"ActiveX component can't create object"},
-      {438, L"Object doesn't support this property or method"},
-      {481, L"Invalid picture"},
-  };
-  auto it = texts.find(number);
-  return it != texts.end() ? it->second : L"Application-defined or object-defined error";
-}
+std::wstring ErrorDescription(long number) { return automation::StandardText(number); }
 
 void Raise(long number, const std::wstring& description) {
   throw Error{number, description.empty() ? ErrorDescription(number) : description};
 }
 
 Error ErrorFromHResult(HRESULT hr, const EXCEPINFO* info) {
-  HRESULT code = hr;
-  if (hr == DISP_E_EXCEPTION && info) code = info->scode ? info->scode : hr;
-  long number;
-  if ((static_cast<unsigned long>(code) & 0xFFFF0000UL) == 0x800A0000UL)
-    number = static_cast<long>(code & 0xFFFF);
-  else if (code == E_OUTOFMEMORY)
-    number = 7;
-  else
-    number = static_cast<long>(code);
-  std::wstring text;
-  if (hr == DISP_E_EXCEPTION && info && info->bstrDescription) text = info->bstrDescription;
-  if (text.empty()) {
-    if (number > 0 && number < 65536) {
-      text = ErrorDescription(number);
-    } else {
-      wchar_t* buf = nullptr;
-      if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr) && buf) {
-        text = buf;
-        LocalFree(buf);
-        while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-      }
-      if (text.empty()) text = L"Automation error";
-    }
-  }
-  return Error{number, text};
+  EXCEPINFO record = {};
+  if (info) record = *info;  // a deferred fill-in writes into our copy
+  automation::Failure f = automation::FailureFromHResult(hr, info ? &record : nullptr);
+  // Texts the fill-in added are ours; the caller's own stay the caller's.
+  if (info && record.bstrSource != info->bstrSource) SysFreeString(record.bstrSource);
+  if (info && record.bstrDescription != info->bstrDescription) SysFreeString(record.bstrDescription);
+  if (info && record.bstrHelpFile != info->bstrHelpFile) SysFreeString(record.bstrHelpFile);
+  return Error{f.number, f.description};
 }
 
 Error CurrentError() {
@@ -396,45 +341,6 @@ void ManualClock::Advance(unsigned ms) {
   if (now_ < target) now_ = target;
 }
 
-// --- message boxes ---------------------------------------------------------
-
-static MsgBoxScript* g_script = nullptr;
-
-MsgBoxScript::MsgBoxScript() : previous_(g_script) { g_script = this; }
-MsgBoxScript::~MsgBoxScript() { g_script = previous_; }
-void MsgBoxScript::Answer(int button, std::function<void()> whileOpen) {
-  answers_.push_back(Step{button, std::move(whileOpen)});
-}
-static int DefaultButton(int style) {
-  switch (style & 0x0F) {
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    case MB_YESNOCANCEL:
-    case MB_YESNO: return IDYES;
-    case MB_RETRYCANCEL: return IDRETRY;
-    default: return IDOK;
-  }
-}
-int MsgBoxScript::Take(const MsgBoxRecord& box) {
-  shown_.push_back(box);
-  if (answers_.empty()) return DefaultButton(box.style);
-  Step step = std::move(answers_.front());
-  answers_.erase(answers_.begin());
-  if (step.whileOpen) step.whileOpen();
-  return step.button;
-}
-
-int MsgBox(const std::wstring& prompt, int style, const std::wstring& title) {
-  MsgBoxRecord box{prompt, style, title.empty() ? App::Title() : title};
-  if (g_script) return g_script->Take(box);
-  detail::FlushAll();
-  UINT flags = static_cast<UINT>(style);
-  if (!(flags & (MB_SYSTEMMODAL | MB_TASKMODAL))) flags |= MB_TASKMODAL;
-  flags |= MB_SETFOREGROUND;
-  // No owner: an owner would be re-enabled when the box closes, even if its
-  // own code had disabled it.
-  return MessageBoxW(nullptr, box.prompt.c_str(), box.title.c_str(), flags);
-}
-
 // --- the program -----------------------------------------------------------
 
 static std::wstring g_title;
@@ -531,14 +437,7 @@ static void Dispatch(MSG& m) {
 
 int DoEvents() {
   detail::FlushAll();
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(m.wParam));  // leave it for Run
-      break;
-    }
-    Dispatch(m);
-  }
+  automation::PumpMessages();  // a quit request stays for Run
   detail::FlushAll();
   return detail::LoadedForms();
 }

@@ -2,6 +2,8 @@
 // form (Caption), called late-bound by name.
 #include "internal.h"
 
+#include "automation.h"
+
 namespace tk {
 
 HRESULT DispatchBase::QueryInterface(REFIID riid, void** out) {
@@ -43,42 +45,14 @@ HRESULT DispatchBase::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, D
 }
 
 HRESULT DispatchBase::Fail(const Error& e, EXCEPINFO* excep) {
-  if (excep) {
-    ZeroMemory(excep, sizeof(*excep));
-    excep->scode = (e.number > 0 && e.number < 65536) ? static_cast<SCODE>(0x800A0000UL | e.number)
-                                                      : static_cast<SCODE>(e.number);
-    excep->bstrSource = SysAllocString(App::Title().c_str());
-    excep->bstrDescription = SysAllocString(e.description.c_str());
-  }
-  return DISP_E_EXCEPTION;
+  return automation::FillException(automation::Failure{e.number, e.description}, App::Title().c_str(), excep);
 }
 
 HRESULT DispatchBase::ArgText(DISPPARAMS* params, UINT i, std::wstring& out, UINT* argErr) {
   UINT pos = params->cArgs - 1 - i;  // arguments arrive last first
-  VARIANT* v = &params->rgvarg[pos];
-  while (V_VT(v) == (VT_BYREF | VT_VARIANT)) {
-    if (!V_VARIANTREF(v)) break;
-    v = V_VARIANTREF(v);
-  }
-  if (V_VT(v) == VT_BSTR) {
-    out.assign(V_BSTR(v) ? V_BSTR(v) : L"", V_BSTR(v) ? SysStringLen(V_BSTR(v)) : 0);
-    return S_OK;
-  }
-  if (V_VT(v) == (VT_BYREF | VT_BSTR)) {
-    BSTR b = V_BSTRREF(v) ? *V_BSTRREF(v) : nullptr;
-    out.assign(b ? b : L"", b ? SysStringLen(b) : 0);
-    return S_OK;
-  }
-  VARIANT copy;
-  VariantInit(&copy);
-  HRESULT hr = VariantChangeType(&copy, v, 0, VT_BSTR);
-  if (FAILED(hr)) {
-    if (argErr) *argErr = pos;
-    return DISP_E_TYPEMISMATCH;
-  }
-  out.assign(V_BSTR(&copy) ? V_BSTR(&copy) : L"", V_BSTR(&copy) ? SysStringLen(V_BSTR(&copy)) : 0);
-  VariantClear(&copy);
-  return S_OK;
+  HRESULT hr = automation::VariantText(&params->rgvarg[pos], out);
+  if (FAILED(hr) && argErr) *argErr = pos;
+  return hr;
 }
 
 // --- the results list ------------------------------------------------------
@@ -166,6 +140,7 @@ HRESULT Form::DispatchFace::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARA
       HRESULT hr = ArgText(params, 0, text, argErr);
       if (FAILED(hr)) return hr;
       owner_->SetCaption(text);
+      if (owner_->CaptionPut) owner_->CaptionPut(text);
       return S_OK;
     }
     if (flags & DISPATCH_PROPERTYGET) {

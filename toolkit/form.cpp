@@ -28,18 +28,7 @@ static std::unique_ptr<Control> MakeControl(Form& f, const ControlSpec& design) 
 
 Form::Form(const FormSpec& design, const std::vector<ControlSpec>& controls)
     : spec_(design), name_(design.name ? design.name : L"") {
-  for (const ControlSpec& c : controls) {
-    if (Find(c.name ? c.name : L"")) Raise(5, std::wstring(L"Two controls named ") + c.name + L" on " + name_);
-    controls_.push_back(MakeControl(*this, c));
-    controls_.back()->ResetDesign();
-  }
-  for (auto& c : controls_) {
-    const wchar_t* parent = c->Design().settings.parent;
-    if (!parent) continue;
-    auto* box = dynamic_cast<PictureBox*>(Find(parent));
-    if (!box) Raise(5, std::wstring(L"Container ") + parent + L" of " + c->Name() + L" is not a picture box");
-    c->SetParentContainer(box);
-  }
+  AddControls(controls);
   caption_ = spec_.caption ? spec_.caption : L"";
   tag_ = spec_.settings.tag ? spec_.settings.tag : L"";
   back_ = spec_.settings.back;
@@ -56,6 +45,30 @@ Form::~Form() {
   }
   detail::CancelFlush(this);
   detail::UnregisterForm(this);
+}
+
+void Form::AddControls(const std::vector<ControlSpec>& rows) {
+  if (loaded_ || loading_) Raise(5, L"Controls added to " + name_ + L" while it is loaded");
+  // All rows or none: the table stays as it was when one of them is wrong.
+  const size_t first = controls_.size();
+  try {
+    for (const ControlSpec& c : rows) {
+      if (Find(c.name ? c.name : L"")) Raise(5, std::wstring(L"Two controls named ") + c.name + L" on " + name_);
+      controls_.push_back(MakeControl(*this, c));
+      controls_.back()->ResetDesign();
+    }
+    for (size_t i = first; i < controls_.size(); ++i) {
+      Control* c = controls_[i].get();
+      const wchar_t* parent = c->Design().settings.parent;
+      if (!parent) continue;
+      auto* box = dynamic_cast<PictureBox*>(Find(parent));
+      if (!box) Raise(5, std::wstring(L"Container ") + parent + L" of " + c->Name() + L" is not a picture box");
+      c->SetParentContainer(box);
+    }
+  } catch (...) {
+    controls_.resize(first);
+    throw;
+  }
 }
 
 Control* Form::Find(const std::wstring& name) const {
@@ -289,8 +302,8 @@ Control* Form::ActiveControl() const {
 CommandButton* Form::DefaultButton() const {
   if (!hwnd_ || !IsWindowEnabled(hwnd_)) return nullptr;
   for (auto& c : controls_) {
-    if (c->GetKind() != Kind::CommandButton) continue;
-    auto* b = static_cast<CommandButton*>(c.get());
+    auto* b = dynamic_cast<CommandButton*>(c.get());
+    if (!b) continue;
     if (b->IsDefault() && b->RawWindow() && IsWindowVisible(b->RawWindow()) && IsWindowEnabled(b->RawWindow()))
       return b;
   }
@@ -307,26 +320,14 @@ bool Form::PressDefault() {
 bool Form::PressCancel() {
   if (!hwnd_ || !IsWindowEnabled(hwnd_)) return false;
   for (auto& c : controls_) {
-    if (c->GetKind() == Kind::CommandButton && c->Design().settings.isCancel && c->RawWindow() &&
-        IsWindowVisible(c->RawWindow()) && IsWindowEnabled(c->RawWindow())) {
-      static_cast<CommandButton*>(c.get())->Press();
+    auto* b = dynamic_cast<CommandButton*>(c.get());
+    if (b && b->Design().settings.isCancel && b->RawWindow() && IsWindowVisible(b->RawWindow()) &&
+        IsWindowEnabled(b->RawWindow())) {
+      b->Press();
       return true;
     }
   }
   return false;
-}
-
-// The access key of a caption: the character after a single "&".
-static wchar_t AccessKey(const std::wstring& caption) {
-  for (size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != L'&') continue;
-    if (caption[i + 1] == L'&') {
-      ++i;
-      continue;
-    }
-    return static_cast<wchar_t>(std::towlower(caption[i + 1]));
-  }
-  return 0;
 }
 
 bool Form::PressAccessKey(wchar_t key) {
@@ -334,32 +335,7 @@ bool Form::PressAccessKey(wchar_t key) {
   key = static_cast<wchar_t>(std::towlower(key));
   for (auto& c : controls_) {
     HWND w = c->RawWindow();
-    if (!w || !IsWindowVisible(w) || !IsWindowEnabled(w)) continue;
-    switch (c->GetKind()) {
-      case Kind::CommandButton: {
-        auto* b = static_cast<CommandButton*>(c.get());
-        if (AccessKey(b->Caption()) != key) break;
-        ::SetFocus(w);
-        b->Press();
-        return true;
-      }
-      case Kind::CheckBox: {
-        auto* b = static_cast<CheckBox*>(c.get());
-        if (AccessKey(b->Caption()) != key) break;
-        ::SetFocus(w);
-        b->SetValue(b->Value() == 0 ? 1 : 0);
-        return true;
-      }
-      case Kind::OptionButton: {
-        auto* b = static_cast<OptionButton*>(c.get());
-        if (AccessKey(b->Caption()) != key) break;
-        ::SetFocus(w);
-        b->SetValue(true);
-        return true;
-      }
-      default:
-        break;
-    }
+    if (w && IsWindowVisible(w) && IsWindowEnabled(w) && c->OnAccessKey(key)) return true;
   }
   return false;
 }

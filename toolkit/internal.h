@@ -58,6 +58,16 @@ int ShiftState();
 int MouseButtons(WPARAM wp);
 bool RouteChildMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
 
+// Helpers the control kinds share.
+std::wstring WindowText(HWND w);
+bool SameText(HWND w, const std::wstring& text);  // the window's text is text
+// Paints what lies behind a child: its container's colour and picture.
+void PaintBehind(HWND child, Container* container, HDC dc, int width, int height);
+// Mouse events of our own window classes (labels, picture and image boxes).
+bool OwnClassMouse(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+// The access key of a caption: the character after a single "&", lower case; 0 when none.
+wchar_t AccessKey(const std::wstring& caption);
+
 extern const wchar_t kFormClass[];
 extern const wchar_t kPictureClass[];
 extern const wchar_t kLabelClass[];

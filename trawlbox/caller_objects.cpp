@@ -2,80 +2,33 @@
 
 #include <dispex.h>
 
+#include "automation.h"
 #include "trawler.h"
 
 namespace trawlbox {
 namespace {
 
-// Error numbers and texts of the automation runtime for failures that come
-// without an exception record of their own.
-constexpr long kOutOfMemory = 7;
+// The error of a call on an object reference that is Nothing.
 constexpr long kObjectRequired = 91;
-constexpr long kNoSuchMember = 438;
 
 // IDispatchEx, {A6EF9860-C720-11D0-9337-00A0C90DCAA9} (not in the import libraries).
 const IID kIidDispatchEx = {0xA6EF9860, 0xC720, 0x11D0, {0x93, 0x37, 0x00, 0xA0, 0xC9, 0x0D, 0xCA, 0xA9}};
 
-std::wstring SystemMessage(HRESULT hr) {
-  wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0,
-                           nullptr);
-  std::wstring result;
-  if (n && text) {
-    result.assign(text, n);
-    while (!result.empty() && (result.back() == L'\r' || result.back() == L'\n' || result.back() == L' '))
-      result.pop_back();
-  }
-  if (text) LocalFree(text);
-  return result;
-}
-
-long NumberFromCode(HRESULT code) {
-  if (code == E_OUTOFMEMORY) return kOutOfMemory;
-  if (HRESULT_FACILITY(code) == FACILITY_CONTROL && (code & 0x80000000)) return HRESULT_CODE(code);
-  if (code == DISP_E_MEMBERNOTFOUND || code == DISP_E_UNKNOWNNAME) return kNoSuchMember;
-  return static_cast<long>(code);
-}
-
-std::wstring DefaultDescription(long number, HRESULT code) {
-  switch (number) {
-    case kOutOfMemory: return L"Out of memory";
-    case kObjectRequired: return L"Object variable or With block variable not set";
-    case kNoSuchMember: return L"Object doesn't support this property or method";
-  }
-  std::wstring text = SystemMessage(code);
-  if (text.empty()) {
-    wchar_t buf[64];
-    wsprintfW(buf, L"Automation error 0x%08lX", static_cast<unsigned long>(code));
-    text = buf;
-  }
-  return text;
-}
-
 }  // namespace
 
 WalkError ErrorFromCall(HRESULT hr, const EXCEPINFO* info) {
-  HRESULT code = hr;
-  std::wstring description;
-  long number = 0;
-  if (hr == DISP_E_EXCEPTION && info) {
-    if (info->wCode) {
-      number = info->wCode;
-      code = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, info->wCode);
-    } else if (FAILED(info->scode)) {
-      code = info->scode;
-    }
-    if (info->bstrDescription) description.assign(info->bstrDescription, SysStringLen(info->bstrDescription));
-  }
-  if (!number) number = NumberFromCode(code);
-  if (description.empty()) description = DefaultDescription(number, code);
-  return WalkError{number, description};
+  EXCEPINFO record = {};
+  if (info) record = *info;  // a deferred fill-in writes into our copy
+  automation::Failure f = automation::FailureFromHResult(hr, info ? &record : nullptr);
+  // Texts the fill-in added are ours; the caller's own stay the caller's.
+  if (info && record.bstrSource != info->bstrSource) SysFreeString(record.bstrSource);
+  if (info && record.bstrDescription != info->bstrDescription) SysFreeString(record.bstrDescription);
+  if (info && record.bstrHelpFile != info->bstrHelpFile) SysFreeString(record.bstrHelpFile);
+  return WalkError{f.number, f.description};
 }
 
 DISPID CallerObjects::MemberId(IDispatch* object, const wchar_t* name, DISPID& cached, bool& looked_up) {
-  if (!object) throw WalkError{kObjectRequired, DefaultDescription(kObjectRequired, E_POINTER)};
+  if (!object) throw WalkError{kObjectRequired, automation::StandardText(kObjectRequired)};
   if (looked_up) return cached;
   LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
   DISPID id = DISPID_UNKNOWN;
@@ -122,7 +75,10 @@ void CallWithText(IDispatch* object, DISPID id, WORD flags, const std::wstring& 
                               flags == DISPATCH_PROPERTYPUT ? nullptr : &result, &info, &bad_arg);
   VariantClear(&arg);
   VariantClear(&result);
-  if (hr == DISP_E_EXCEPTION && info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
+  if (hr == DISP_E_EXCEPTION && info.pfnDeferredFillIn) {
+    info.pfnDeferredFillIn(&info);
+    info.pfnDeferredFillIn = nullptr;
+  }
   if (FAILED(hr)) {
     WalkError error = ErrorFromCall(hr, &info);
     SysFreeString(info.bstrSource);
@@ -149,16 +105,7 @@ void CallerObjects::SetCaption(const std::wstring& text) {
 
 void CallerObjects::Yield() {
   // Like a classic DoEvents: run what is pending, then come back.
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      // Leave the quit request for the host's own loop.
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  automation::PumpMessages();
 }
 
 void CallerObjects::ShowMessage(const std::wstring& text) {

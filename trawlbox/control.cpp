@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "automation.h"
 #include "caller_objects.h"
 #include "module.h"
 #include "walk.h"
@@ -27,16 +28,10 @@ constexpr LONG kMaxExtent = 1000000;  // HIMETRIC, 10 m: anything larger is dama
 
 LONG TwipsToHimetric(LONG twips) { return MulDiv(twips, 2540, 1440); }
 
-HRESULT ScodeForNumber(long number) {
-  if (number > 0 && number <= 0xFFFF) return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, number);
-  if (number < 0) return static_cast<HRESULT>(number);  // the number was an HRESULT already
-  return E_FAIL;
-}
-
 // Publishes the error both ways a client may look for it: the EXCEPINFO of
 // the Invoke call, and the thread's error object.
 HRESULT RaiseError(const WalkError& error, EXCEPINFO* excep) {
-  HRESULT scode = ScodeForNumber(error.number);
+  HRESULT scode = automation::HResultFromNumber(error.number);
   ICreateErrorInfo* create = nullptr;
   if (SUCCEEDED(CreateErrorInfo(&create))) {
     create->SetGUID(IID__Trawler);
@@ -49,14 +44,7 @@ HRESULT RaiseError(const WalkError& error, EXCEPINFO* excep) {
     }
     create->Release();
   }
-  if (excep) {
-    ZeroMemory(excep, sizeof *excep);
-    excep->wCode = 0;
-    excep->scode = scode;
-    excep->bstrSource = SysAllocString(kErrorSource);
-    excep->bstrDescription =
-        SysAllocStringLen(error.description.data(), static_cast<UINT>(error.description.size()));
-  }
+  automation::FillException(automation::Failure{error.number, error.description}, kErrorSource, excep);
   return scode;
 }
 
@@ -82,32 +70,6 @@ HRESULT ObjectArgument(const VARIANT* arg, IDispatch** out) {
     return unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(out)) == S_OK ? S_OK
                                                                                         : DISP_E_TYPEMISMATCH;
   if (*out) (*out)->AddRef();
-  return S_OK;
-}
-
-// Reads the text that an argument holds (a copy; the argument is left alone).
-HRESULT TextArgument(const VARIANT* arg, std::wstring& out) {
-  if (arg->vt == (VT_BYREF | VT_VARIANT)) {
-    if (!arg->pvarVal) return DISP_E_TYPEMISMATCH;
-    arg = arg->pvarVal;
-  }
-  BSTR text = nullptr;
-  if (arg->vt == VT_BSTR) {
-    text = arg->bstrVal;
-  } else if (arg->vt == (VT_BYREF | VT_BSTR)) {
-    text = arg->pbstrVal ? *arg->pbstrVal : nullptr;
-  } else if (arg->vt == VT_ERROR && arg->scode == DISP_E_PARAMNOTFOUND) {
-    return DISP_E_PARAMNOTOPTIONAL;
-  } else {
-    VARIANT copy;
-    VariantInit(&copy);
-    HRESULT hr = VariantChangeType(&copy, const_cast<VARIANT*>(arg), 0, VT_BSTR);
-    if (FAILED(hr)) return DISP_E_TYPEMISMATCH;
-    out.assign(copy.bstrVal, SysStringLen(copy.bstrVal));
-    VariantClear(&copy);
-    return S_OK;
-  }
-  out.assign(text ? text : L"", text ? SysStringLen(text) : 0);
   return S_OK;
 }
 
@@ -355,8 +317,8 @@ STDMETHODIMP TrawlerControl::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DI
   HRESULT hr = S_OK;
   UINT bad = 0;
   if (FAILED(hr = ObjectArgument(&params->rgvarg[slot[0]], &list))) bad = slot[0];
-  else if (FAILED(hr = TextArgument(&params->rgvarg[slot[1]], start))) bad = slot[1];
-  else if (FAILED(hr = TextArgument(&params->rgvarg[slot[2]], pattern))) bad = slot[2];
+  else if (FAILED(hr = automation::VariantText(&params->rgvarg[slot[1]], start))) bad = slot[1];
+  else if (FAILED(hr = automation::VariantText(&params->rgvarg[slot[2]], pattern))) bad = slot[2];
   else if (FAILED(hr = ObjectArgument(&params->rgvarg[slot[3]], &lbl))) bad = slot[3];
   if (SUCCEEDED(hr)) {
     hr = RunSearch(list, start.c_str(), static_cast<UINT>(start.size()), pattern.c_str(),

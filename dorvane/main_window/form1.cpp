@@ -1,5 +1,7 @@
 // Form1: the main window, its search controls and the search procedure.
-#include "forms.h"
+#include "form1.h"
+
+#include "form2.h"
 #include "resource_ids.h"
 #include "search_times.h"
 
@@ -60,6 +62,41 @@ std::vector<tk::ControlSpec> form1Controls() {
   };
 }
 
+constexpr int kFailedStartStyle = 48;  // exclamation icon, OK
+
+// The platform's text for the reason a folder cannot be listed, or an empty
+// text when it can be.
+std::wstring folderReadFailure(const std::wstring& folder) {
+  DWORD code = ERROR_SUCCESS;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    code = GetLastError();
+  } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    code = ERROR_DIRECTORY;
+  } else {
+    std::wstring all = folder;
+    if (!all.empty() && all.back() != L'\\') all += L'\\';
+    all += L'*';
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileExW(all.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (h != INVALID_HANDLE_VALUE) {
+      FindClose(h);
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_NO_MORE_FILES) {
+      code = GetLastError();
+    }
+  }
+  if (code == ERROR_SUCCESS) return {};
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring result = n && text ? std::wstring(text, n) : L"Error " + std::to_wstring(code);
+  if (text) LocalFree(text);
+  while (!result.empty() && (result.back() == L'\r' || result.back() == L'\n' || result.back() == L' '))
+    result.pop_back();
+  return result;
+}
+
 // A failed COM call as the statement error it is.
 void check(HRESULT hr) {
   if (FAILED(hr)) throw tk::ErrorFromHResult(hr);
@@ -71,25 +108,15 @@ Form1::Form1()
     : tk::Form(form1Design(), form1Controls()),
       List1(Get<tk::ListBox>(L"List1")),
       Text3(Get<tk::TextBox>(L"Text3")),
-      Label5(Get<tk::Label>(L"Label5")),
       Label6(Get<tk::Label>(L"Label6")),
-      Label2(Get<tk::Label>(L"Label2")),
       Drive1(Get<tk::DriveList>(L"Drive1")),
       Label12(Get<tk::Label>(L"Label12")),
-      Label13(Get<tk::Label>(L"Label13")),
-      Label15(Get<tk::Label>(L"Label15")),
       Text2(Get<tk::TextBox>(L"Text2")),
-      Label1(Get<tk::Label>(L"Label1")),
       Text1(Get<tk::ComboBox>(L"Text1")),
-      Label8(Get<tk::Label>(L"Label8")),
       Command1(Get<tk::CommandButton>(L"Command1")),
-      Picture4(Get<tk::PictureBox>(L"Picture4")),
-      Label21(Get<tk::Label>(L"Label21")),
       Label20(Get<tk::Label>(L"Label20")),
-      Label3(Get<tk::Label>(L"Label3")),
       Label4(Get<tk::Label>(L"Label4")),
       Label31(Get<tk::Label>(L"Label31")),
-      Label28(Get<tk::Label>(L"Label28")),
       Label29(Get<tk::Label>(L"Label29")) {
   LoadHandler = [this] { load(); };
   // The search control lives as long as the window.
@@ -100,6 +127,7 @@ Form1::Form1()
   QueryUnload = [](int&, int unloadMode) {
     if (unloadMode == 0) tk::End();
   };
+  CaptionPut = [this](const std::wstring& text) { folders.see(text); };
   Command1.Click = [this] { command1Click(); };
   Text1.KeyPress = [this](int& keyAscii) { text1KeyPress(keyAscii); };
   Drive1.Change = [this] { drive1Change(); };
@@ -159,12 +187,32 @@ void Form1::search() {
   skip([&] { Text3.SetText(L""); });
   skip([&] { List1.Clear(); });
   skip([&] { disableForWalk(); });
-  skip([&] { check(Trawler1.searchFile(List1.Dispatch(), Text2.Text(), Text1.Text(), Dispatch())); });
+  std::wstring lookIn;
+  skip([&] { lookIn = Text2.Text(); });
+  folders.start();
+  if (!skip([&] { check(Trawler1.searchFile(List1.Dispatch(), lookIn, Text1.Text(), Dispatch())); })) {
+    folders.failed();
+    // Without a control (not registered) there is nothing to report: the
+    // search ends with its summary and no results, as documented.
+    if (Trawler1.created()) skip([&] { reportFailedStart(lookIn, skip.Err()); });
+  }
   skip([&] { enableAfterWalk(); });
   skip([&] { SetCaption(L"Finish search!"); });
   skip([&] { Label4.SetCaption(std::to_wstring(List1.ListCount())); });
+  skip([&] { Label20.SetCaption(std::to_wstring(folders.count())); });
   skip([&] { host.Text2.SetText(currentTimeText()); });
   skip([&] { host.compu(); });
+}
+
+// The control ends a walk with an error only when it could not begin it: the
+// start folder is missing, unreadable or on a drive that is not ready. Such a
+// drive must not pass for an empty one, so the user is told why, in the
+// platform's words when it names the cause, before the summary follows.
+void Form1::reportFailedStart(const std::wstring& folder, const tk::Error& error) {
+  std::wstring reason = folderReadFailure(folder);
+  if (reason.empty()) reason = error.description;
+  if (reason.empty()) reason = tk::ErrorDescription(error.number);
+  tk::MsgBox(folder + L"\r\n" + reason, kFailedStartStyle);
 }
 
 // A disabled window still lets the keyboard reach the control holding the

@@ -1,7 +1,10 @@
 // Form2: the hidden timer host. Its mirror copies the main window's state from
-// control to control, its label counts the folders a search passes through,
-// and its clock and duration timers time the search for the summary.
-#include "forms.h"
+// control to control and shows the number of folders the search has entered
+// (its label's counter follows the status changes it happens to see), and its
+// clock and duration timers time the search for the summary.
+#include "form2.h"
+
+#include "form1.h"
 #include "search_times.h"
 
 #include <string>
@@ -69,7 +72,7 @@ void Form2::mirror() {
   skip([&] { main.Label12.SetCaption(std::to_wstring(main.Drive1.ListCount())); });
   skip([&] { main.Label6.SetCaption(main.Caption()); });
   skip([&] { main.Text2.SetText(main.Drive1.Drive().substr(0, 3)); });
-  skip([&] { main.Label20.SetCaption(std::to_wstring(tk::LeadingNumber(Label1.Tag()))); });
+  skip([&] { main.Label20.SetCaption(std::to_wstring(main.folders.count())); });
   skip([&] { main.Label31.SetCaption(main.List1.List(main.List1.ListIndex())); });
 }
 

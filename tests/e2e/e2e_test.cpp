@@ -42,6 +42,8 @@ const wchar_t* const kFiles[] = {
     L"readme.md",
 };
 const wchar_t* const kEmptyFolders[] = {L"beta\\empty"};
+// The root, alpha, alpha\deep, alpha\deep\deeper, beta, beta\empty, Gamma.
+constexpr int kFoldersOnTheDrive = 7;
 
 bool MakeFile(const std::wstring& path) {
   for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
@@ -151,6 +153,11 @@ TEST_F(DorvaneEndToEnd, SearchOfADriveListsItsMatchesInWalkOrderAndSumsThemUp) {
     if (HWND label4 = FindControl(form1, L"Label4")) {
       EXPECT_EQ(WindowText(label4), std::to_wstring(c.results.size()));
     }
+    // FOLDERS: the root and its six folders, whatever the pattern; the link
+    // "zlink" is not entered.
+    HWND label20 = FindControl(form1, L"Label20");
+    ASSERT_NE(label20, nullptr);
+    EXPECT_EQ(WindowText(label20), std::to_wstring(kFoldersOnTheDrive));
 
     const std::vector<std::wstring> lines = SplitLines(MessageBoxText(box));
     ASSERT_EQ(lines.size(), 10u) << "summary:" << Join(lines);

@@ -3,8 +3,50 @@
 # output, and the one-line error with exit status 1 and empty output.
 set -u
 jetdump=$1 fixtures=$2
-if [ ! -f "$fixtures/nwind.mdb" ]; then echo "SKIP: no fixtures in $fixtures"; exit 77; fi
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+fail=0
+
+# The command line itself, on no database file: help and version on standard
+# output with status 0; a wrong command line names what is wrong, then gives
+# the usage, with status 2; a folder given as FILE is said to be one.
+usage_line='usage: jetdump [--crlf] tables FILE | schema FILE [TABLE] | export FILE TABLE'
+mkdir "$work/folder.mdb"
+# name ; exit status ; arguments (tab-separated) ; first line expected ; stream
+while IFS=';' read -r name status args expected stream; do
+  [ -z "$name" ] && continue
+  IFS=$'\t' read -r -a argv <<< "$args"
+  argv=("${argv[@]//@W/$work}"); expected=${expected//@W/$work}
+  "$jetdump" "${argv[@]}" > "$work/out" 2> "$work/err"; rc=$?
+  if [ $rc -ne "$status" ]; then echo "FAIL $name: exit $rc, expected $status"; fail=1; continue; fi
+  other=err; [ "$stream" = err ] && other=out
+  got=$(head -n1 "$work/$stream")
+  if [ "$got" != "$expected" ]; then echo "FAIL $name: got [$got], expected [$expected]"; fail=1; fi
+  [ -s "$work/$other" ] && { echo "FAIL $name: wrote to std$other: $(head -n2 "$work/$other")"; fail=1; }
+  if [ "$status" -eq 2 ] && ! grep -qxF "$usage_line" "$work/err"; then
+    echo "FAIL $name: no usage after the error"; fail=1
+  fi
+  if [ "$status" -eq 0 ] && [ "$name" != version ] && ! grep -qxF "$usage_line" "$work/out"; then
+    echo "FAIL $name: no usage in the help"; fail=1
+  fi
+done <<'CASES'
+long help;0;--help;usage: jetdump [--crlf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
+short help;0;-h;usage: jetdump [--crlf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
+help after a command;0;tables	x.mdb	--help;usage: jetdump [--crlf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
+version;0;--version;jetdump 1.1;out
+no arguments;2;;jetdump: no command given;err
+unknown command;2;dump	x.mdb;jetdump: unknown command "dump";err
+unknown option;2;--tabs	tables	x.mdb;jetdump: unknown option "--tabs";err
+extra argument to tables;2;tables	x.mdb	Extra;jetdump: unexpected argument "Extra";err
+extra argument to export;2;export	x.mdb	T	U;jetdump: unexpected argument "U";err
+missing file;2;tables;jetdump: missing FILE;err
+missing table;2;export	x.mdb;jetdump: missing TABLE;err
+folder as file;1;tables	@W/folder.mdb;jetdump: @W/folder.mdb: is a folder, not a database file;err
+CASES
+
+if [ ! -f "$fixtures/nwind.mdb" ]; then
+  echo "SKIP: the command-line cases ran (fail=$fail); no fixtures in $fixtures for the rest"
+  [ $fail -eq 0 ] && exit 77 || exit 1
+fi
 printf 'not a database at all\n%.0s' {1..400} > "$work/foreign.mdb"
 head -c 8192 "$fixtures/test2V2003.mdb" > "$work/truncated.mdb"
 cp "$fixtures/testV1997.mdb" "$work/password.mdb"; chmod u+w "$work/password.mdb"
@@ -12,7 +54,6 @@ cp "$fixtures/testV1997.mdb" "$work/password.mdb"; chmod u+w "$work/password.mdb
 byte=$(od -An -tu1 -j66 -N1 "$work/password.mdb" | tr -d ' ')
 printf "$(printf '\\%03o' $(( byte ^ 112 )))" | dd of="$work/password.mdb" bs=1 seek=66 conv=notrunc status=none
 
-fail=0
 # name | exit status | arguments (tab-separated) | expected first line of stdout or stderr
 while IFS='|' read -r name status args expected; do
   [ -z "$name" ] && continue
@@ -42,7 +83,6 @@ truncated file|1|export	@W/truncated.mdb	MSP_PROJECTS|jetdump: @W/truncated.mdb:
 password-protected|1|tables	@W/password.mdb|jetdump: @W/password.mdb: the database is protected by a password
 unknown table|1|export	@F/nwind.mdb	Nonesuch|jetdump: @F/nwind.mdb: no table named "Nonesuch"
 unknown table in schema|1|schema	@F/nwind.mdb	Nonesuch|jetdump: @F/nwind.mdb: no table named "Nonesuch"
-no arguments|2||usage: jetdump tables FILE | schema FILE [TABLE] | export FILE TABLE
 CASES
 
 # Whole outputs: CSV quoting (a line break inside a field), nulls, numbers.
@@ -71,5 +111,22 @@ expect_output "export of a Jet 3 table" "$work/want2" export "$fixtures/testV199
 { echo test; printf '\tcol1\tMemo/Hyperlink\t0\tvariable,nullable\n'
   for c in 2 3 4 5 6 7; do printf '\tcol%s\tNumeric(18,0)\t17\tfixed,nullable\n' $c; done; } > "$work/want3"
 expect_output "schema of a table" "$work/want3" schema "$fixtures/fixedNumericTestV2000.mdb" test
+# --crlf ends every line with CR LF, inside quoted fields untouched.
+"$jetdump" --crlf export "$fixtures/DateTestDatabase.mdb" DateTest > "$work/crlf"
+python3 - "$work/want1" "$work/want_crlf" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+# the field's own CR LF stays; every record's LF becomes CR LF
+out, quoted = bytearray(), False
+for b in data:
+    if b == 0x22: quoted = not quoted
+    if b == 0x0A and not quoted: out += b'\r\n'
+    else: out.append(b)
+open(sys.argv[2], 'wb').write(out)
+PY
+cmp -s "$work/crlf" "$work/want_crlf" || { echo "FAIL --crlf export:"; diff "$work/want_crlf" "$work/crlf" | cat -A | head; fail=1; }
+"$jetdump" --crlf tables "$fixtures/testV1997.mdb" > "$work/crlf_tables"
+if grep -qv $'\r$' "$work/crlf_tables"; then echo "FAIL --crlf tables: a line without CR LF"; fail=1; fi
+
 [ $fail -eq 0 ] && echo "jetdump: all cases pass"
 exit $fail

@@ -165,6 +165,24 @@ class MainWindow : public ::testing::Test {
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
 
+// The folders under FOLDER (ending in a backslash) that a walk enters:
+// neither hidden nor system, and no links.
+long foldersUnder(const std::wstring& folder) {
+  long n = 0;
+  WIN32_FIND_DATAW d;
+  HANDLE h = FindFirstFileW((folder + L"*").c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::wstring name = d.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const DWORD skip = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (d.dwFileAttributes & skip)) continue;
+    n += 1 + foldersUnder(folder + name + L"\\");
+  } while (FindNextFileW(h, &d));
+  FindClose(h);
+  return n;
+}
+
 // The system's window with the control's name, for what only the window shows.
 bool windowEnabled(tk::Form& f) { return IsWindowEnabled(f.RawWindow()) != FALSE; }
 
@@ -194,14 +212,14 @@ TEST_F(MainWindow, OpensAsDesigned) {
   EXPECT_TRUE(host.Timer4.Running());
   EXPECT_FALSE(host.Timer5.Running());
   // Drive C: is chosen; at the first tick the look-in box follows it and the
-  // status box takes the caption; at the second the counter sees that first
-  // change, from -1 to 0.
+  // status box takes the caption. No search has entered a folder yet, however
+  // often the mirror ticks.
   EXPECT_EQ(L"c:", f.Drive1.Drive().substr(0, 2));
   tick();
   EXPECT_EQ(f.Drive1.Drive().substr(0, 3), f.Text2.Text());
   EXPECT_EQ(L"Not Set", f.Label6.Caption());
-  EXPECT_EQ(L"-1", f.Label20.Caption());
-  tick();
+  EXPECT_EQ(L"0", f.Label20.Caption());
+  tick(50);
   EXPECT_EQ(L"0", f.Label20.Caption());
   EXPECT_EQ(std::to_wstring(f.Drive1.ListCount()), f.Label12.Caption());
 }
@@ -383,23 +401,61 @@ TEST_F(MainWindow, SummaryOfASearchWithoutResults) {
                                                                     : L"Start Time: 10:15:30 AM\r\n"));
 }
 
-TEST_F(MainWindow, UnreadableStartFolderEndsAtOnce) {
+// The platform's own text for a system error code, as the user reads it.
+std::wstring systemText(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring s = n ? std::wstring(text, n) : std::wstring();
+  if (text) LocalFree(text);
+  while (!s.empty() && (s.back() == L'\r' || s.back() == L'\n' || s.back() == L' ')) s.pop_back();
+  return s;
+}
+
+// A drive whose folder is gone must not pass for an empty drive: the user is
+// told why it could not be read, in the platform's words, and the summary
+// follows as for any search.
+TEST_F(MainWindow, UnreadableStartFolderIsReportedBeforeTheSummary) {
+  if (!needControl()) return;
   Form1& f = form1();
   chooseTestDrive();
   std::wstring folder = viaDriveZ(driveFolderUnix());
   std::wstring away = folder + L"-away";
   ASSERT_TRUE(MoveFileW(folder.c_str(), away.c_str())) << narrow(folder);
+  const DWORD attributes = GetFileAttributesW(f.Text2.Text().c_str());
+  const DWORD why = GetLastError();
   f.List1.AddItem(L"from before");
   f.Text1.SetText(L"*.txt");
   f.Command1.Press();
   EXPECT_TRUE(MoveFileW(away.c_str(), folder.c_str())) << "drive folder put back";
-  ASSERT_EQ(1u, summaries().size());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, attributes) << "the drive could still be read";
+  EXPECT_TRUE(why == ERROR_PATH_NOT_FOUND || why == ERROR_FILE_NOT_FOUND) << why;
+  ASSERT_EQ(2u, summaries().size());
+  const tk::MsgBoxRecord& failure = summaries()[0];
+  EXPECT_EQ(f.Text2.Text() + L"\r\n" + systemText(why), failure.prompt) << narrow(failure.prompt);
+  EXPECT_FALSE(systemText(why).empty());
+  EXPECT_EQ(48, failure.style);
+  EXPECT_EQ(DORVANE_TITLE, failure.title.empty() ? std::wstring(DORVANE_TITLE) : failure.title);
+  EXPECT_EQ(L"Search Result", summaries()[1].title);
+  EXPECT_NE(std::wstring::npos, summaries()[1].prompt.find(L"\r\nResult found: 0\r\n"));
   EXPECT_EQ(0, f.List1.ListCount());
+  EXPECT_EQ(L"0", f.Label20.Caption()) << "no folder was entered";
   EXPECT_EQ(L"Finish search!", f.Caption());
   EXPECT_TRUE(windowEnabled(f));
-  EXPECT_NE(std::wstring::npos, summaries()[0].prompt.find(L"\r\nResult found: 0\r\n"));
   tick();
   EXPECT_EQ(L"Finish search!", f.Label6.Caption());
+  EXPECT_EQ(L"0", f.Label20.Caption());
+}
+
+// An empty drive is no failure: one folder entered, no message, the summary.
+TEST_F(MainWindow, EmptyStartFolderIsNoFailure) {
+  if (!needControl()) return;
+  Form1& f = form1();
+  chooseTestDrive();
+  f.Text1.SetText(L"*.nothing-has-this");
+  f.Command1.Press();
+  ASSERT_EQ(1u, summaries().size());
+  EXPECT_EQ(L"Search Result", summaries()[0].title);
 }
 
 TEST_F(MainWindow, SearchFillsTheResultsAndTheCounts) {
@@ -534,6 +590,35 @@ TEST_F(MainWindowRealTimers, NoControlReactsDuringTheWalk) {
   EXPECT_EQ(400, f.List1.ListCount());
   EXPECT_EQ(L"Finish search!", f.Caption());
   EXPECT_EQ(L"Finish search!", f.Label6.Caption());
-  EXPECT_GT(tk::LeadingNumber(f.Label20.Caption()), 1) << "folders were counted";
+  EXPECT_EQ(std::to_wstring(foldersUnder(testDrive() + L"\\") + 1), f.Label20.Caption())
+      << "every folder of the drive, its root included, entered once";
   EXPECT_TRUE(windowEnabled(f));
+}
+
+// Label20 counts the folders the walk entered, not the mirror's ticks: with
+// the clock held, the mirror does not tick during the walk at all, and the
+// count is still exact, and the same on every search of the same tree.
+TEST_F(MainWindow, FolderCountIsTheFoldersTheWalkEntered) {
+  if (!needControl()) return;
+  Form1& f = form1();
+  chooseTestDrive();
+  const std::wstring root = testDrive() + L"\\count";
+  CreateDirectoryW(root.c_str(), nullptr);
+  for (const wchar_t* d : {L"\\a", L"\\a\\b", L"\\a\\b\\c", L"\\d", L"\\d\\e", L"\\f"})
+    CreateDirectoryW((root + d).c_str(), nullptr);
+  // A hidden folder is not searched, so it is not counted.
+  CreateDirectoryW((root + L"\\hidden").c_str(), nullptr);
+  SetFileAttributesW((root + L"\\hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  makeFile(root + L"\\a\\b\\c\\leaf.txt");
+  const long below = foldersUnder(testDrive() + L"\\");
+  ASSERT_GE(below, 7);
+  const std::wstring want = std::to_wstring(below + 1);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("search " + std::to_string(round + 1));
+    f.Text1.SetText(L"*.txt");
+    f.Command1.Press();
+    EXPECT_EQ(want, f.Label20.Caption());
+    tick(25);
+    EXPECT_EQ(want, f.Label20.Caption()) << "the mirror keeps showing it";
+  }
 }

@@ -106,6 +106,74 @@ TEST(Form, ControlsStandWhereTheTableSays) {
   EXPECT_EQ(pic.hWnd(), GetParent(f.Get<tk::Control>(L"Label3").hWnd()));
 }
 
+// A part of the form in a file of its own: its rows join the table, in a
+// picture box of the table too, and it binds them by name and kind.
+struct SamplePart : tk::FormPart {
+  explicit SamplePart(tk::Form& form)
+      : FormPart(form, {{L"Picture9", Kind::PictureBox, nullptr, 120, 5400, 3000, 450, Set().Hidden()},
+                        {L"List9", Kind::ListBox, nullptr, 0, 0, 1500, 300, Set().Parent(L"Picture9")},
+                        {L"Label9", Kind::Label, L"in the part", 1600, 0, 1200, 300, Set().Parent(L"Picture1")}}),
+        List9(form.Get<tk::ListBox>(L"List9")) {
+    form.Get<tk::Label>(L"Label9").Click = [this] { ++clicks; };
+  }
+  tk::ListBox& List9;
+  int clicks = 0;
+};
+
+struct FormWithPart : SampleForm {
+  SamplePart part{*this};
+};
+
+TEST(Form, APartAddsItsRowsAndBindsThemByNameAndKind) {
+  FormWithPart f;
+  EXPECT_EQ(&f.part.List9, f.Find<tk::ListBox>(L"List9"));
+  EXPECT_EQ(nullptr, f.Find<tk::Label>(L"List9")) << "a lookup of another kind finds nothing";
+  EXPECT_EQ(nullptr, f.Find<tk::ListBox>(L"List8"));
+  EXPECT_THROW(f.Get<tk::Label>(L"List9"), tk::Error);
+  f.part.List9.AddItem(L"entry");
+  EXPECT_EQ(f.Get<tk::Control>(L"Picture9").hWnd(), GetParent(f.part.List9.hWnd()));
+  EXPECT_EQ(f.Get<tk::Control>(L"Picture1").hWnd(), GetParent(f.Get<tk::Control>(L"Label9").hWnd()));
+  f.Get<tk::Label>(L"Label9").RaiseClick();
+  EXPECT_EQ(1, f.part.clicks);
+  // Rows come while the form is being built, and names stay unique.
+  try {
+    f.AddControls({{L"Late", Kind::Label, L"", 0, 0, 100, 100, Set()}});
+    ADD_FAILURE() << "rows added to a loaded form";
+  } catch (const tk::Error& e) {
+    EXPECT_EQ(5, e.number);
+  }
+  f.Unload();
+  EXPECT_THROW(f.AddControls({{L"List9", Kind::Label, L"", 0, 0, 100, 100, Set()}}), tk::Error);
+  EXPECT_THROW(f.AddControls({{L"Label10", Kind::Label, L"", 0, 0, 100, 100, Set()},
+                              {L"Label11", Kind::Label, L"", 0, 0, 100, 100, Set().Parent(L"Label1")}}),
+               tk::Error);
+  EXPECT_EQ(nullptr, f.Find(L"Label10")) << "a refused batch adds none of its rows";
+  EXPECT_EQ(L"", f.part.List9.List(0)) << "the part's controls go back to the design with the form";
+}
+
+TEST(Control, TheMousePointerIsTheControlsOwnOverItsWindow) {
+  tk::Form f({L"Pointers", L"", 0, 0, 6000, 3000, tk::FormSet().NoBorder()},
+             {{L"Text1", Kind::TextBox, L"read me", 120, 120, 2400, 900, Set().MultiLine().MousePointer(13)},
+              {L"Label1", Kind::Label, L"label", 120, 1200, 2400, 300, Set().MousePointer(11)},
+              {L"Text2", Kind::TextBox, L"", 2700, 120, 2400, 360, Set()}});
+  f.Show();
+  struct Row { const wchar_t* name; const wchar_t* cursor; } rows[] = {
+      {L"Text1", IDC_APPSTARTING}, {L"Label1", IDC_WAIT}, {L"Text2", IDC_IBEAM}};
+  for (const Row& r : rows) {
+    SetCursor(nullptr);
+    HWND w = f.Get<tk::Control>(r.name).hWnd();
+    SendMessageW(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(LoadCursorW(nullptr, r.cursor), GetCursor()) << Narrow(r.name);
+  }
+  try {
+    f.Get<tk::Control>(L"Text2").SetMousePointer(98);
+    ADD_FAILURE() << "an unknown pointer was taken";
+  } catch (const tk::Error& e) {
+    EXPECT_EQ(380, e.number);
+  }
+  f.Unload();
+}
+
 TEST(Form, EveryWindowCarriesItsName) {
   SampleForm f;
   f.Load();

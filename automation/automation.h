@@ -1,0 +1,56 @@
+// Automation support that the toolkit and the search control both use, so
+// that a failed late-bound call, an argument's text and a yield mean the same
+// on either side of the component boundary.
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <string>
+
+namespace automation {
+
+// A run-time error: its number and description.
+struct Failure {
+  long number = 0;
+  std::wstring description;
+};
+
+// The standard description of a run-time error number ("Out of memory" for 7,
+// "Object doesn't support this property or method" for 438, ...);
+// "Application-defined or object-defined error" for a number it does not know.
+std::wstring StandardText(long number);
+
+// The error number a failed call's status stands for: scodes 0x800Annnn give
+// nnnn; the standard dispatch and class failures their runtime numbers
+// (DISP_E_MEMBERNOTFOUND and DISP_E_UNKNOWNNAME 438, DISP_E_TYPEMISMATCH 13,
+// E_OUTOFMEMORY 7, ...); any other status is its own number.
+long NumberFromHResult(HRESULT hr);
+
+// The failure of a call that returned hr. For DISP_E_EXCEPTION the exception
+// record (may be null) gives the number (wCode, else scode) and the text; a
+// deferred fill-in is run first. Without a text of its own the failure gets
+// the standard text of its number, or for a bare status the system's message
+// for it ("Automation error" when the system has none).
+Failure FailureFromHResult(HRESULT hr, EXCEPINFO* info = nullptr);
+
+// The scode that carries an error number out of a dispatch call: 1 to 65535
+// become 0x800Annnn, a negative number (a status already) stays as it is,
+// anything else is E_FAIL.
+HRESULT HResultFromNumber(long number);
+
+// Fills an exception record (source and description as new strings) for the
+// failure and returns DISP_E_EXCEPTION.
+HRESULT FillException(const Failure& failure, const wchar_t* source, EXCEPINFO* info);
+
+// The text of an argument: a text by value or by reference, through any
+// number of variant references, or another type converted as the runtime
+// converts it. DISP_E_PARAMNOTOPTIONAL for a missing argument, and
+// DISP_E_TYPEMISMATCH for a value that has no text.
+HRESULT VariantText(const VARIANT* value, std::wstring& out);
+
+// One turn of a yield: handles every message waiting for the thread, then
+// returns. A quit request is left in the queue for the program's own loop.
+void PumpMessages();
+
+}  // namespace automation

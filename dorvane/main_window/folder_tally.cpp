@@ -1,0 +1,29 @@
+#include "folder_tally.h"
+
+namespace dorvane {
+namespace {
+const wchar_t kSearching[] = L"Searching ";
+constexpr size_t kSearchingLength = sizeof kSearching / sizeof kSearching[0] - 1;
+}  // namespace
+
+void FolderTally::start() {
+  named_.clear();
+  walking_ = true;
+}
+
+void FolderTally::see(const std::wstring& caption) {
+  if (!walking_ || caption.size() <= kSearchingLength) return;
+  if (caption.compare(0, kSearchingLength, kSearching) != 0) return;
+  named_.insert(caption.substr(kSearchingLength));
+}
+
+void FolderTally::failed() {
+  if (named_.empty()) walking_ = false;
+}
+
+long FolderTally::count() const {
+  if (named_.empty()) return walking_ ? 1 : 0;
+  return static_cast<long>(named_.size());
+}
+
+}  // namespace dorvane

@@ -1,0 +1,103 @@
+// The status readout's texts and one tick of the readout timer.
+#include "readout.h"
+
+#include <oleauto.h>
+
+#include "xcopy1.h"
+
+namespace dorvane {
+
+namespace {
+
+constexpr double kMegabyte = 1048576.0;
+constexpr DWORD kUserNameBuffer = 1024;
+
+// A number written by the platform with a format pattern, in the user's locale.
+std::wstring formatNumber(double value, const wchar_t* pattern) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_R8;
+  v.dblVal = value;
+  BSTR format = SysAllocString(pattern);
+  BSTR out = nullptr;
+  HRESULT hr = VarFormat(&v, format, 1, 1, 0, &out);
+  SysFreeString(format);
+  if (FAILED(hr)) throw tk::ErrorFromHResult(hr);
+  std::wstring text(out ? out : L"", out ? SysStringLen(out) : 0);
+  SysFreeString(out);
+  return text;
+}
+
+class Platform : public SystemFigures {
+ public:
+  void MemoryStatus(MEMORYSTATUS* status) override { GlobalMemoryStatus(status); }
+  BOOL UserName(wchar_t* buffer, DWORD* size) override { return GetUserNameW(buffer, size); }
+};
+
+SystemFigures* g_figures = nullptr;
+
+}  // namespace
+
+std::wstring computerNameText(const std::wstring& hostName) { return L"Computer Name: " + hostName; }
+
+std::wstring memoryText(SIZE_T availBytes, SIZE_T totalBytes) {
+  if (totalBytes == 0) tk::Raise(11, L"Division by zero");
+  double avail = static_cast<double>(availBytes), total = static_cast<double>(totalBytes);
+  double used = 100.0 - avail / total * 100.0;
+  return L"RAM: " + formatNumber(avail / kMegabyte, L"#,000") + L" MB" + L" of " +
+         formatNumber(total / kMegabyte, L"#,000") + L" MB " + L"  [" + formatNumber(used, L"0.00") +
+         L"% in used]";
+}
+
+std::wstring userText(bool read, const std::wstring& name) {
+  return read ? L"Your Domain: " + std::wstring(L" ") + name : L"You are not logged in";
+}
+
+SystemFigures& PlatformSystemFigures() {
+  static Platform platform;
+  return platform;
+}
+SystemFigures& CurrentSystemFigures() { return g_figures ? *g_figures : PlatformSystemFigures(); }
+UseSystemFigures::UseSystemFigures(SystemFigures& figures) : previous_(g_figures) { g_figures = &figures; }
+UseSystemFigures::~UseSystemFigures() { g_figures = previous_; }
+
+std::wstring currentMemoryText() {
+  MEMORYSTATUS status{};
+  status.dwLength = sizeof status;  // 32
+  CurrentSystemFigures().MemoryStatus(&status);
+  return memoryText(status.dwAvailPhys, status.dwTotalPhys);
+}
+
+std::wstring currentUserText() {
+  std::wstring buffer(kUserNameBuffer, L'\0');
+  DWORD size = kUserNameBuffer;
+  if (!CurrentSystemFigures().UserName(&buffer[0], &size)) return userText(false, {});
+  return userText(true, buffer.substr(0, buffer.find(L'\0')));
+}
+
+void readoutTick(const ReadoutTargets& t) {
+  tk::ResumeNext skip;
+  skip([&] {
+    // A socket message still open from an earlier tick: ask again only once
+    // it is answered, so a lasting failure shows one box, not one a tick.
+    t.setComputerName(computerNameText(xcopy1::messageOpen() ? std::wstring() : xcopy1::hostName()));
+  });
+  skip([&] { t.setMemoryHolder(currentMemoryText()); });
+  skip([&] { t.setMemoryLabel(t.memoryHolder()); });
+  skip([&] { t.setUserHolder(currentUserText()); });
+  skip([&] { t.setUserLabel(t.userHolder()); });
+}
+
+void readoutTick(tk::Label& computerName, tk::CommandButton& holder, tk::Label& memory, tk::Label& user) {
+  readoutTick(ReadoutTargets{
+      [&](const std::wstring& s) { computerName.SetCaption(s); },
+      [&](const std::wstring& s) { holder.SetCaption(s); },
+      [&] { return holder.Caption(); },
+      [&](const std::wstring& s) { memory.SetCaption(s); },
+      [&](const std::wstring& s) { holder.SetTag(s); },
+      [&] { return holder.Tag(); },
+      [&](const std::wstring& s) { user.SetCaption(s); },
+  });
+}
+
+}  // namespace dorvane

@@ -1,0 +1,39 @@
+// The Windows Sockets calls XCOPY1 makes, as a narrow interface. Production
+// calls wsock32; a test puts its own in place to make each call fail or report
+// other values.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+namespace dorvane::xcopy1 {
+
+class Sockets {
+ public:
+  virtual ~Sockets() = default;
+  virtual int Startup(WORD versionRequested, WSADATA* data) = 0;  // WSAStartup
+  virtual int Cleanup() = 0;                                      // WSACleanup
+  virtual int LastError() = 0;                                    // WSAGetLastError
+  virtual int GetHostName(char* name, int length) = 0;            // gethostname
+};
+
+// wsock32's own calls, loaded on first use. A missing library or entry point
+// raises tk::Error 48 or 453.
+Sockets& PlatformSockets();
+// The calls the module makes now: PlatformSockets() unless a UseSockets holds
+// another.
+Sockets& CurrentSockets();
+
+// While it exists, the module calls `sockets` instead (scoped, nestable).
+class UseSockets {
+ public:
+  explicit UseSockets(Sockets& sockets);
+  ~UseSockets();
+  UseSockets(const UseSockets&) = delete;
+  UseSockets& operator=(const UseSockets&) = delete;
+
+ private:
+  Sockets* previous_;
+};
+
+}  // namespace dorvane::xcopy1

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The run command's smoke check, inside a fresh prefix with a display (see
+# ./run --smoke): the demonstration search prints what a small folder holds,
+# and Dorvane starts, shows its first window and ends cleanly when closed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+say() { echo "smoke: $*"; }
+fail() { echo "smoke: FAIL: $*" >&2; exit 1; }
+
+# 1. The demonstration search through the same path as ./run FOLDER PATTERN.
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/tree/sub/deeper"
+touch "$work/tree/one.txt" "$work/tree/sub/two.txt" "$work/tree/sub/deeper/three.txt" \
+      "$work/tree/skip.dat"
+./scripts/run-in-prefix.sh "$work/tree" '*.txt' > "$work/demo.out" 2> "$work/demo.err" \
+  || fail "the demonstration search failed: $(cat "$work/demo.out" "$work/demo.err")"
+tr -d '\r' < "$work/demo.out" > "$work/demo.txt"
+root=$(winepath -w "$(realpath "$work/tree")" | tr -d '\r')
+for name in 'sub\deeper\three.txt' 'sub\two.txt' 'one.txt'; do
+  grep -qxF "$root\\$name" "$work/demo.txt" || fail "the demonstration did not list $root\\$name: $(cat "$work/demo.txt")"
+done
+grep -qxF '3 file(s) found' "$work/demo.txt" || fail "no count line: $(cat "$work/demo.txt")"
+grep -q 'skip.dat' "$work/demo.txt" && fail "the demonstration listed a file the pattern excludes"
+say "the demonstration search listed the 3 files"
+
+# 2. Dorvane itself: started as ./run starts it, its first window shown, then
+# closed from outside as the task bar would close it.
+./scripts/run-in-prefix.sh > "$work/dorvane.out" 2>&1 &
+runner=$!
+viewable() {  # the X windows of Dorvane that are mapped and visible
+  xwininfo -root -children 2>/dev/null | awk '/"dorvane.exe"/ {print $1}' | while read -r id; do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' && echo "$id"
+  done
+}
+shown=
+for _ in $(seq 1 240); do
+  kill -0 "$runner" 2>/dev/null || fail "Dorvane ended before showing a window: $(cat "$work/dorvane.out")"
+  shown=$(viewable | head -n1)
+  [ -n "$shown" ] && break
+  sleep 0.25
+done
+[ -n "$shown" ] || { kill "$runner"; fail "no Dorvane window within 60 s"; }
+say "Dorvane shows its first window ($(xwininfo -id "$shown" | sed -n 's/.*Window id: [^ ]* //p'))"
+wine taskkill /IM Dorvane.exe > /dev/null 2>&1 || fail "the close request could not be sent"
+for _ in $(seq 1 120); do
+  kill -0 "$runner" 2>/dev/null || break
+  sleep 0.25
+done
+if kill -0 "$runner" 2>/dev/null; then
+  kill "$runner"; fail "Dorvane was still running 30 s after it was closed"
+fi
+wait "$runner"; rc=$?
+[ $rc -eq 0 ] || fail "Dorvane ended with status $rc: $(cat "$work/dorvane.out")"
+say "Dorvane closed cleanly"

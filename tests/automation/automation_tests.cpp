@@ -1,0 +1,192 @@
+// Failed calls turned into error numbers and texts, the same way in the
+// toolkit (a control's call) and in the search control (a caller's object).
+#include <gtest/gtest.h>
+
+#include "automation.h"
+#include "caller_objects.h"
+#include "toolkit.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+HRESULT STDMETHODCALLTYPE FillLater(EXCEPINFO* e) {
+  e->scode = static_cast<SCODE>(0x800A0009);
+  e->bstrDescription = SysAllocString(L"Filled in later");
+  return S_OK;
+}
+
+struct Record {
+  bool present = false;
+  WORD wCode = 0;
+  SCODE scode = 0;
+  const wchar_t* description = nullptr;
+  bool deferred = false;
+};
+
+struct Case {
+  const char* name;
+  HRESULT hr;
+  Record record;
+  long number;
+  const wchar_t* description;  // nullptr: any text but an empty one
+};
+
+const Case kCases[] = {
+    {"member not found", DISP_E_MEMBERNOTFOUND, {}, 438, L"Object doesn't support this property or method"},
+    {"unknown name", DISP_E_UNKNOWNNAME, {}, 438, L"Object doesn't support this property or method"},
+    {"out of memory", E_OUTOFMEMORY, {}, 7, L"Out of memory"},
+    {"runtime scode", static_cast<HRESULT>(0x800A01AD), {}, 429, L"ActiveX component can't create object"},
+    {"type mismatch", DISP_E_TYPEMISMATCH, {}, 13, L"Type mismatch"},
+    {"argument count", DISP_E_BADPARAMCOUNT, {}, 450, L"Wrong number of arguments or invalid property assignment"},
+    {"argument missing", DISP_E_PARAMNOTOPTIONAL, {}, 449, L"Argument not optional"},
+    {"no named arguments", DISP_E_NONAMEDARGS, {}, 446, L"Object doesn't support named arguments"},
+    {"class not registered", REGDB_E_CLASSNOTREG, {}, 429, L"ActiveX component can't create object"},
+    {"no such interface", E_NOINTERFACE, {}, 430,
+     L"Class does not support Automation or does not support expected interface"},
+    {"bare status", E_FAIL, {}, static_cast<long>(E_FAIL), nullptr},
+    {"exception without record", DISP_E_EXCEPTION, {}, static_cast<long>(DISP_E_EXCEPTION), nullptr},
+    {"record: scode and text", DISP_E_EXCEPTION, {true, 0, static_cast<SCODE>(0x800A0007), L"The list is full"}, 7,
+     L"The list is full"},
+    {"record: wCode only", DISP_E_EXCEPTION, {true, 5, 0, nullptr}, 5, L"Invalid procedure call or argument"},
+    {"record: status scode", DISP_E_EXCEPTION, {true, 0, E_OUTOFMEMORY, nullptr}, 7, L"Out of memory"},
+    {"record: member scode", DISP_E_EXCEPTION, {true, 0, DISP_E_MEMBERNOTFOUND, nullptr}, 438,
+     L"Object doesn't support this property or method"},
+    {"record: user number 31000", DISP_E_EXCEPTION, {true, 0, static_cast<SCODE>(0x800A7918), nullptr}, 31000,
+     L"Application-defined or object-defined error"},
+    {"record filled in later", DISP_E_EXCEPTION, {true, 0, 0, nullptr, true}, 9, L"Filled in later"},
+};
+
+struct Outcome {
+  long number;
+  std::wstring description;
+};
+
+// The three readers of a failed call.
+const std::vector<std::pair<const char*, std::function<Outcome(HRESULT, EXCEPINFO*)>>> kReaders = {
+    {"automation", [](HRESULT hr, EXCEPINFO* e) {
+       automation::Failure f = automation::FailureFromHResult(hr, e);
+       return Outcome{f.number, f.description};
+     }},
+    {"toolkit", [](HRESULT hr, EXCEPINFO* e) {
+       tk::Error f = tk::ErrorFromHResult(hr, e);
+       return Outcome{f.number, f.description};
+     }},
+    {"trawlbox", [](HRESULT hr, EXCEPINFO* e) {
+       trawlbox::WalkError f = trawlbox::ErrorFromCall(hr, e);
+       return Outcome{f.number, f.description};
+     }},
+};
+
+TEST(FailedCalls, EveryReaderGivesTheSameNumberAndText) {
+  for (const Case& c : kCases) {
+    for (const auto& reader : kReaders) {
+      SCOPED_TRACE(std::string(c.name) + " through " + reader.first);
+      EXCEPINFO info = {};
+      info.wCode = c.record.wCode;
+      info.scode = c.record.scode;
+      if (c.record.description) info.bstrDescription = SysAllocString(c.record.description);
+      if (c.record.deferred) info.pfnDeferredFillIn = FillLater;
+      Outcome got = reader.second(c.hr, c.record.present ? &info : nullptr);
+      EXPECT_EQ(c.number, got.number);
+      if (c.description) {
+        EXPECT_EQ(std::wstring(c.description), got.description);
+      } else {
+        EXPECT_FALSE(got.description.empty());
+      }
+      SysFreeString(info.bstrDescription);
+      SysFreeString(info.bstrSource);
+    }
+  }
+}
+
+TEST(FailedCalls, NumbersGoOutAsTheScodesTheyCameInAs) {
+  struct Row { long number; HRESULT scode; } rows[] = {
+      {7, static_cast<HRESULT>(0x800A0007)}, {438, static_cast<HRESULT>(0x800A01B6)},
+      {65535, static_cast<HRESULT>(0x800AFFFF)}, {static_cast<long>(E_FAIL), E_FAIL}, {0, E_FAIL}, {65536, E_FAIL}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.scode, automation::HResultFromNumber(r.number)) << r.number;
+    EXCEPINFO info = {};
+    EXPECT_EQ(DISP_E_EXCEPTION, automation::FillException({r.number, L"why"}, L"Source", &info));
+    EXPECT_EQ(r.scode, info.scode);
+    EXPECT_EQ(std::wstring(L"why"), info.bstrDescription);
+    EXPECT_EQ(std::wstring(L"Source"), info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrSource);
+    if (r.number > 0 && r.number < 65536) {  // the number survives the round trip
+      EXPECT_EQ(r.number, automation::NumberFromHResult(r.scode));
+    }
+  }
+}
+
+TEST(ArgumentText, EachKindOfArgumentReadsAsText) {
+  BSTR text = SysAllocString(L"C:\\found");
+  VARIANT byValue, byRef, nested, number, empty, missing, nothing, null;
+  VariantInit(&byValue);
+  V_VT(&byValue) = VT_BSTR;
+  V_BSTR(&byValue) = text;
+  VariantInit(&byRef);
+  V_VT(&byRef) = VT_BYREF | VT_BSTR;
+  V_BSTRREF(&byRef) = &text;
+  VariantInit(&nested);
+  V_VT(&nested) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(&nested) = &byRef;
+  VariantInit(&number);
+  V_VT(&number) = VT_I4;
+  V_I4(&number) = 42;
+  VariantInit(&empty);
+  VariantInit(&missing);
+  V_VT(&missing) = VT_ERROR;
+  V_ERROR(&missing) = DISP_E_PARAMNOTFOUND;
+  VariantInit(&nothing);
+  V_VT(&nothing) = VT_DISPATCH;
+  V_DISPATCH(&nothing) = nullptr;
+  VariantInit(&null);
+  V_VT(&null) = VT_NULL;
+  struct Row { const char* name; const VARIANT* value; HRESULT hr; const wchar_t* text; } rows[] = {
+      {"text", &byValue, S_OK, L"C:\\found"},
+      {"text by reference", &byRef, S_OK, L"C:\\found"},
+      {"variant by reference", &nested, S_OK, L"C:\\found"},
+      {"number", &number, S_OK, L"42"},
+      {"empty", &empty, S_OK, L""},
+      {"missing", &missing, DISP_E_PARAMNOTOPTIONAL, nullptr},
+      {"Nothing", &nothing, DISP_E_TYPEMISMATCH, nullptr},
+      {"Null", &null, DISP_E_TYPEMISMATCH, nullptr},
+  };
+  for (const Row& r : rows) {
+    std::wstring out = L"unchanged";
+    EXPECT_EQ(r.hr, automation::VariantText(r.value, out)) << r.name;
+    EXPECT_EQ(std::wstring(r.text ? r.text : L"unchanged"), out) << r.name;
+  }
+  SysFreeString(text);
+}
+
+int g_handled = 0;
+LRESULT CALLBACK CountingProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_APP) ++g_handled;
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+// The yield runs what waits and leaves a quit request for the program's loop.
+TEST(Yield, HandlesWaitingMessagesAndKeepsTheQuitRequest) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = CountingProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"AutomationYieldTest";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowW(L"AutomationYieldTest", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(w);
+  PostMessageW(w, WM_APP, 0, 0);
+  PostMessageW(w, WM_APP, 0, 0);
+  PostQuitMessage(3);
+  automation::PumpMessages();
+  EXPECT_EQ(2, g_handled);
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(3, static_cast<int>(m.wParam));
+  DestroyWindow(w);
+}
+
+}  // namespace

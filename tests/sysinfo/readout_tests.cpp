@@ -1,0 +1,262 @@
+// The status readout: its texts in the user's locale, and whole ticks on a
+// stand-in for the platform's figures and on real controls.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "readout.h"
+#include "sysinfo_test_support.h"
+#include "xcopy1.h"
+
+using dorvane::ReadoutTargets;
+using sysinfo_test::FakeSockets;
+using sysinfo_test::Narrow;
+using sysinfo_test::Prompts;
+
+namespace {
+
+constexpr SIZE_T kMB = 1048576;
+
+bool German() {
+  const char* loc = std::getenv("DORVANE_TEST_LOCALE");
+  return loc && std::string(loc) == "de_DE";
+}
+
+// The text with the user's separators: "," and "." swap under German.
+std::wstring Localised(std::wstring english) {
+  if (!German()) return english;
+  for (wchar_t& c : english) c = c == L',' ? L'.' : c == L'.' ? L',' : c;
+  return english;
+}
+
+struct FakeFigures : dorvane::SystemFigures {
+  SIZE_T avail = 128 * kMB, total = 512 * kMB;
+  bool userRead = true;
+  std::wstring user = L"mara";
+  DWORD lengthGiven = 0, sizeGiven = 0;
+  bool bufferAllNul = false;
+  void MemoryStatus(MEMORYSTATUS* s) override {
+    lengthGiven = s->dwLength;
+    s->dwAvailPhys = avail;
+    s->dwTotalPhys = total;
+  }
+  BOOL UserName(wchar_t* buffer, DWORD* size) override {
+    sizeGiven = *size;
+    bufferAllNul = std::wstring(buffer, *size) == std::wstring(*size, L'\0');
+    if (!userRead) return FALSE;
+    std::wstring withGarbage = user + L'\0' + L"garbage";
+    withGarbage.copy(buffer, withGarbage.size());
+    *size = static_cast<DWORD>(user.size() + 1);
+    return TRUE;
+  }
+};
+
+// Targets that keep what the tick wrote, in order.
+struct Recorded {
+  std::wstring computerName = L"Label26", holderCaption, memoryLabel = L"Label25", holderTag,
+               userLabel = L"Label27";
+  std::vector<std::string> order;
+  ReadoutTargets Targets() {
+    return {
+        [this](const std::wstring& s) { computerName = s; order.push_back("computer"); },
+        [this](const std::wstring& s) { holderCaption = s; order.push_back("memory holder"); },
+        [this] { return holderCaption; },
+        [this](const std::wstring& s) { memoryLabel = s; order.push_back("memory label"); },
+        [this](const std::wstring& s) { holderTag = s; order.push_back("user holder"); },
+        [this] { return holderTag; },
+        [this](const std::wstring& s) { userLabel = s; order.push_back("user label"); },
+    };
+  }
+};
+
+}  // namespace
+
+TEST(ReadoutText, MemoryFiguresWithTheUsersSeparators) {
+  struct Row { SIZE_T avail, total; const wchar_t* english; } rows[] = {
+      {128 * kMB, 512 * kMB, L"RAM: 128 MB of 512 MB   [75.00% in used]"},
+      {64 * kMB, 512 * kMB, L"RAM: 064 MB of 512 MB   [87.50% in used]"},
+      // 2047.6 MB rounds up; what a 32-bit process is told at most, too.
+      {512 * kMB, 2147064218, L"RAM: 512 MB of 2,048 MB   [75.00% in used]"},
+      {2147483647, 2147483647, L"RAM: 2,048 MB of 2,048 MB   [0.00% in used]"},
+      // Halves away from zero: 2.5 MB and 1.5 MB round up.
+      {3 * kMB / 2, 5 * kMB / 2, L"RAM: 002 MB of 003 MB   [40.00% in used]"},
+      {0, 1000 * kMB, L"RAM: 000 MB of 1,000 MB   [100.00% in used]"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(Localised(r.english), dorvane::memoryText(r.avail, r.total)) << Narrow(r.english);
+  }
+}
+
+TEST(ReadoutText, NoTotalMemoryIsDivisionByZero) {
+  try {
+    dorvane::memoryText(0, 0);
+    FAIL() << "no error";
+  } catch (const tk::Error& e) {
+    EXPECT_EQ(11, e.number);
+  }
+}
+
+TEST(ReadoutText, ComputerAndUserTexts) {
+  EXPECT_EQ(L"Computer Name: deskpc", dorvane::computerNameText(L"deskpc"));
+  EXPECT_EQ(L"Computer Name: ", dorvane::computerNameText(L""));
+  EXPECT_EQ(L"Your Domain:  mara", dorvane::userText(true, L"mara"));
+  EXPECT_EQ(L"You are not logged in", dorvane::userText(false, L"mara"));
+}
+
+TEST(ReadoutText, PlatformCallsGetTheirBuffers) {
+  FakeFigures figures;
+  dorvane::UseSystemFigures use(figures);
+  EXPECT_EQ(Localised(L"RAM: 128 MB of 512 MB   [75.00% in used]"), dorvane::currentMemoryText());
+  EXPECT_EQ(32u, figures.lengthGiven);
+  EXPECT_EQ(L"Your Domain:  mara", dorvane::currentUserText());
+  EXPECT_EQ(1024u, figures.sizeGiven);
+  EXPECT_TRUE(figures.bufferAllNul);
+  figures.user = L"J\u00f6rg \u738b";  // outside the ANSI code page: the wide call keeps it
+  EXPECT_EQ(L"Your Domain:  J\u00f6rg \u738b", dorvane::currentUserText());
+  figures.userRead = false;
+  EXPECT_EQ(L"You are not logged in", dorvane::currentUserText());
+}
+
+TEST(ReadoutText, TheRealUserAndMemory) {
+  wchar_t name[1024] = {};
+  DWORD size = 1024;
+  ASSERT_TRUE(GetUserNameW(name, &size));
+  EXPECT_EQ(std::wstring(L"Your Domain:  ") + name, dorvane::currentUserText());
+  std::wstring memory = dorvane::currentMemoryText();
+  EXPECT_EQ(0u, memory.find(L"RAM: ")) << Narrow(memory);
+  EXPECT_NE(std::wstring::npos, memory.find(L" MB   [")) << Narrow(memory);
+  EXPECT_NE(std::wstring::npos, memory.find(L"% in used]")) << Narrow(memory);
+}
+
+TEST(ReadoutTick, OneTickFillsEveryTargetInOrder) {
+  FakeSockets sockets;
+  dorvane::xcopy1::UseSockets useSockets(sockets);
+  FakeFigures figures;
+  dorvane::UseSystemFigures useFigures(figures);
+  tk::MsgBoxScript script;
+  Recorded r;
+  dorvane::readoutTick(r.Targets());
+  EXPECT_EQ(L"Computer Name: fakehost", r.computerName);
+  EXPECT_EQ(Localised(L"RAM: 128 MB of 512 MB   [75.00% in used]"), r.holderCaption);
+  EXPECT_EQ(r.holderCaption, r.memoryLabel);
+  EXPECT_EQ(L"Your Domain:  mara", r.holderTag);
+  EXPECT_EQ(r.holderTag, r.userLabel);
+  EXPECT_EQ((std::vector<std::string>{"computer", "memory holder", "memory label", "user holder", "user label"}),
+            r.order);
+  // Nothing is kept: the next tick asks everything again.
+  figures.avail = 64 * kMB;
+  figures.userRead = false;
+  sockets.name = "other";
+  dorvane::readoutTick(r.Targets());
+  EXPECT_EQ(L"Computer Name: other", r.computerName);
+  EXPECT_EQ(Localised(L"RAM: 064 MB of 512 MB   [87.50% in used]"), r.memoryLabel);
+  EXPECT_EQ(L"You are not logged in", r.userLabel);
+  EXPECT_EQ(2, sockets.startups);
+  EXPECT_EQ(2, sockets.cleanups);
+  EXPECT_TRUE(script.Shown().empty());
+}
+
+TEST(ReadoutTick, AFailingStepKeepsItsLastTextAndTheTickGoesOn) {
+  FakeSockets sockets;
+  dorvane::xcopy1::UseSockets useSockets(sockets);
+  FakeFigures figures;
+  dorvane::UseSystemFigures useFigures(figures);
+  tk::MsgBoxScript script;
+  Recorded r;
+  dorvane::readoutTick(r.Targets());
+  const std::wstring memoryBefore = r.holderCaption;
+  // No memory figures: the memory step fails, its copy takes the old text.
+  figures.total = 0;
+  // An unexpected failure of the host-name routine: the label stays.
+  struct Throwing : FakeSockets {
+    int Startup(WORD, WSADATA*) override { tk::Raise(48, L"Error in loading DLL"); }
+  } throwing;
+  dorvane::xcopy1::UseSockets broken(throwing);
+  figures.user = L"kai";
+  dorvane::readoutTick(r.Targets());
+  EXPECT_EQ(L"Computer Name: fakehost", r.computerName);
+  EXPECT_EQ(memoryBefore, r.holderCaption);
+  EXPECT_EQ(memoryBefore, r.memoryLabel);
+  EXPECT_EQ(L"Your Domain:  kai", r.userLabel);
+  EXPECT_TRUE(script.Shown().empty());
+}
+
+TEST(ReadoutTick, AHostNameFailureShowsTheNameEmpty) {
+  FakeSockets sockets;
+  sockets.hostNameFails = true;
+  dorvane::xcopy1::UseSockets useSockets(sockets);
+  FakeFigures figures;
+  dorvane::UseSystemFigures useFigures(figures);
+  tk::MsgBoxScript script;
+  Recorded r;
+  dorvane::readoutTick(r.Targets());
+  EXPECT_EQ(L"Computer Name: ", r.computerName);
+  EXPECT_EQ(1u, script.Shown().size());
+  EXPECT_EQ(1, sockets.cleanups);
+}
+
+TEST(ReadoutTick, WhileASocketMessageStandsLaterTicksDoNotAskAgain) {
+  FakeSockets sockets;
+  sockets.startupResult = WSASYSNOTREADY;  // a lasting failure
+  dorvane::xcopy1::UseSockets useSockets(sockets);
+  FakeFigures figures;
+  dorvane::UseSystemFigures useFigures(figures);
+  tk::MsgBoxScript script;
+  Recorded outer, inner;
+  int startupsInside = -1;
+  // While the first tick's box stands open, the timer runs three more ticks,
+  // with the memory and user figures changing under them.
+  script.Answer(IDOK, [&] {
+    figures.avail = 64 * kMB;
+    figures.user = L"kai";
+    for (int i = 0; i < 3; ++i) dorvane::readoutTick(inner.Targets());
+    startupsInside = sockets.startups;
+  });
+  dorvane::readoutTick(outer.Targets());
+  EXPECT_EQ(1, startupsInside);
+  EXPECT_EQ(std::vector<std::wstring>{L"The 32-bit Windows Socket is not responding."}, Prompts(script));
+  EXPECT_EQ(L"Computer Name: ", inner.computerName);
+  EXPECT_EQ(Localised(L"RAM: 064 MB of 512 MB   [87.50% in used]"), inner.memoryLabel);
+  EXPECT_EQ(L"Your Domain:  kai", inner.userLabel);
+  EXPECT_EQ(L"Computer Name: ", outer.computerName);
+  // Once the box is answered, the next tick asks again.
+  dorvane::readoutTick(outer.Targets());
+  EXPECT_EQ(2, sockets.startups);
+  EXPECT_EQ(2u, script.Shown().size());
+  EXPECT_EQ(0, sockets.cleanups);
+}
+
+namespace {
+struct StripForm : tk::Form {
+  StripForm()
+      : tk::Form({L"Strip", L"Strip", 0, 0, 6000, 3000, tk::FormSet()},
+                 {
+                     {L"Label26", tk::Kind::Label, L"Label26", 120, 0, 3615, 375, tk::Set()},
+                     {L"Label25", tk::Kind::Label, L"Label25", 120, 400, 3615, 135, tk::Set().Hidden()},
+                     {L"Label27", tk::Kind::Label, L"Label27", 120, 600, 2895, 375, tk::Set()},
+                     {L"Command1", tk::Kind::CommandButton, L"", 120, 1000, 2295, 615, tk::Set()},
+                 }) {}
+  tk::Label& Label26 = Get<tk::Label>(L"Label26");
+  tk::Label& Label25 = Get<tk::Label>(L"Label25");
+  tk::Label& Label27 = Get<tk::Label>(L"Label27");
+  tk::CommandButton& Command1 = Get<tk::CommandButton>(L"Command1");
+};
+}  // namespace
+
+TEST(ReadoutTick, OnRealControlsWithTheRealPlatform) {
+  tk::MsgBoxScript script;
+  StripForm f;
+  f.Load();
+  EXPECT_EQ(L"Label26", f.Label26.Caption());
+  dorvane::readoutTick(f.Label26, f.Command1, f.Label25, f.Label27);
+  EXPECT_EQ(L"Computer Name: " + dorvane::xcopy1::hostName(), f.Label26.Caption());
+  EXPECT_EQ(0u, f.Command1.Caption().find(L"RAM: "));
+  EXPECT_EQ(f.Command1.Caption(), f.Label25.Caption());
+  EXPECT_EQ(dorvane::currentUserText(), f.Command1.Tag());
+  EXPECT_EQ(f.Command1.Tag(), f.Label27.Caption());
+  EXPECT_FALSE(f.Label25.Visible());
+  EXPECT_TRUE(script.Shown().empty());
+  f.Unload();
+}

@@ -1,0 +1,341 @@
+// Text files in the ANSI code page and the saved-paths file, on real files.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "saved_paths_file.h"
+#include "text_file.h"
+#include "toolkit.h"
+
+namespace tf = dorvane::textfiles;
+using Strings = std::vector<std::wstring>;
+
+namespace {
+
+std::string Narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
+  return s;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
+  CloseHandle(f);
+  return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, f);
+  DWORD put = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(f);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+long ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const tk::Error& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+// A fresh folder of its own on drive C: for each test, removed afterwards.
+class Folder : public testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("textfiles_") + info->name();
+    dir_ = std::wstring(temp) + std::wstring(name.begin(), name.end());
+    Remove();
+    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
+  }
+  void TearDown() override { Remove(); }
+  void Remove() {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir_ + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring p = dir_ + L"\\" + fd.cFileName;
+        SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!DeleteFileW(p.c_str())) RemoveDirectoryW(p.c_str());  // the tests make only empty folders
+      } while (FindNextFileW(h, &fd));
+      FindClose(h);
+    }
+    RemoveDirectoryW(dir_.c_str());
+  }
+  std::wstring Save() const { return dir_ + L"\\save.txt"; }
+  std::wstring Temp() const { return dir_ + L"\\Temp.txt"; }
+  std::wstring dir_;
+};
+
+}  // namespace
+
+// --- the formats ---------------------------------------------------------
+
+TEST(Formats, WriteAndPrint) {
+  EXPECT_EQ(L"\"C:\\a.txt\"\r\n", tf::writeRecord(L"C:\\a.txt"));
+  EXPECT_EQ(L"\"a, b\"\r\n", tf::writeRecord(L"a, b"));
+  EXPECT_EQ(L"\"\"\r\n", tf::writeRecord(L""));
+  EXPECT_EQ(L"\"say \"\"hi\"\"\"\r\n", tf::writeRecord(L"say \"hi\""));
+  EXPECT_EQ(L"Dorvane\r\n", tf::printLine(L"Dorvane"));
+  EXPECT_EQ(L"\r\n", tf::printLine(L""));
+}
+
+TEST(Formats, InputItems) {
+  struct Row { const char* what; std::wstring text; Strings items; } rows[] = {
+      {"records with commas", L"\"a,b\"\r\n\"c\"\r\n", {L"a,b", L"c"}},
+      {"commas split plain items", L"x,y\r\nz\r\n", {L"x", L"y", L"z"}},
+      {"leading blanks skipped", L"   x,  \"y\"\r\n\t z", {L"x", L"y", L"z"}},
+      {"trailing blanks of plain items kept", L"x  ,y", {L"x  ", L"y"}},
+      {"after the closing quote up to the delimiter dropped", L"\"ab\"cd,e", {L"ab", L"e"}},
+      {"CR, LF and CR LF end lines", L"a\nb\rc\r\nd", {L"a", L"b", L"c", L"d"}},
+      {"an empty line is an empty item", L"a\r\n\r\nb\r\n", {L"a", L"", L"b"}},
+      {"a comma at the end", L"a,", {L"a"}},
+      {"two commas", L"a,,b", {L"a", L"", L"b"}},
+      {"doubled quotes read as one", L"\"say \"\"hi\"\"\"\r\n", {L"say \"hi\""}},
+      {"an empty quoted item", L"\"\"\r\n\"x\"\r\n", {L"", L"x"}},
+      {"line ends inside quotes kept", L"\"a\r\nb\"\r\n", {L"a\r\nb"}},
+      {"a quote left open runs to the end", L"\"abc", {L"abc"}},
+      {"nothing", L"", {}},
+      // The first-use record with a comma in line 2: the fifth item is no
+      // longer the date.
+      {"first-use record, comma in line 2",
+       L"https://www.kelvarin.example/\r\nDeveloper: quen, nick\r\nhttps://social.kelvarin.example/quennick\r\n"
+       L"Dorvane\r\n12/20/2026\r\n",
+       {L"https://www.kelvarin.example/", L"Developer: quen", L"nick", L"https://social.kelvarin.example/quennick",
+        L"Dorvane", L"12/20/2026"}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.items, tf::inputItems(r.text)) << r.what;
+}
+
+TEST(Formats, EveryTextSurvivesWriteThenInput) {
+  const Strings texts = {L"C:\\Program Files\\Tool\\x.exe", L"C:\\a,b\\c, d.txt", L"\"C:\\quoted.txt\"",
+                         L"a\"b", L"\"", L"\"\"", L"", L" leading", L"trailing ", L"x,\"y\",z",
+                         L"two\r\nlines", L"caf\u00e9 \u00fc"};
+  std::wstring content;
+  for (const auto& t : texts) content += tf::writeRecord(t);
+  EXPECT_EQ(texts, tf::inputItems(content));
+}
+
+TEST(Formats, InputPastTheEnd) {
+  tf::InputReader r(L"a\r\n");
+  EXPECT_EQ(L"a", r.Next());
+  EXPECT_TRUE(r.Eof());
+  EXPECT_EQ(62, ErrorOf([&] { r.Next(); }));
+}
+
+// --- files ---------------------------------------------------------------
+
+TEST_F(Folder, PrintWritesTheTextInTheAnsiCodePage) {
+  if (GetACP() != 1252) GTEST_SKIP() << "expects code page 1252, the prefix has " << GetACP();
+  const std::wstring path = dir_ + L"\\kv001.txt";
+  tf::TextFile f(path, tf::TextFile::Mode::Output);
+  f.Print(L"https://www.kelvarin.example/\r\nDeveloper: quennick\r\nx\r\nDorvane\r\n20.12.2026 caf\u00e9");
+  f.Close();
+  EXPECT_EQ("https://www.kelvarin.example/\r\nDeveloper: quennick\r\nx\r\nDorvane\r\n20.12.2026 caf\xe9\r\n",
+            ReadBytes(path));
+  tf::TextFile in(path, tf::TextFile::Mode::Input);
+  Strings items;
+  while (!in.Eof()) items.push_back(in.Input());
+  EXPECT_EQ((Strings{L"https://www.kelvarin.example/", L"Developer: quennick", L"x", L"Dorvane",
+                     L"20.12.2026 caf\u00e9"}),
+            items);
+}
+
+TEST_F(Folder, OpenAndWriteFailuresHaveTheirNumbers) {
+  EXPECT_EQ(53, ErrorOf([&] { tf::TextFile(dir_ + L"\\none.txt", tf::TextFile::Mode::Input); }));
+  EXPECT_EQ(76, ErrorOf([&] { tf::TextFile(dir_ + L"\\no\\such.txt", tf::TextFile::Mode::Output); }));
+  // A folder where the file should be (read-only attributes do not stop the
+  // tests, which may run as root).
+  ASSERT_TRUE(CreateDirectoryW(Save().c_str(), nullptr));
+  EXPECT_EQ(70, ErrorOf([&] { tf::TextFile(Save(), tf::TextFile::Mode::Append); }));
+  EXPECT_EQ(70, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\x.txt"); }));
+  EXPECT_EQ(70, ErrorOf([&] { tf::TextFile(Save(), tf::TextFile::Mode::Input); }));
+  EXPECT_EQ(tf::SavedPaths::Outcome::Unreadable, tf::readSavedPaths(dir_).outcome);
+  RemoveDirectoryW(Save().c_str());
+}
+
+TEST_F(Folder, TextOutsideTheCodePageIsRefusedAndNothingIsWritten) {
+  WriteBytes(Save(), "\"kept\"\r\n");
+  EXPECT_EQ(5, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\\u738b\\x.jpg"); }));
+  EXPECT_EQ("\"kept\"\r\n", ReadBytes(Save()));
+  tf::TextFile f(Save(), tf::TextFile::Mode::Append);
+  EXPECT_EQ(5, ErrorOf([&] { f.Write(L"\u0416"); }));
+  f.Close();
+  EXPECT_EQ("\"kept\"\r\n", ReadBytes(Save()));
+}
+
+// --- the saved-paths file ------------------------------------------------
+
+TEST_F(Folder, TheFirstReadMakesAnEmptyFile) {
+  tf::SavedPaths first = tf::readSavedPaths(dir_);
+  EXPECT_EQ(tf::SavedPaths::Outcome::Missing, first.outcome);
+  EXPECT_TRUE(first.records.empty());
+  EXPECT_EQ("", ReadBytes(Save()));
+  tf::SavedPaths second = tf::readSavedPaths(dir_);
+  EXPECT_EQ(tf::SavedPaths::Outcome::Read, second.outcome);
+  EXPECT_TRUE(second.records.empty());
+}
+
+TEST_F(Folder, PathsWithCommasAndQuotesSurviveSaveReloadAndDelete) {
+  const Strings paths = {L"C:\\a,b\\one, two.txt", L"C:\\plain.txt", L"\"C:\\quoted path.txt\"",
+                         L"C:\\odd\"name.txt", L"C:\\plain.txt"};
+  for (const auto& p : paths) tf::appendSavedPath(dir_, p);
+  EXPECT_EQ(
+      "\"C:\\a,b\\one, two.txt\"\r\n\"C:\\plain.txt\"\r\n\"\"\"C:\\quoted path.txt\"\"\"\r\n"
+      "\"C:\\odd\"\"name.txt\"\r\n\"C:\\plain.txt\"\r\n",
+      ReadBytes(Save()));
+  tf::SavedPaths read = tf::readSavedPaths(dir_);
+  EXPECT_EQ(tf::SavedPaths::Outcome::Read, read.outcome);
+  EXPECT_EQ(paths, read.records);
+  for (const auto& p : {L"\"C:\\quoted path.txt\"", L"C:\\a,b\\one, two.txt"}) {
+    tf::Deletion d = tf::deleteSavedPath(dir_, p);
+    EXPECT_EQ(1, d.matches) << Narrow(p);
+    EXPECT_TRUE(d.rewritten);
+  }
+  EXPECT_EQ((Strings{L"C:\\plain.txt", L"C:\\odd\"name.txt", L"C:\\plain.txt"}), tf::readSavedPaths(dir_).records);
+  EXPECT_EQ(1, tf::deleteSavedPath(dir_, L"c:\\ODD\"NAME.TXT").matches);
+  EXPECT_EQ((Strings{L"C:\\plain.txt", L"C:\\plain.txt"}), tf::readSavedPaths(dir_).records);
+}
+
+TEST_F(Folder, DeleteDropsEveryMatchIgnoringCaseAndKeepsTheOrder) {
+  WriteBytes(Save(), "\"C:\\A.jpg\"\r\n\"C:\\b.jpg\"\r\n\"c:\\a.JPG\"\r\n\"C:\\c.jpg\"\r\n\"C:\\A.jpg\"\r\n");
+  tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.jpg");
+  EXPECT_EQ(3, d.matches);
+  EXPECT_TRUE(d.rewritten);
+  EXPECT_EQ("\"C:\\b.jpg\"\r\n\"C:\\c.jpg\"\r\n", ReadBytes(Save()));
+  EXPECT_EQ(ReadBytes(Save()), ReadBytes(Temp()));  // Temp.txt stays, with what remains
+}
+
+TEST_F(Folder, DeleteWithoutAMatchLeavesSaveAsItWasAndStillWritesTemp) {
+  const std::string before = "\"C:\\b.jpg\"\r\n  \"C:\\c.jpg\" \r\n";  // not as Write writes it
+  WriteBytes(Save(), before);
+  WriteBytes(Temp(), "old scratch");
+  tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\zzz.jpg");
+  EXPECT_EQ(0, d.matches);
+  EXPECT_FALSE(d.rewritten);
+  EXPECT_EQ(before, ReadBytes(Save()));
+  EXPECT_EQ("\"C:\\b.jpg\"\r\n\"C:\\c.jpg\"\r\n", ReadBytes(Temp()));
+}
+
+TEST_F(Folder, DeleteOfTheLastRecordLeavesAnEmptyFile) {
+  tf::appendSavedPath(dir_, L"C:\\only.txt");
+  EXPECT_EQ(1, tf::deleteSavedPath(dir_, L"C:\\ONLY.txt").matches);
+  EXPECT_EQ("", ReadBytes(Save()));
+  EXPECT_EQ(tf::SavedPaths::Outcome::Read, tf::readSavedPaths(dir_).outcome);
+}
+
+TEST_F(Folder, DeleteWithoutAFileMatchesNothing) {
+  tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\x.txt");
+  EXPECT_EQ(0, d.matches);
+  EXPECT_FALSE(d.rewritten);
+}
+
+TEST_F(Folder, AFailedScratchWriteLeavesEveryRecord) {
+  const std::string before = "\"C:\\a.jpg\"\r\n\"C:\\b.jpg\"\r\n";
+  WriteBytes(Save(), before);
+  ASSERT_TRUE(CreateDirectoryW(Temp().c_str(), nullptr));  // Temp.txt cannot be written
+  tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.jpg");
+  EXPECT_EQ(1, d.matches);
+  EXPECT_FALSE(d.rewritten);
+  EXPECT_EQ(before, ReadBytes(Save()));
+  RemoveDirectoryW(Temp().c_str());
+}
+
+TEST_F(Folder, AFailedReplaceLeavesEveryRecord) {
+  const std::string before = "\"C:\\a.jpg\"\r\n\"C:\\b.jpg\"\r\n";
+  WriteBytes(Save(), before);
+  // save.txt held open by another program that does not share deletion.
+  HANDLE held = CreateFileW(Save().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.jpg");
+  CloseHandle(held);
+  EXPECT_EQ(1, d.matches);
+  EXPECT_FALSE(d.rewritten);
+  EXPECT_EQ(before, ReadBytes(Save()));
+}
+
+TEST_F(Folder, AnUnreadableSaveFileMatchesNothingAndStays) {
+  ASSERT_TRUE(CreateDirectoryW(Save().c_str(), nullptr));
+  tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.jpg");
+  EXPECT_EQ(0, d.matches);
+  EXPECT_FALSE(d.rewritten);
+  EXPECT_NE(0u, GetFileAttributesW(Save().c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+  RemoveDirectoryW(Save().c_str());
+}
+
+// The process dies while Temp.txt is half written: save.txt keeps every record.
+TEST_F(Folder, ARewriteInterruptedMidwayLeavesEveryRecord) {
+  std::string before;
+  for (int i = 0; i < 6; ++i) before += "\"C:\\pics\\p" + std::to_string(i) + ".jpg\"\r\n";
+  before += "\"C:\\pics\\p0.jpg\"\r\n";
+  WriteBytes(Save(), before);
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --delete-interrupted \"" + dir_ + L"\" C:\\pics\\p0.jpg 3";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 60000));
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(77u, code) << "the child did not stop inside the rewrite";
+  EXPECT_EQ(before, ReadBytes(Save()));
+  // The next deletion completes.
+  EXPECT_EQ(2, tf::deleteSavedPath(dir_, L"C:\\pics\\p0.jpg").matches);
+  EXPECT_EQ(5u, tf::readSavedPaths(dir_).records.size());
+}
+
+TEST(SavedPathsFile, NamesInTheFolderAsItsTextStands) {
+  EXPECT_EQ(L"C:\\Dorvane\\save.txt", tf::savedPathsFile(L"C:\\Dorvane"));
+  EXPECT_EQ(L"C:\\Dorvane\\Temp.txt", tf::scratchFile(L"C:\\Dorvane"));
+  EXPECT_EQ(L"D:\\\\save.txt", tf::savedPathsFile(L"D:\\"));
+}
+
+TEST(SavedPathsFile, ADoubledBackslashFromADriveRootIsAccepted) {
+  // The program folder's text at a drive root ends in a backslash.
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring root(temp, 3);  // "C:\"
+  std::wstring save = tf::savedPathsFile(root);
+  if (Exists(save)) GTEST_SKIP() << "a save.txt stands at the root already";
+  tf::appendSavedPath(root, L"C:\\x.txt");
+  EXPECT_EQ(Strings{L"C:\\x.txt"}, tf::readSavedPaths(root).records);
+  EXPECT_TRUE(DeleteFileW((root + L"save.txt").c_str()));
+}
+
+int main(int argc, char** argv) {
+  // Child mode: a deletion that stops the process after n records of Temp.txt.
+  if (argc == 5 && std::string(argv[1]) == "--delete-interrupted") {
+    static int stopAt = std::atoi(argv[4]);
+    auto wide = [](const char* s) { return tf::fromAnsi(s); };
+    tf::setDeletionHookForTests([](int written) {
+      if (written == stopAt) TerminateProcess(GetCurrentProcess(), 77);
+    });
+    tf::deleteSavedPath(wide(argv[2]), wide(argv[3]));
+    return 1;
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

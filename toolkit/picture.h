@@ -1,0 +1,40 @@
+// Pictures: bitmap resources and picture files, through OLE's picture object.
+#pragma once
+
+#include <windows.h>
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <memory>
+#include <string>
+
+namespace tk {
+
+// Pictures (bitmap resources and picture files: BMP, JPG, GIF, ICO, WMF).
+class Picture {
+ public:
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  int WidthPixels() const;
+  int HeightPixels() const;
+  // Draws the picture into the rectangle (pixels), scaled to it.
+  void Render(HDC dc, int x, int y, int width, int height) const;
+  // Draws the part of the picture, at its own size from the top-left, that
+  // lies in the rectangle at (x, y) of width by height; dc's origin is (x, y).
+  // Nothing is drawn when they do not meet.
+  void RenderPart(HDC dc, int x, int y, int width, int height) const;
+  IPicture* Get() const { return pic_; }
+  explicit Picture(IPicture* owned);
+
+ private:
+  IPicture* pic_;
+};
+using PicturePtr = std::shared_ptr<Picture>;
+// Loads a picture file; an empty path gives no picture (nullptr). Error 53 "File not found" when it is missing, 481
+// "Invalid picture" when it cannot be read as a picture.
+PicturePtr LoadPicture(const std::wstring& path);
+// A BITMAP resource of the program (module of tk::Init). Error 326 when missing.
+PicturePtr LoadPictureResource(int resourceId);
+
+}  // namespace tk

@@ -1,0 +1,69 @@
+// Timers and the clock that gives them their ticks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "control.h"
+
+namespace tk {
+
+// Timer: fires its Timer handler every Interval ms while Enabled and its form
+// is loaded; Interval 0 stops it. A tick that comes while the handler still
+// runs is dropped.
+class Timer : public Control {
+ public:
+  using Control::Control;
+  ~Timer() override;
+  unsigned Interval() const { return interval_; }
+  void SetInterval(unsigned ms);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool e) override;
+  std::function<void()> Tick;  // the Timer event
+
+  void CreateWindowNow(HWND parentWindow) override;
+  void ResetDesign() override;
+  void DestroyWindowNow() override;
+  bool TakesFocus() const override { return false; }
+  void Fire();  // the clock calls this when the timer is due
+  bool Running() const { return running_; }
+
+ private:
+  void Rearm();
+  unsigned interval_ = 0;
+  bool running_ = false;
+  bool inHandler_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Clock: where timers get their ticks. Production uses SetTimer; tests put a
+// ManualClock in place and advance it by hand.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual void Start(Timer* t, unsigned ms) = 0;  // (re)arms; first tick after ms
+  virtual void Stop(Timer* t) = 0;
+};
+Clock& CurrentClock();
+
+// While it exists, timers run on it (running timers move over to it and back).
+class ManualClock : public Clock {
+ public:
+  ManualClock();
+  ~ManualClock() override;
+  // Moves time on by ms, firing every timer that falls due, in the order of
+  // their due times (equal times in the order they were armed).
+  void Advance(unsigned ms);
+  uint64_t Now() const { return now_; }
+  int Pending() const { return static_cast<int>(entries_.size()); }
+  void Start(Timer* t, unsigned ms) override;
+  void Stop(Timer* t) override;
+
+ private:
+  struct Entry { Timer* timer; uint64_t due; unsigned interval; uint64_t order; };
+  std::vector<Entry> entries_;
+  uint64_t now_ = 0, order_ = 0;
+  Clock* previous_;
+};
+
+}  // namespace tk
