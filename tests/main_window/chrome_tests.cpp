@@ -5,6 +5,7 @@
 // hand-advanced clock; message boxes are scripted.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -150,7 +151,10 @@ TEST_F(Chrome, RefreshReloadsTheWindowAndStandsAtTwoHundredThirtyAtOnce) {
   f.List1.AddItem(L"C:\\found\\one.txt");
   f.Text3.SetText(L"C:\\found\\one.txt");
   host.SetTag(L"4");
+  const DWORD before = GetTickCount();
   f.Get<tk::Label>(L"Label16").RaiseClick();
+  std::printf("[ figures ] refresh: %lu ms from the click to the window standing again\n",
+              static_cast<unsigned long>(GetTickCount() - before));
   EXPECT_TRUE(f.IsLoaded());
   EXPECT_TRUE(IsWindowVisible(f.hWnd()));
   EXPECT_EQ(230, opacity(f.hWnd())) << "a refresh jumps to 230";
