@@ -30,7 +30,11 @@
 //      `SavedPathsPanel savedPaths{*this};`. Members are built in the order
 //      they are declared, after the table, so a panel may bind the controls of
 //      the table and of the panels declared before it.
-//   3. Its library in dorvane/CMakeLists.txt's link of Dorvane and the tests.
+//   3. Its static library (in its folder's CMakeLists.txt) is linked into
+//      dorvane_main_window in dorvane/main_window/CMakeLists.txt, so that
+//      Dorvane.exe and the tests get it; it may link dorvane_main_window back
+//      for form1() and form2() (CMake repeats static libraries that depend on
+//      each other on the link line).
 // Handlers reach other forms through form1() and form2().
 #pragma once
 #include "toolkit/toolkit.h"
