@@ -93,6 +93,9 @@ LRESULT CALLBACK ImageWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         detail::PaintBehind(w, self->Parent() ? self->Parent() : static_cast<Container*>(&self->ParentForm()), mem,
                     rc.right, rc.bottom);
         if (const PicturePtr& p = self->GetPicture()) {
+          // A picture scaled to the box is smoothed, not thinned out.
+          SetStretchBltMode(mem, HALFTONE);
+          SetBrushOrgEx(mem, 0, 0, nullptr);
           if (self->Stretch()) p->Render(mem, 0, 0, rc.right, rc.bottom);
           else p->Render(mem, 0, 0, p->WidthPixels(), p->HeightPixels());
         }

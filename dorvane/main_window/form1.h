@@ -32,6 +32,8 @@
 // Handlers reach other forms through form1() and form2().
 #pragma once
 #include "toolkit/toolkit.h"
+#include "actions/file_actions.h"
+#include "actions/picture_viewer.h"
 #include "folder_tally.h"
 #include "trawler_host.h"
 
@@ -59,6 +61,8 @@ class Form1 : public tk::Form {
   FolderTally folders;       // folders the current or last search entered
 
   // Panels of the other subsystems, one member each (see above).
+  FileActions fileActions{*this};  // Run, Delete File, Play wav Sound, Copy Selected Filename
+  PictureViewer viewer{*this};     // Picture1 and the slideshow; List1's Click loads its boxes
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();
