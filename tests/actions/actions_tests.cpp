@@ -177,7 +177,7 @@ class Actions : public ::testing::Test {
   }
   void select(int index) { form1().List1.SetListIndex(index); }
   // A picture of one colour, named by its format's extension.
-  std::wstring picture(const std::wstring& name, long rgb, UINT w = 40, UINT h = 30) {
+  std::wstring picture(const std::wstring& name, long rgb, UINT w = 120, UINT h = 90) {
     const std::wstring path = file(name);
     EXPECT_TRUE(testsupport::WriteSolidPicture(path, containerFor(name), w, h, static_cast<uint32_t>(rgb)))
         << narrow(path);
@@ -584,7 +584,7 @@ TEST_F(Actions, EveryClickLoadsBothBoxes) {
   const std::wstring damaged = file(L"damaged.jpg"), empty = file(L"empty.png"), text = file(L"notes.txt");
   std::string jpeg = readBytes(jpg);
   ASSERT_GT(jpeg.size(), 40u);
-  writeText(damaged, jpeg.substr(0, 2) + std::string(jpeg.size() - 2, '\x5A'));  // a JPEG start, then rubbish
+  writeText(damaged, jpeg.substr(0, jpeg.size() / 2));  // cut off halfway, as by a broken download
   writeText(empty, "");
   writeText(text, "not a picture");
   struct Row {
