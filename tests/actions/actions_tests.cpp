@@ -368,29 +368,48 @@ TEST_F(Actions, DeleteRemovesTheFileTheQuestionNamed) {
   EXPECT_TRUE(exists(second));
 }
 
-TEST_F(Actions, PlayUsesTheSelectedEntryEvenWhenTheSelectedPathIsEmpty) {
+// The selected path emptied while a result stays selected (as deleting a
+// saved path leaves it): Run and Delete File act on the empty text, Play and
+// Copy still take the selected entry.
+TEST_F(Actions, PlayAndCopyUseTheSelectedEntryWhenTheSelectedPathIsEmpty) {
   Form1& f = form1();
+  const std::wstring app = useApplicationFolder();
   std::vector<SoundCallRecord> calls;
   setSoundCallForTests([&](const std::wstring& name, HMODULE module, DWORD flags) {
     calls.push_back({name, module, flags});
   });
   const std::wstring wav = file(L"chime.wav");
+  writeText(wav, "RIFF");
   list({file(L"a.wav"), wav});
   select(1);
-  // The selected path emptied while the result stays selected (as deleting a
-  // saved path leaves it): Play still takes the selected entry.
   f.Text3.SetText(L"");
   f.fileActions.Command4.Press();
   ASSERT_EQ(1u, calls.size());
   EXPECT_EQ(wav, calls[0].name);
   EXPECT_EQ(nullptr, calls[0].module);
   EXPECT_EQ(0u, calls[0].flags);
+
+  const std::wstring name = L"actions-test-chime-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+  f.fileActions.Text5.SetText(name);
+  f.fileActions.Command10.Press();
+  ASSERT_EQ(1u, shown().size());
+  EXPECT_EQ(L"File copied at " + app + L"/", shown()[0].prompt);
+  EXPECT_EQ("RIFF", readBytes(app + L"\\" + name));
+  DeleteFileW((app + L"\\" + name).c_str());
+
+  boxes_->Answer(IDYES);
+  f.fileActions.Command22.Press();
+  ASSERT_EQ(2u, shown().size());
+  EXPECT_EQ(deleteQuestion(L""), shown()[1].prompt);
+  EXPECT_TRUE(exists(wav));
+  f.fileActions.Command8.Press();
+  EXPECT_EQ(2u, shown().size()) << "Run of an empty text starts nothing and says nothing";
+
   // Nothing selected: an empty name.
   select(-1);
   f.fileActions.Command4.Press();
   ASSERT_EQ(2u, calls.size());
   EXPECT_EQ(L"", calls[1].name);
-  EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(Actions, CopyTwiceUnderOneNameReplacesTheFirstCopy) {
