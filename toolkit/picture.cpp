@@ -130,12 +130,13 @@ PicturePtr DecodePicture(const std::wstring& path, int width, int height) {
     Raise(429);
   // A folder is no picture; the decoder would report it as access denied.
   const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD missing = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) Raise(481);
   Ref<IWICBitmapDecoder> decoder;
   HRESULT hr = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
                                                   WICDecodeMetadataCacheOnDemand, decoder.put());
   if (FAILED(hr)) {
-    if (attributes == INVALID_FILE_ATTRIBUTES) hr = HRESULT_FROM_WIN32(GetLastError());
+    if (missing != ERROR_SUCCESS) hr = HRESULT_FROM_WIN32(missing);
     RaiseOpenFailure(hr);
   }
   Ref<IWICBitmapFrameDecode> frame;
