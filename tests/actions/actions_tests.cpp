@@ -503,6 +503,9 @@ TEST_F(Actions, RunStartsThatFileWhenADecoyProgramExists) {
   ASSERT_TRUE(exists(helper)) << narrow(helper);
   const std::wstring folder = L"C:\\Program Files\\Dorvane Run Test " + std::to_wstring(GetCurrentProcessId());
   const std::wstring decoy = L"C:\\Program.exe";
+  // One left by an earlier run of this test that did not finish goes first;
+  // any other is not ours to touch.
+  if (exists(decoy) && readBytes(decoy) == readBytes(helper)) DeleteFileW(decoy.c_str());
   ASSERT_FALSE(exists(decoy)) << "a C:\\Program.exe of someone else's";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   struct Cleanup {
