@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,7 @@ int main() {
 
   const bool withDorvane = !dorvanePath.empty();
   Process dorvane;
-  HWND form1 = nullptr, text1 = nullptr, list1 = nullptr;
+  HWND form1 = nullptr, text1 = nullptr, list1 = nullptr, label20 = nullptr;
   if (withDorvane) {
     const std::wstring folder = dorvanePath.substr(0, dorvanePath.find_last_of(L'\\'));
     if (!dorvane.Start(dorvanePath, L"", folder)) return Fail(Narrow(dorvane.error()).c_str());
@@ -120,8 +121,10 @@ int main() {
       return Fail("Form1 did not appear");
     text1 = FindControl(form1, L"Text1");
     list1 = FindControl(form1, L"List1");
+    label20 = FindControl(form1, L"Label20");
     HWND text2 = FindControl(form1, L"Text2"), drive1 = FindControl(form1, L"Drive1");
-    if (!text1 || !text2 || !drive1 || !list1) return Fail("Form1 lacks Text1, Text2, Drive1 or List1");
+    if (!text1 || !text2 || !drive1 || !list1 || !label20)
+      return Fail("Form1 lacks Text1, Text2, Drive1, List1 or Label20");
     if (PickComboEntry(drive1, drive) < 0) {
       std::string entries;
       for (const auto& e : ComboEntries(drive1)) entries += " [" + Narrow(e) + "]";
@@ -159,13 +162,14 @@ int main() {
     std::vector<std::wstring> matches;
     matches.reserve(static_cast<size_t>(expect));
     const auto f0 = Clock::now();
-    bench::FloorWalk(drive, suffix, [&](const std::wstring& folder, const wchar_t* name) {
+    const long floorFolders = bench::FloorWalk(drive, suffix, [&](const std::wstring& folder, const wchar_t* name) {
       matches.push_back(folder + L"\\" + name);
     });
     const auto f1 = Clock::now();
     tFloor.push_back(Seconds(f0, f1));
 
     int listed = -1;
+    long counted = floorFolders;  // FOLDERS as Dorvane shows it
     std::wstring found = L"Result found: " + std::to_wstring(expect);
     if (withDorvane) {
       const auto d0 = Clock::now();
@@ -178,6 +182,7 @@ int main() {
       tDorvane.push_back(Seconds(d0, d1));
       ratios.push_back(tDorvane.back() / tFloor.back());
       listed = ListCount(list1);
+      counted = std::wcstol(WindowText(label20).c_str(), nullptr, 10);
       const auto lines = SplitLines(MessageBoxText(box));
       found = lines.size() > 8 ? lines[8] : L"?";
       AnswerMessageBox(box, IDOK);
@@ -204,6 +209,12 @@ int main() {
       counts_ok = false;
       std::printf("       counts differ from the expected %ld (summary: %s)\n", expect, Narrow(found).c_str());
     }
+    if (counted != floorFolders) {
+      counts_ok = false;
+      std::printf("       FOLDERS shows %ld, the floor entered %ld folders\n", counted, floorFolders);
+    }
+    if (r == rounds && counted == floorFolders)
+      std::printf("       FOLDERS: %ld, as many as the floor entered\n", counted);
   }
   std::printf("%-6s %9.3f %7s", "median", Median(tFloor), "");
   if (withDorvane) std::printf(" %9.3f %7s %7.2f", Median(tDorvane), "", Median(ratios));
