@@ -121,7 +121,8 @@ void ListBox::CreateWindowNow(HWND parentWindow) {
   ResetDesign();
   const Settings& s = spec_.settings;
   // A single-column list also scrolls sideways when an entry is wider than it.
-  DWORD style = LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL;
+  // A tab in an entry moves on to the next tab stop, as in a report's lines.
+  DWORD style = LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_USETABSTOPS | WS_VSCROLL | WS_HSCROLL;
   if (s.sorted) style |= LBS_SORT;
   if (s.columns > 0) style = (style & ~WS_VSCROLL) | LBS_MULTICOLUMN | WS_HSCROLL;
   DWORD ex = s.border == Border::None ? 0 : WS_EX_CLIENTEDGE;
@@ -256,7 +257,7 @@ void ListBox::AddItem(const std::wstring& item, int index) {
   HWND w = hWnd();
   int count = static_cast<int>(SendMessageW(w, LB_GETCOUNT, 0, 0));
   if (index < -1 || index > count) Raise(5);
-  if (count >= kListCapacity) Raise(7);
+  if (count >= Capacity()) Raise(7);
   SuspendRedraw();
   LRESULT r = index < 0 ? SendMessageW(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()))
                         : SendMessageW(w, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(item.c_str()));

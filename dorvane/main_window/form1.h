@@ -32,6 +32,7 @@
 // Handlers reach other forms through form1() and form2().
 #pragma once
 #include "toolkit/toolkit.h"
+#include "database/database_panel.h"
 #include "folder_tally.h"
 #include "trawler_host.h"
 
@@ -59,6 +60,8 @@ class Form1 : public tk::Form {
   FolderTally folders;       // folders the current or last search entered
 
   // Panels of the other subsystems, one member each (see above).
+  // The database panel lies above every other panel: it comes last.
+  DatabasePanel database{*this};
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();
