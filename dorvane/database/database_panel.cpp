@@ -62,10 +62,13 @@ void asReportFailure(Statement statement) {
 }  // namespace
 
 ListBoxLines::ListBoxLines(tk::ListBox& list, unsigned yieldInterval)
-    : list_(list), interval_(yieldInterval), lastYield_(GetTickCount()), count_(list.ListCount()) {}
+    : list_(list), window_(list.hWnd()), interval_(yieldInterval), lastYield_(GetTickCount()),
+      count_(list.ListCount()) {}
+
+bool ListBoxLines::Stopped() const { return tk::Ended() || list_.RawWindow() != window_; }
 
 void ListBoxLines::checkAlive() const {
-  if (tk::Ended() || !list_.RawWindow()) tk::Raise(5);
+  if (Stopped()) tk::Raise(5);
 }
 
 void ListBoxLines::Clear() {
@@ -158,11 +161,13 @@ void DatabasePanel::runReport(Report report) {
     ~Running() { flag = false; }
   } running(reporting_);
   tk::ResumeNext skip;
+  bool stopped = true;
   skip([&] {
     ListBoxLines lines(List3, yieldInterval_);
     report(lines);
+    stopped = lines.Stopped();
   });
-  if (tk::Ended() || !List3.RawWindow()) return;
+  if (stopped) return;  // the program ended, or the window went meanwhile
   skip([&] { Label34.SetCaption(std::to_wstring(List3.ListCount())); });
 }
 

@@ -15,7 +15,8 @@ namespace dorvane {
 // most every yieldInterval ms of writing it yields to the event loop, which
 // also repaints the list (its redraw is suspended while lines arrive). Once
 // the program ends or the list's form is unloaded, every call fails, so the
-// report stops. The last kReserve entries of the list's capacity are kept
+// report stops (a window made anew meanwhile, as a refresh does, is not the
+// one the report began in). The last kReserve entries of the list's capacity are kept
 // for the error reports: the first line that would take them fails with
 // error 7, and the lines after it (the error reports) find room.
 class ListBoxLines : public database::LineList {
@@ -26,10 +27,13 @@ class ListBoxLines : public database::LineList {
   void AddItem(const std::wstring& line) override;
   size_t ListCount() const override;
   int Yields() const { return yields_; }
+  // True once the program has ended or the list's window is gone.
+  bool Stopped() const;
 
  private:
   void checkAlive() const;
   tk::ListBox& list_;
+  HWND window_;
   unsigned interval_;
   DWORD lastYield_;
   int count_;

@@ -429,6 +429,34 @@ TEST_F(DatabasePanelTest, ALongReportListsEveryRecordAndStaysResponsive) {
               static_cast<unsigned long>(g_longestGap));
 }
 
+// The window made anew while a report runs (as a refresh does, from a click
+// that arrives through the report's yields): the report stops and writes
+// nothing into the new window's list.
+void CALLBACK refreshDuringReport(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (g_ticks++ == 0) {
+    form1().Unload();
+    form1().Show();
+  }
+}
+
+TEST_F(DatabasePanelTest, AReportStopsWhenItsWindowIsMadeAnew) {
+  writeBytes(app() + L"\\ADODEMO.MDB", authors(40000, [](int i) { return i % 9 + 1; }));
+  g_ticks = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, refreshDuringReport);
+  ASSERT_NE(0u, timer);
+  panel().setYieldIntervalForTests(5);
+  panel().Command20.Press();
+  panel().setYieldIntervalForTests(100);
+  KillTimer(nullptr, timer);
+  ASSERT_EQ(1, g_ticks) << "the window was made anew during the report";
+  EXPECT_TRUE(IsWindowVisible(form1().hWnd()));
+  EXPECT_EQ(0, panel().List3.ListCount()) << joined(entries(panel().List3));
+  EXPECT_EQ(L"0", panel().Label34.Caption());
+  EXPECT_FALSE(panel().Picture6.Visible()) << "the panel is hidden again, as at start";
+  EXPECT_TRUE(shown().empty());
+}
+
 // A list that fills before the report ends: the error reports still find
 // room, and say why the report stopped.
 TEST_F(DatabasePanelTest, AReportThatFillsItsListEndsWithTheReasonInTheList) {
