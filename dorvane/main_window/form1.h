@@ -38,6 +38,8 @@
 // Handlers reach other forms through form1() and form2().
 #pragma once
 #include "toolkit/toolkit.h"
+#include "actions/file_actions.h"
+#include "actions/picture_viewer.h"
 #include "database/database_panel.h"
 #include "folder_tally.h"
 #include "title_drag.h"
@@ -73,9 +75,13 @@ class Form1 : public tk::Form {
   TrawlerHost Trawler1;      // the search control instance
   FolderTally folders;       // folders the current or last search entered
 
-  // Panels of the other subsystems, one member each (see above).
-  // The database panel lies above every other panel: it comes last.
-  DatabasePanel database{*this};
+  // Panels of the other subsystems, one member each (see above). A later
+  // panel lies above an earlier one where they overlap: the saved paths
+  // (Picture2) below the viewer (Picture1), the viewer below the database
+  // panel (Picture6).
+  FileActions fileActions{*this};  // Run, Delete File, Play wav Sound, Copy Selected Filename
+  PictureViewer viewer{*this};     // Picture1 and the slideshow; List1's Click loads its boxes
+  DatabasePanel database{*this};   // Picture6: the table list and the ADO reports; Open MDB
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();
