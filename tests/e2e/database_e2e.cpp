@@ -4,7 +4,7 @@
 // reports, and reads the table list List2 and the report list List3 from
 // outside; then a found file that is no database, and Select without a path.
 //
-//   database_e2e_test.exe --dorvane=PATH --drive=N:
+//   database_e2e_test.exe --dorvane=PATH --drive=O:
 //
 // The drive must be empty but for a link "zlink" (with_drive.sh makes it
 // so); the test writes its databases there with our writer. ADODEMO.MDB
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
   }
   LocalFree(wargv);
   if (g_drive.size() != 2 || g_drive[1] != L':') {
-    fprintf(stderr, "usage: database_e2e_test --dorvane=PATH --drive=N:\n");
+    fprintf(stderr, "usage: database_e2e_test --dorvane=PATH --drive=O:\n");
     return 2;
   }
   return RUN_ALL_TESTS();
