@@ -92,7 +92,6 @@ void ListBoxLines::AddItem(const std::wstring& line) {
   ++count_;
   const DWORD now = GetTickCount();
   if (now - lastYield_ >= interval_) {
-    ++yields_;
     tk::DoEvents();
     lastYield_ = GetTickCount();
   }

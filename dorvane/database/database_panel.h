@@ -26,7 +26,6 @@ class ListBoxLines : public database::LineList {
   void Clear() override;
   void AddItem(const std::wstring& line) override;
   size_t ListCount() const override;
-  int Yields() const { return yields_; }
   // True once the program has ended or the list's window is gone.
   bool Stopped() const;
 
@@ -38,7 +37,6 @@ class ListBoxLines : public database::LineList {
   DWORD lastYield_;
   int count_;
   bool overflowed_ = false;
-  int yields_ = 0;
 };
 
 class DatabasePanel : tk::FormPart {
