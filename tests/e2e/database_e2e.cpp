@@ -50,6 +50,21 @@ bool WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes)
   return ok;
 }
 
+// Dorvane shows its agreement on a first start and goes on to the main window
+// on later ones, which its first-use record tells apart: the suite writes the
+// record as a first start would when there is none, and removes it again.
+const wchar_t kRecord[] = L"C:\\SAVE\\KV\\kv001.txt";
+bool g_wroteRecord = false;
+
+void WriteFirstUseRecordIfMissing() {
+  if (GetFileAttributesW(kRecord) != INVALID_FILE_ATTRIBUTES) return;
+  char date[64] = "";
+  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, sizeof date);
+  const std::string text = std::string("https://www.kelvarin.example/\r\nDeveloper: quennick\r\n") +
+                           "https://social.kelvarin.example/quennick\r\nDorvane\r\n" + date + "\r\n";
+  g_wroteRecord = WriteFileBytes(kRecord, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 std::wstring Database() { return g_drive + L"\\Office\\Sales\\Orders.mdb"; }
 std::wstring NoDatabase() { return g_drive + L"\\Notes\\shopping.mdb"; }
 
@@ -64,6 +79,10 @@ class DatabaseEndToEnd : public ::testing::Test {
     db.add_table("Customers", {{"Id", wr::ColumnType::Long}});
     ASSERT_TRUE(WriteFileBytes(Database(), db.build()));
     ASSERT_TRUE(WriteFileBytes(NoDatabase(), std::vector<uint8_t>(3000, 'x')));
+    WriteFirstUseRecordIfMissing();
+  }
+  static void TearDownTestSuite() {
+    if (g_wroteRecord) DeleteFileW(kRecord);
   }
 
   void SetUp() override {
