@@ -50,6 +50,7 @@ struct Settings {
   bool hScroll = false;
   bool sorted = false;              // list and combo boxes
   int columns = 0;                  // list boxes: 0 one column; n: n columns, horizontal scrolling
+  int capacity = 0;                 // list boxes: 0 the standard 32,767 entries; n: n entries
   ComboStyle comboStyle = ComboStyle::Dropdown;
   std::vector<const wchar_t*> items;  // initial list of list and combo boxes
   bool graphical = false;           // buttons: graphical style showing the back colour
@@ -85,6 +86,7 @@ struct Settings {
   Settings HScroll() const { auto s = *this; s.hScroll = true; return s; }
   Settings Sorted() const { auto s = *this; s.sorted = true; return s; }
   Settings Columns(int n) const { auto s = *this; s.columns = n; return s; }
+  Settings Capacity(int n) const { auto s = *this; s.capacity = n; return s; }
   Settings Style(ComboStyle st) const { auto s = *this; s.comboStyle = st; return s; }
   Settings Items(std::vector<const wchar_t*> list) const { auto s = *this; s.items = std::move(list); return s; }
   Settings Graphical() const { auto s = *this; s.graphical = true; return s; }

@@ -121,7 +121,8 @@ void ListBox::CreateWindowNow(HWND parentWindow) {
   ResetDesign();
   const Settings& s = spec_.settings;
   // A single-column list also scrolls sideways when an entry is wider than it.
-  DWORD style = LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL;
+  // A tab in an entry moves on to the next tab stop, as in a report's lines.
+  DWORD style = LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_USETABSTOPS | WS_VSCROLL | WS_HSCROLL;
   if (s.sorted) style |= LBS_SORT;
   if (s.columns > 0) style = (style & ~WS_VSCROLL) | LBS_MULTICOLUMN | WS_HSCROLL;
   DWORD ex = s.border == Border::None ? 0 : WS_EX_CLIENTEDGE;
@@ -274,9 +275,25 @@ void ListBox::FlushRedraw() {
 
 void ListBox::AddItem(const std::wstring& item, int index) {
   HWND w = hWnd();
+  if (index < 0 && !spec_.settings.sorted) {
+    // At the end of an unsorted list the new entry's index is the count it
+    // found, so one message both adds and tells whether the list was full;
+    // it goes to the list box's own procedure at once, as the subclass would
+    // pass it on untouched. Under Wine each message sent costs about a
+    // microsecond, and a report adds a hundred thousand lines.
+    SuspendRedraw();
+    const LRESULT at = CallOriginal(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    if (at == LB_ERR || at == LB_ERRSPACE) Raise(7);
+    if (at >= Capacity()) {
+      SendMessageW(w, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+      Raise(7);
+    }
+    NoteEntryWidth(item);
+    return;
+  }
   int count = static_cast<int>(SendMessageW(w, LB_GETCOUNT, 0, 0));
   if (index < -1 || index > count) Raise(5);
-  if (count >= kListCapacity) Raise(7);
+  if (count >= Capacity()) Raise(7);
   SuspendRedraw();
   LRESULT r = index < 0 ? SendMessageW(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()))
                         : SendMessageW(w, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(item.c_str()));

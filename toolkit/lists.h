@@ -60,6 +60,9 @@ class ListBox : public Control, private detail::Deferred {
   void SetListIndex(int index);  // raises Click; -1 clears; error 380 out of range
   std::wstring List(int index);  // empty text outside the list
   std::wstring Text();           // the selected entry
+  // Entries it holds at most: kListCapacity unless its design sets another
+  // (a report list that may hold more than a 16-bit index counts).
+  int Capacity() const { return spec_.settings.capacity > 0 ? spec_.settings.capacity : kListCapacity; }
   int TopIndex();
   void SetTopIndex(int i);
 

@@ -126,9 +126,15 @@ void database_information(LineList& list, const std::wstring& app_folder, LastEr
       // at the first record, as the loop would first look them up.
       const ado::FieldList fields = o.recordset->Fields();
       const ado::Field first = fields.Item(0), second = fields.Item(1), born = fields.Item(L"Year Born");
+      std::wstring line;  // one buffer for every record's line
       while (!o.recordset->Eof()) {
-        list.AddItem(tab + first.Value().to_text() + L" | " + second.Value().to_text() + L" | " +
-                     born.Value().to_text());
+        line.assign(tab);
+        line += first.Value().to_text();
+        line += L" | ";
+        line += second.Value().to_text();
+        line += L" | ";
+        line += born.Value().to_text();
+        list.AddItem(line);
         o.recordset->MoveNext();
       }
     }

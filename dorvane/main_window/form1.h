@@ -40,6 +40,7 @@
 #include "toolkit/toolkit.h"
 #include "actions/file_actions.h"
 #include "actions/picture_viewer.h"
+#include "database/database_panel.h"
 #include "folder_tally.h"
 #include "title_drag.h"
 #include "trawler_host.h"
@@ -80,6 +81,7 @@ class Form1 : public tk::Form {
   // panel (Picture6).
   FileActions fileActions{*this};  // Run, Delete File, Play wav Sound, Copy Selected Filename
   PictureViewer viewer{*this};     // Picture1 and the slideshow; List1's Click loads its boxes
+  DatabasePanel database{*this};   // Picture6: the table list and the ADO reports; Open MDB
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();

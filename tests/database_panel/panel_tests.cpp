@@ -1,0 +1,497 @@
+// The database panel on the real main window: Open MDB and Close, Select on
+// files our writer makes, on every shared fixture and on damaged copies of
+// them, and the two reports with ADODEMO.MDB missing, present and holding a
+// table too large for a standard list. The path reaches the panel as a user
+// gives it: a result of List1 is clicked and the status mirror (its timer
+// advanced by hand) copies it into Label31.
+//
+//   database_panel_tests FIXTURES_FOLDER ADODEMO.MDB
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "build_settings.h"
+#include "forms.h"
+#include "search_times.h"
+#include "support/remove_tree.h"
+#include "table_list.h"
+#include "writer.h"
+
+using namespace dorvane;
+using Strings = std::vector<std::wstring>;
+namespace wr = jet::write;
+
+namespace {
+
+std::wstring g_fixtures;  // folder of the shared .mdb files (may be absent)
+std::wstring g_adodemo;   // ADODEMO.MDB as the build made it
+
+std::string narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
+  return s;
+}
+
+std::wstring widen(const char* s) {
+  std::wstring w;
+  while (*s) w += static_cast<wchar_t>(static_cast<unsigned char>(*s++));
+  return w;
+}
+
+std::vector<uint8_t> readBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  uint8_t buf[65536];
+  DWORD got = 0;
+  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.insert(bytes.end(), buf, buf + got);
+  CloseHandle(f);
+  return bytes;
+}
+
+void writeBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, f) << narrow(path);
+  DWORD put = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(f);
+}
+
+bool haveFixtures() { return !g_fixtures.empty() && !readBytes(g_fixtures + L"\\nwind.mdb").empty(); }
+
+Strings entries(tk::ListBox& list) {
+  Strings out;
+  for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
+  return out;
+}
+
+std::string joined(const Strings& lines) {
+  std::string out;
+  for (const auto& l : lines) out += "\n    [" + narrow(l) + "]";
+  return out;
+}
+
+// An Authors table as the reports read it; ids from id(i).
+std::vector<uint8_t> authors(int rows, int (*id)(int)) {
+  wr::DatabaseWriter db;
+  wr::TableWriter& t = db.add_table("Authors", {{"Au_ID", wr::ColumnType::Long},
+                                                {"Author", wr::ColumnType::Text, 50},
+                                                {"Year Born", wr::ColumnType::Integer}});
+  for (int i = 0; i < rows; ++i)
+    t.add_row({int64_t(id(i)), "Author " + std::to_string(i),
+               i % 3 ? wr::Value{int64_t(1900 + i % 100)} : wr::Value{wr::Null{}}});
+  return db.build();
+}
+
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+
+// The main window is shown once for all tests (a load costs seconds under
+// Wine); each test gets its own folder and a panel as at start.
+class DatabasePanelTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    clock_ = new tk::ManualClock;  // the timers of the forms fire when advanced
+    form1().Show();
+  }
+  static void TearDownTestSuite() {
+    form1().Unload();
+    form2().Unload();
+    delete clock_;
+    clock_ = nullptr;
+  }
+  void SetUp() override {
+    wchar_t name[64];
+    wsprintfW(name, L"C:\\dorvane-dbpanel-%lu", GetCurrentProcessId());
+    folder_ = name;
+    testsupport::RemoveTree(folder_);
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(app().c_str(), nullptr));
+    panel().setFolderForTests(app());
+    boxes_ = std::make_unique<tk::MsgBoxScript>();
+    panel().List2.Clear();
+    panel().List3.Clear();
+    panel().Label30.SetCaption(L"0");
+    panel().Label34.SetCaption(L"0");
+    panel().Picture6.SetVisible(true);
+    form1().List1.Clear();
+    form1().Text3.SetText(L"");
+    clock_->Advance(1);
+  }
+  void TearDown() override {
+    boxes_.reset();
+    panel().setFolderForTests(L"");
+    testsupport::RemoveTree(folder_);
+  }
+
+  static DatabasePanel& panel() { return form1().database; }
+  std::wstring file(const std::wstring& name) const { return folder_ + L"\\" + name; }
+  std::wstring app() const { return folder_ + L"\\app"; }
+  const std::vector<tk::MsgBoxRecord>& shown() const { return boxes_->Shown(); }
+
+  // The user clicks a result naming path; the mirror's next tick copies it.
+  void pick(const std::wstring& path) {
+    form1().List1.Clear();
+    form1().List1.AddItem(path);
+    form1().List1.SetListIndex(0);
+    clock_->Advance(1);
+    ASSERT_EQ(path, form1().Label31.Caption());
+  }
+  Strings selectTables(const std::wstring& path) {
+    pick(path);
+    panel().Command18.Press();
+    return entries(panel().List2);
+  }
+  Strings report(tk::CommandButton& button) {
+    button.Press();
+    Strings lines = entries(panel().List3);
+    EXPECT_EQ(std::to_wstring(lines.size()), panel().Label34.Caption());
+    return lines;
+  }
+
+  static tk::ManualClock* clock_;
+  std::wstring folder_;
+  std::unique_ptr<tk::MsgBoxScript> boxes_;
+};
+tk::ManualClock* DatabasePanelTest::clock_ = nullptr;
+
+TEST_F(DatabasePanelTest, OpenAndCloseShowThePanelAboveTheWindowAndKeepItsLists) {
+  panel().Picture6.SetVisible(false);
+  EXPECT_FALSE(IsWindowVisible(panel().Picture6.hWnd()));
+  panel().Command17.Press();
+  EXPECT_TRUE(IsWindowVisible(panel().Picture6.hWnd()));
+  // it covers Open MDB itself and the search controls, not the results list
+  RECT panelRect, button, list1;
+  GetWindowRect(panel().Picture6.hWnd(), &panelRect);
+  GetWindowRect(panel().Command17.hWnd(), &button);
+  GetWindowRect(form1().List1.hWnd(), &list1);
+  POINT mid{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  EXPECT_TRUE(PtInRect(&panelRect, mid));
+  HWND atButton = WindowFromPoint(mid);
+  EXPECT_TRUE(atButton == panel().Picture6.hWnd() || IsChild(panel().Picture6.hWnd(), atButton));
+  EXPECT_LE(list1.bottom, panelRect.top);
+
+  wr::DatabaseWriter db;
+  db.add_table("Orders", {{"A", wr::ColumnType::Long}});
+  writeBytes(file(L"a.mdb"), db.build());
+  EXPECT_EQ(Strings{L"Orders"}, selectTables(file(L"a.mdb")));
+  report(panel().Command20);
+  const Strings reportLines = entries(panel().List3);
+  panel().Command19.Press();
+  EXPECT_FALSE(IsWindowVisible(panel().Picture6.hWnd()));
+  panel().Command17.Press();
+  EXPECT_EQ(Strings{L"Orders"}, entries(panel().List2));
+  EXPECT_EQ(L"1", panel().Label30.Caption());
+  EXPECT_EQ(reportLines, entries(panel().List3));
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(DatabasePanelTest, SelectWithAnEmptyPathBoxAsksForOneAndKeepsTheList) {
+  panel().List2.AddItem(L"Kept");
+  panel().Label30.SetCaption(L"1");
+  form1().Label31.SetCaption(L"C:\\stale.mdb");
+  panel().Command18.Press();
+  ASSERT_EQ(1u, shown().size());
+  EXPECT_EQ(L"Select database file path", shown()[0].prompt);
+  EXPECT_EQ(0, shown()[0].style);
+  EXPECT_EQ(DORVANE_TITLE, shown()[0].title);
+  EXPECT_EQ(Strings{L"Kept"}, entries(panel().List2));
+  EXPECT_EQ(L"1", panel().Label30.Caption());
+}
+
+TEST_F(DatabasePanelTest, SelectListsThePlainTablesOfEachKindOfFile) {
+  wr::DatabaseWriter mixed;
+  mixed.add_table("Plain", {{"A", wr::ColumnType::Long}});
+  mixed.add_table("Secret", {{"A", wr::ColumnType::Long}}, {true});
+  mixed.add_linked_table("Linked", "other.mdb", "T");
+  mixed.add_odbc_table("Remote", "ODBC;DSN=x", "dbo.T");
+  mixed.add_table("another", {{"A", wr::ColumnType::Long}});
+  writeBytes(file(L"mixed.mdb"), mixed.build());
+  wr::DatabaseWriter systemOnly;
+  writeBytes(file(L"system.mdb"), systemOnly.build());
+  writeBytes(file(L"notes.mdb"), std::vector<uint8_t>(10000, 'x'));
+  writeBytes(file(L"empty.mdb"), {});
+
+  struct Case { const wchar_t* path; Strings want; };
+  const Case cases[] = {
+      {L"mixed.mdb", {L"another", L"Plain"}},  // no hidden, linked or ODBC table
+      {L"system.mdb", {}},
+      {L"notes.mdb", {}},                      // no Access database
+      {L"empty.mdb", {}},
+      {L"missing.mdb", {}},
+      {L"", {}},                               // the folder itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(narrow(c.path));
+    panel().List2.AddItem(L"left from before");
+    EXPECT_EQ(c.want, selectTables(file(c.path)));
+    EXPECT_EQ(std::to_wstring(c.want.size()), panel().Label30.Caption());
+    // a second Select gives the same list, not a doubled one
+    panel().Command18.Press();
+    EXPECT_EQ(c.want, entries(panel().List2));
+  }
+  EXPECT_TRUE(shown().empty()) << "a file that cannot be opened shows no message";
+}
+
+TEST_F(DatabasePanelTest, ManyNamesRunOnIntoTheSecondColumnAndScrollSideways) {
+  wr::DatabaseWriter many;
+  Strings want;
+  for (int i = 1; i <= 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Table%02d", i);
+    many.add_table(name, {{"A", wr::ColumnType::Long}});
+    want.push_back(widen(name));
+  }
+  writeBytes(file(L"many.mdb"), many.build());
+  EXPECT_EQ(want, selectTables(file(L"many.mdb")));
+  EXPECT_EQ(L"40", panel().Label30.Caption());
+  tk::DoEvents();  // the list is drawn again at the next repaint moment
+
+  HWND list = panel().List2.hWnd();
+  RECT client, first, second, last;
+  GetClientRect(list, &client);
+  SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  const int perColumn = std::max<int>(1, client.bottom / std::max<int>(1, first.bottom - first.top));
+  ASSERT_LT(perColumn, 40);
+  SendMessageW(list, LB_GETITEMRECT, perColumn, reinterpret_cast<LPARAM>(&second));
+  EXPECT_EQ(first.top, second.top) << "the entry after a full column heads the next";
+  EXPECT_GE(second.left, first.right);
+  EXPECT_LT(second.left, client.right) << "the second column is in view";
+  SendMessageW(list, LB_GETITEMRECT, 39, reinterpret_cast<LPARAM>(&last));
+  EXPECT_GT(last.left, client.right) << "the rest lies to the right";
+  SCROLLINFO info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(list, SB_HORZ, &info));
+  EXPECT_GT(info.nMax, 1) << "a horizontal scroll bar reaches the further columns";
+  EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & LBS_MULTICOLUMN);
+}
+
+TEST_F(DatabasePanelTest, EveryFixtureAndEveryDamagedCopyLeavesTheWindowWorking) {
+  if (!haveFixtures()) GTEST_SKIP() << "shared fixtures not found";
+  int fixtures = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW((g_fixtures + L"\\*.mdb").c_str(), &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  do {
+    const std::wstring path = g_fixtures + L"\\" + found.cFileName;
+    SCOPED_TRACE(narrow(path));
+    const Strings listed = selectTables(path);
+    EXPECT_FALSE(listed.empty());
+    EXPECT_EQ(database::plain_table_names(path), listed);  // the engine's list, checked against mdbtools
+    ++fixtures;
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  EXPECT_GE(fixtures, 7);
+
+  // Damaged and foreign copies: truncated, scrambled, looping, protected,
+  // Access 2007. The list holds whatever could be read; the count follows.
+  struct Hostile { std::string what; std::vector<uint8_t> bytes; };
+  std::vector<Hostile> files;
+  for (const wchar_t* name : {L"testV1997.mdb", L"nwind.mdb", L"test2V1997.mdb"}) {
+    const auto original = readBytes(g_fixtures + L"\\" + name);
+    ASSERT_GT(original.size(), 8192u);
+    const size_t page = original[0x14] == 0 ? 2048 : 4096;
+    const std::string base = narrow(name);
+    for (size_t cut : {size_t(100), page, 3 * page, original.size() / 2})
+      files.push_back({base + " cut at " + std::to_string(cut),
+                       std::vector<uint8_t>(original.begin(), original.begin() + long(cut))});
+    std::mt19937 random(5);
+    for (int round = 0; round < 4; ++round) {
+      auto b = original;
+      for (int k = 0; k < 40; ++k) b[page + random() % (b.size() - page)] = uint8_t(random());
+      files.push_back({base + " scrambled " + std::to_string(round), b});
+    }
+    auto looping = original;  // the catalog's definition continues on itself
+    const uint32_t self = 2;
+    std::memcpy(looping.data() + 2 * page + 4, &self, 4);
+    files.push_back({base + " looping definition", looping});
+    auto password = original;
+    password[0x42] ^= 'p';
+    files.push_back({base + " password", password});
+    auto ace = original;
+    std::memcpy(ace.data() + 4, "Standard ACE DB", 15);
+    files.push_back({base + " Access 2007", ace});
+  }
+  for (const Hostile& f : files) {
+    SCOPED_TRACE(f.what);
+    writeBytes(file(L"h.mdb"), f.bytes);
+    const DWORD t0 = GetTickCount();
+    const Strings listed = selectTables(file(L"h.mdb"));
+    EXPECT_LT(GetTickCount() - t0, 10000u) << "no hang";
+    EXPECT_EQ(std::to_wstring(listed.size()), panel().Label30.Caption());
+    for (const auto& n : listed) EXPECT_FALSE(n.empty());
+  }
+  EXPECT_TRUE(shown().empty());
+  // the window still answers
+  EXPECT_TRUE(IsWindowVisible(form1().hWnd()));
+  EXPECT_EQ(Strings{}, selectTables(file(L"none.mdb")));
+}
+
+TEST_F(DatabasePanelTest, ReportsWithoutTheDatabaseEndInTheirErrorReports) {
+  const Strings info = report(panel().Command20);
+  ASSERT_GE(info.size(), 3u + 1 + 8 + 4) << joined(info);
+  EXPECT_EQ(L"Opening Access Database ADODEMO.MDB...", info[0]);
+  EXPECT_EQ(L"\t...Assumes ADODEMO.MDB is in the same directory", info[1]);
+  EXPECT_EQ(L"\t...With Error Handling Using Connection Object", info[2]);
+  EXPECT_EQ(L"*** ADO ERROR CONDITION! ***", info[3]);
+  EXPECT_EQ(L"ADO Error #1:", info[4]);
+  EXPECT_EQ(0u, (info.size() - 3 - 1 - 4) % 8) << "eight lines per provider error" << joined(info);
+  const size_t g = info.size() - 4;
+  EXPECT_EQ(L"*** ERROR CONDITION! ***", info[g]);
+  EXPECT_EQ(L"Zel Error # " + panel().lastError().number, info[g + 1]);
+  EXPECT_EQ(L"\tGenerated by " + panel().lastError().source, info[g + 2]);
+  EXPECT_EQ(L"\tDescription  " + panel().lastError().description, info[g + 3]);
+  EXPECT_FALSE(panel().lastError().description.empty());
+
+  const Strings props = report(panel().Command21);
+  ASSERT_GE(props.size(), 1u + 4);
+  EXPECT_EQ(L"*** ADO ERROR CONDITION! ***", props[0]) << "the two reports alone";
+  EXPECT_EQ(L"*** ERROR CONDITION! ***", props[props.size() - 4]);
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(DatabasePanelTest, ReportsOnTheDemoDatabaseSucceed) {
+  writeBytes(app() + L"\\ADODEMO.MDB", readBytes(g_adodemo));
+  const Strings info = report(panel().Command20);
+  ASSERT_FALSE(info.empty());
+  EXPECT_EQ(L"*** Success! ***", info.back()) << joined(info);
+  const auto dump = std::find(info.begin(), info.end(), L"Dumping contents of each record...");
+  const auto columns = std::find(info.begin(), info.end(), L"Dumping properties of each column in the recordset...");
+  ASSERT_LT(dump, columns);
+  EXPECT_EQ(9, columns - dump - 1) << "authors 1 to 9";
+  EXPECT_EQ(0, (info.end() - 1 - (columns + 1)) % 10) << "ten lines per column";
+  EXPECT_EQ(L"\t1 | ", (dump + 1)->substr(0, 5));
+
+  const Strings props = report(panel().Command21);
+  EXPECT_EQ(L"*** Success! ***", props.back()) << joined(props);
+  std::vector<size_t> headers;
+  for (size_t i = 0; i < props.size(); ++i)
+    if (props[i].rfind(L"*** *** ***", 0) == 0) headers.push_back(i);
+  ASSERT_EQ(4u, headers.size());
+  headers.push_back(props.size() - 1);
+  for (size_t k = 0; k + 1 < headers.size(); ++k) {
+    EXPECT_EQ(0u, (headers[k + 1] - headers[k] - 1) % 4) << "four lines per property, dump " << k;
+    EXPECT_EQ(L"\tName = ", props[headers[k] + 1].substr(0, 8));
+  }
+  EXPECT_TRUE(shown().empty());
+}
+
+// The event loop's turns during a long report, and the longest gap between
+// them; the second turn presses both report buttons.
+int g_ticks;
+DWORD g_longestGap, g_lastTick;
+void CALLBACK duringLongReport(HWND, UINT, UINT_PTR, DWORD) {
+  const DWORD now = GetTickCount();
+  g_longestGap = std::max(g_longestGap, now - g_lastTick);
+  g_lastTick = now;
+  if (++g_ticks == 2) {
+    form1().database.Command21.Press();
+    form1().database.Command20.Press();
+  }
+}
+
+// A replaced ADODEMO.MDB whose authors all have ids below 10: the report
+// lists 40,000 records, more than a standard list holds, and yields while
+// it writes. A click on a report button that arrives through those yields
+// starts no second report.
+TEST_F(DatabasePanelTest, ALongReportListsEveryRecordAndStaysResponsive) {
+  constexpr int kRows = 40000;
+  writeBytes(app() + L"\\ADODEMO.MDB", authors(kRows, [](int i) { return i % 9 + 1; }));
+  g_ticks = 0;
+  g_longestGap = 0;
+  g_lastTick = GetTickCount();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, duringLongReport);
+  ASSERT_NE(0u, timer);
+  g_lastTick = GetTickCount();
+  panel().setYieldIntervalForTests(5);
+  const Strings info = report(panel().Command20);
+  panel().setYieldIntervalForTests(100);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(L"*** Success! ***", info.back());
+  const auto dump = std::find(info.begin(), info.end(), L"Dumping contents of each record...");
+  const auto columns = std::find(info.begin(), info.end(), L"Dumping properties of each column in the recordset...");
+  EXPECT_EQ(kRows, columns - dump - 1);
+  EXPECT_EQ(L"Opening Access Database ADODEMO.MDB...", info[0]) << "one report, not restarted";
+  EXPECT_EQ(1, std::count(info.begin(), info.end(), L"*** Success! ***"));
+  EXPECT_GE(g_ticks, 3) << "the event loop ran during the report";
+  std::printf("  report of %d records: %d timer turns, longest gap %lu ms\n", kRows, g_ticks,
+              static_cast<unsigned long>(g_longestGap));
+}
+
+// The window made anew while a report runs (as a refresh does, from a click
+// that arrives through the report's yields): the report stops and writes
+// nothing into the new window's list.
+void CALLBACK refreshDuringReport(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (g_ticks++ == 0) {
+    form1().Unload();
+    form1().Show();
+  }
+}
+
+TEST_F(DatabasePanelTest, AReportStopsWhenItsWindowIsMadeAnew) {
+  writeBytes(app() + L"\\ADODEMO.MDB", authors(40000, [](int i) { return i % 9 + 1; }));
+  g_ticks = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, refreshDuringReport);
+  ASSERT_NE(0u, timer);
+  panel().setYieldIntervalForTests(5);
+  panel().Command20.Press();
+  panel().setYieldIntervalForTests(100);
+  KillTimer(nullptr, timer);
+  ASSERT_EQ(1, g_ticks) << "the window was made anew during the report";
+  EXPECT_TRUE(IsWindowVisible(form1().hWnd()));
+  EXPECT_EQ(0, panel().List3.ListCount()) << joined(entries(panel().List3));
+  EXPECT_EQ(L"0", panel().Label34.Caption());
+  EXPECT_FALSE(panel().Picture6.Visible()) << "the panel is hidden again, as at start";
+  EXPECT_TRUE(shown().empty());
+}
+
+// A list that fills before the report ends: the error reports still find
+// room, and say why the report stopped.
+TEST_F(DatabasePanelTest, AReportThatFillsItsListEndsWithTheReasonInTheList) {
+  tk::Form small({L"FormSmall", L"", 0, 0, 4000, 3000, tk::FormSet()},
+                 {{L"ListSmall", tk::Kind::ListBox, L"", 0, 0, 3000, 2000, tk::Set().Capacity(1000)}});
+  small.Load();
+  writeBytes(app() + L"\\ADODEMO.MDB", authors(2000, [](int i) { return i + 1; }));
+  tk::ListBox& list = small.Get<tk::ListBox>(L"ListSmall");
+  ListBoxLines lines(list);
+  database::LastErrorTexts last;
+  database::database_information(lines, app(), last, 5000);
+  const Strings got = entries(list);
+  ASSERT_GE(got.size(), 5u);
+  EXPECT_LE(got.size(), 1000u);
+  EXPECT_EQ(L"*** ERROR CONDITION! ***", got[got.size() - 4]);
+  EXPECT_EQ(L"Zel Error # 7", got[got.size() - 3]);
+  EXPECT_EQ(L"\tDescription  Out of memory", got.back());
+  EXPECT_EQ(L"7", last.number);
+  small.Unload();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  int wargc = 0;
+  wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
+  std::vector<std::wstring> args;
+  for (int i = 1; i < wargc; ++i)
+    if (wargv[i][0] != L'-') args.push_back(wargv[i]);
+  LocalFree(wargv);
+  if (args.size() > 0) g_fixtures = args[0];
+  if (args.size() > 1) g_adodemo = args[1];
+  for (std::wstring* p : {&g_fixtures, &g_adodemo})
+    for (wchar_t& c : *p)
+      if (c == L'/') c = L'\\';
+  return RUN_ALL_TESTS();
+}
