@@ -32,7 +32,10 @@
 // Handlers reach other forms through form1() and form2().
 #pragma once
 #include "toolkit/toolkit.h"
+#include "all_drives.h"
 #include "folder_tally.h"
+#include "saved_paths/saved_paths_panel.h"
+#include "status_strip.h"
 #include "trawler_host.h"
 
 namespace dorvane {
@@ -58,10 +61,23 @@ class Form1 : public tk::Form {
   TrawlerHost Trawler1;      // the search control instance
   FolderTally folders;       // folders the current or last search entered
 
-  // Panels of the other subsystems, one member each (see above).
+  // Panels of the other subsystems, one member each (see above). The
+  // all-drives buttons come before the saved-paths panel, which covers
+  // Command9 when shown; the viewer and database panels lie above it.
+  AllDrives allDrives{*this};
+  SavedPathsPanel savedPaths{*this};
+  StatusStrip statusStrip{*this};
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();
+  // One walk of the search control, as every search command makes it: the
+  // window disabled (until enableAfterWalk, after the command's last walk),
+  // Text2's folder searched for Text1's pattern into List1, and a start
+  // folder that cannot be read reported. quietWithoutDrive skips the report
+  // for a drive letter the system lacks (the all-drives search tries letters
+  // by count, not by what exists).
+  void walk(bool quietWithoutDrive = false);
+  void enableAfterWalk();
 
  private:
   void load();
@@ -70,7 +86,6 @@ class Form1 : public tk::Form {
   void drive1Change();
   void list1Click();
   void disableForWalk();
-  void enableAfterWalk();
   void reportFailedStart(const std::wstring& folder, const tk::Error& error);
 
   HWND focusBeforeWalk_ = nullptr;
