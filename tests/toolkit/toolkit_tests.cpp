@@ -359,6 +359,13 @@ TEST(Keys, TabFollowsTheTabOrderAndAccessKeysPress) {
   EXPECT_EQ(1, got);
   f.Text1.SetVisible(false);
   EXPECT_THROW(f.Text1.SetFocus(), tk::Error);
+  // A disabled form takes no focus either: keys would reach the control.
+  f.Text1.SetVisible(true);
+  f.SetEnabled(false);
+  EXPECT_THROW(f.Text2.SetFocus(), tk::Error);
+  f.SetEnabled(true);
+  f.Text2.SetFocus();
+  EXPECT_EQ(&f.Text2, f.ActiveControl());
 }
 
 TEST(Clock, ManualClockFiresDueTimersInOrder) {
