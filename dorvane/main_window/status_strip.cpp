@@ -41,6 +41,9 @@ StatusReadout::StatusReadout(tk::Form& form)
       Timer3(form.Get<tk::Timer>(L"Timer3")),
       Command1(form.Get<tk::CommandButton>(L"Command1")) {
   Timer3.Tick = [this] { tick(); };
+  // While a socket message of one tick stands open the next ticks still
+  // refresh the memory and user texts (they skip the host name meanwhile).
+  Timer3.SetReentrant(true);
 }
 
 void StatusReadout::tick() {

@@ -710,6 +710,25 @@ TEST(Clock, ATimerIsNotReenteredWhileItsHandlerRuns) {
   EXPECT_EQ(2, ticks);
 }
 
+TEST(Clock, AReentrantTimerTicksOnInsideItsOwnHandler) {
+  tk::ManualClock clock;
+  SampleForm f;
+  f.Timer1.SetReentrant(true);
+  int ticks = 0, depth = 0, deepest = 0;
+  f.Timer1.Tick = [&] {
+    ++ticks;
+    deepest = std::max(deepest, ++depth);
+    if (ticks == 1) clock.Advance(f.Timer1.Interval() * 3);  // a message box standing open
+    --depth;
+  };
+  f.Load();
+  clock.Advance(f.Timer1.Interval());
+  EXPECT_EQ(2, deepest);
+  EXPECT_EQ(4, ticks) << "three ticks ran inside the first";
+  clock.Advance(f.Timer1.Interval());
+  EXPECT_EQ(5, ticks);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
