@@ -41,6 +41,7 @@ inside() {
   # The processes of this prefix's session, by their environment.
   ours() { for p in $(pgrep -f "$1" || true); do
              [ -r /proc/$p/environ ] || continue
+             [ "$(cat /proc/$p/comm 2>/dev/null)" = bash ] && continue  # a shell naming it
              tr '\0' '\n' < /proc/$p/environ 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo $p
            done 2>/dev/null; }
   dorvane=$(ours 'Dorvane.exe' | head -n1)
@@ -70,24 +71,27 @@ inside() {
   wine taskkill /IM Dorvane.exe >/dev/null 2>&1
   wait $runner 2>/dev/null || true
 
-  # The floor: a bare message loop with a 1 ms timer, measured the same way.
+  # The floors: a bare message loop woken as often as a 1 ms timer fires (every
+  # 10 ms), by a system timer and by a wait with a time-out, measured the same
+  # way.
   if [ -f "$build/out/idle_timer_floor.exe" ]; then
-    wineserver -w
-    wine "$build/out/idle_timer_floor.exe" >/dev/null 2>&1 &
-    floor_runner=$!
-    sleep 4
-    floor=$(ours 'idle_timer_floor.exe' | head -n1)
-    server=$(ours 'wineserver' | head -n1)
-    f0=$(ticks $floor); s0=$(ticks $server)
-    sleep "$seconds"
-    f1=$(ticks $floor); s1=$(ticks $server)
-    echo "floor: a bare loop with a 1 ms timer, over $seconds s:"
-    echo "  idle_timer_floor.exe       $(pct $f0 $f1) %"
-    echo "  wineserver                 $(pct $s0 $s1) %"
-    echo "  together                   $(awk -v a="$(pct $f0 $f1)" -v b="$(pct $s0 $s1)" 'BEGIN { printf "%.2f", a + b }') %"
-    kill "$floor_runner" 2>/dev/null
-    wine taskkill /F /IM idle_timer_floor.exe >/dev/null 2>&1
-    wait "$floor_runner" 2>/dev/null || true
+    for mode in timer wait; do
+      wineserver -w
+      wine "$build/out/idle_timer_floor.exe" $mode >/dev/null 2>&1 &
+      floor_runner=$!
+      sleep 4
+      floor=$(ours 'idle_timer_floor.exe' | head -n1)
+      server=$(ours 'wineserver' | head -n1)
+      f0=$(ticks $floor); s0=$(ticks $server)
+      sleep "$seconds"
+      f1=$(ticks $floor); s1=$(ticks $server)
+      echo "floor: a bare loop woken every 10 ms by a $( [ $mode = timer ] && echo "1 ms system timer" || echo "wait's time-out"), over $seconds s:"
+      echo "  idle_timer_floor.exe       $(pct $f0 $f1) %"
+      echo "  wineserver                 $(pct $s0 $s1) %"
+      echo "  together                   $(awk -v a="$(pct $f0 $f1)" -v b="$(pct $s0 $s1)" 'BEGIN { printf "%.2f", a + b }') %"
+      wine taskkill /F /IM idle_timer_floor.exe >/dev/null 2>&1
+      wait "$floor_runner" 2>/dev/null || true
+    done
   fi
 }
 export -f inside
