@@ -1,6 +1,6 @@
 // Dorvane's entry point. Until the start-up chain exists the program starts at
-// the main window: loading Form1 selects drive C: and loads Form2 hidden, and
-// the window is shown fully opaque.
+// the main window: loading Form1 writes its welcome lines, selects drive C:,
+// loads Form2 hidden, and the window fades in to its opacity of 230.
 #include <windows.h>
 
 #include "build_settings.h"
