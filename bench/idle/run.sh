@@ -11,13 +11,15 @@
 #
 # Runs in a prefix of its own (build/windows/bench-idle-prefix) with Trawlbox
 # registered and a first-use record in place, so that the start goes to the
-# main window without the agreement.
+# main window without the agreement. DORVANE_EXE names another Dorvane.exe to
+# measure (an A/B comparison of two builds); FLOORS=0 leaves the floors out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/windows
 seconds=${1:-20}
 profile=${2:-0}
-[ -f "$build/bin/Dorvane.exe" ] || { echo "run.sh: build the Windows tree first" >&2; exit 1; }
+exe=${DORVANE_EXE:-$build/bin/Dorvane.exe}
+[ -f "$exe" ] || { echo "run.sh: build the Windows tree first" >&2; exit 1; }
 
 inside() {
   set -uo pipefail
@@ -25,7 +27,7 @@ inside() {
   # First-use record: five lines, the date of first use last.
   mkdir -p "$WINEPREFIX/drive_c/SAVE/KV"
   printf 'Kelvarin\r\n\r\n\r\n\r\n%s\r\n' "$(LC_ALL=C date +%-m/%-d/%Y)" > "$WINEPREFIX/drive_c/SAVE/KV/kv001.txt"
-  LANG=C.UTF-8 LC_ALL=C.UTF-8 wine "$build/bin/Dorvane.exe" >/dev/null 2>&1 &
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 wine "$exe" >/dev/null 2>&1 &
   runner=$!
   # The main window's caption is "Not Set" until a search.
   main=
@@ -74,7 +76,7 @@ inside() {
   # The floors: a bare message loop woken as often as a 1 ms timer fires (every
   # 10 ms), by a system timer and by a wait with a time-out, measured the same
   # way.
-  if [ -f "$build/out/idle_timer_floor.exe" ]; then
+  if [ "${FLOORS:-1}" != 0 ] && [ -f "$build/out/idle_timer_floor.exe" ]; then
     for mode in timer wait; do
       wineserver -w
       wine "$build/out/idle_timer_floor.exe" $mode >/dev/null 2>&1 &
@@ -95,5 +97,5 @@ inside() {
   fi
 }
 export -f inside
-export build seconds profile
+export build exe seconds profile FLOORS
 exec "$root/scripts/with-wine.sh" "$build/bench-idle-prefix" -- bash -c inside
