@@ -299,6 +299,7 @@ void Form1::drive1Change() {
 void Form1::list1Click() {
   tk::ResumeNext skip;
   skip([&] { Text3.SetText(List1.List(List1.ListIndex())); });
+  viewer.list1Click();
 }
 
 void Form1::search() {

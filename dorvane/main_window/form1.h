@@ -38,6 +38,8 @@
 // Handlers reach other forms through form1() and form2().
 #pragma once
 #include "toolkit/toolkit.h"
+#include "actions/file_actions.h"
+#include "actions/picture_viewer.h"
 #include "all_drives.h"
 #include "folder_tally.h"
 #include "saved_paths/saved_paths_panel.h"
@@ -75,12 +77,15 @@ class Form1 : public tk::Form {
   TrawlerHost Trawler1;      // the search control instance
   FolderTally folders;       // folders the current or last search entered
 
-  // Panels of the other subsystems, one member each (see above). The
-  // all-drives buttons come before the saved-paths panel, which covers
-  // Command9 when shown; the viewer and database panels lie above it.
-  AllDrives allDrives{*this};
-  SavedPathsPanel savedPaths{*this};
-  StatusStrip statusStrip{*this};
+  // Panels of the other subsystems, one member each (see above). A later
+  // panel lies above an earlier one where they overlap: the saved paths
+  // (Picture2) above the copy and all-drives buttons it covers and below the
+  // viewer (Picture1), the viewer below the database panel (Picture6).
+  FileActions fileActions{*this};  // Run, Delete File, Play wav Sound, Copy Selected Filename
+  AllDrives allDrives{*this};      // Search all Drives, Search and Copy Trawlbox.ocx
+  SavedPathsPanel savedPaths{*this};  // Save, Open and Picture2
+  PictureViewer viewer{*this};     // Picture1 and the slideshow; List1's Click loads its boxes
+  StatusStrip statusStrip{*this};  // computer name, user, hidden memory label
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();
