@@ -174,8 +174,8 @@ void Control::SetMousePointer(int p) {
 
 void Control::SetFocus() {
   form_->EnsureLoaded();
-  if (!hwnd_ || !TakesFocus() || !visible_ || !enabled_ || !form_->Visible() || !IsWindowVisible(hwnd_) ||
-      !IsWindowEnabled(hwnd_))
+  if (!hwnd_ || !TakesFocus() || !visible_ || !enabled_ || !form_->Visible() || !form_->Enabled() ||
+      !IsWindowVisible(hwnd_) || !IsWindowEnabled(hwnd_))
     Raise(5);
   ::SetFocus(FocusWindow());
 }

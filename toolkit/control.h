@@ -190,7 +190,7 @@ class Control {
   void SetFont(const Font& f);
 
   // Moves the keyboard focus here. Error 5 when the control cannot take it
-  // (hidden, disabled, a label or timer, or its form is hidden).
+  // (hidden, disabled, a label or timer, or its form is hidden or disabled).
   void SetFocus();
   // 0: above its siblings; 1: below them.
   void ZOrder(int position = 0);

@@ -446,7 +446,11 @@ int Run() {
   detail::g_inRun = true;
   MSG m;
   while (!detail::g_ended && detail::LoadedForms() > 0) {
-    if (!PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) detail::FlushAll();  // idle: repaint lists
+    // Idle: repaint lists. The look costs a round to Wine's server, so it is
+    // made only when a repaint waits (an idle tick that changed nothing on
+    // screen then costs one request fewer).
+    const bool repaintWaits = !detail::g_flush.empty() || detail::g_flushTimed;
+    if (repaintWaits && !PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) detail::FlushAll();
     BOOL got = GetMessageW(&m, nullptr, 0, 0);
     if (got <= 0) break;
     Dispatch(m);

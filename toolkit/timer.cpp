@@ -53,10 +53,10 @@ void Timer::Rearm() {
   }
 }
 void Timer::Fire() {
-  if (inHandler_ || !running_) return;
-  inHandler_ = true;
+  if ((inHandler_ && !reentrant_) || !running_) return;
+  ++inHandler_;
   detail::Raise(Tick);
-  inHandler_ = false;
+  --inHandler_;
 }
 
 }  // namespace tk

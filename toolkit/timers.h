@@ -10,7 +10,8 @@ namespace tk {
 
 // Timer: fires its Timer handler every Interval ms while Enabled and its form
 // is loaded; Interval 0 stops it. A tick that comes while the handler still
-// runs is dropped.
+// runs (a message box of the handler stands open) is dropped, unless the timer
+// lets its handler be re-entered.
 class Timer : public Control {
  public:
   using Control::Control;
@@ -20,6 +21,9 @@ class Timer : public Control {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool e) override;
   std::function<void()> Tick;  // the Timer event
+  // Ticks go on while the handler waits in a message box: the handler runs
+  // again inside it, and must itself keep from stacking boxes.
+  void SetReentrant(bool r) { reentrant_ = r; }
 
   void CreateWindowNow(HWND parentWindow) override;
   void ResetDesign() override;
@@ -32,7 +36,8 @@ class Timer : public Control {
   void Rearm();
   unsigned interval_ = 0;
   bool running_ = false;
-  bool inHandler_ = false;
+  int inHandler_ = 0;  // depth of the handler's calls now running
+  bool reentrant_ = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,13 @@ constexpr size_t kSearchingLength = sizeof kSearching / sizeof kSearching[0] - 1
 }  // namespace
 
 void FolderTally::start() {
+  done_ = 0;
+  named_.clear();
+  walking_ = true;
+}
+
+void FolderTally::next() {
+  done_ += current();
   named_.clear();
   walking_ = true;
 }
@@ -21,9 +28,11 @@ void FolderTally::failed() {
   if (named_.empty()) walking_ = false;
 }
 
-long FolderTally::count() const {
+long FolderTally::current() const {
   if (named_.empty()) return walking_ ? 1 : 0;
   return static_cast<long>(named_.size());
 }
+
+long FolderTally::count() const { return done_ + current(); }
 
 }  // namespace dorvane

@@ -17,6 +17,9 @@ class FolderTally {
   void start();
   // A caption the control set; texts that name no folder are ignored.
   void see(const std::wstring& caption);
+  // Another walk of the same run begins (the all-drives search walks one
+  // drive after another): what the earlier walks entered stays counted.
+  void next();
   // The call failed. A walk that named no folder failed at its start folder
   // (or never began) and entered none; one that named folders entered them.
   void failed();
@@ -24,7 +27,9 @@ class FolderTally {
   long count() const;
 
  private:
+  long current() const;  // folders the current walk entered
   std::unordered_set<std::wstring> named_;
+  long done_ = 0;        // folders the run's earlier walks entered
   bool walking_ = false;
 };
 

@@ -126,6 +126,13 @@ std::wstring folderReadFailure(const std::wstring& folder) {
   return result;
 }
 
+// True when the folder's drive letter names a drive of the system.
+bool driveExists(const std::wstring& folder) {
+  if (folder.size() < 2 || folder[1] != L':') return true;
+  const wchar_t root[] = {folder[0], L':', L'\\', 0};
+  return GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR;
+}
+
 // A failed COM call as the statement error it is.
 void check(HRESULT hr) {
   if (FAILED(hr)) throw tk::ErrorFromHResult(hr);
@@ -308,22 +315,28 @@ void Form1::search() {
   if (noPattern) return;
   skip([&] { Text3.SetText(L""); });
   skip([&] { List1.Clear(); });
-  skip([&] { disableForWalk(); });
-  std::wstring lookIn;
-  skip([&] { lookIn = Text2.Text(); });
   folders.start();
-  if (!skip([&] { check(Trawler1.searchFile(List1.Dispatch(), lookIn, Text1.Text(), Dispatch())); })) {
-    folders.failed();
-    // Without a control (not registered) there is nothing to report: the
-    // search ends with its summary and no results, as documented.
-    if (Trawler1.created()) skip([&] { reportFailedStart(lookIn, skip.Err()); });
-  }
+  walk();
   skip([&] { enableAfterWalk(); });
   skip([&] { SetCaption(L"Finish search!"); });
   skip([&] { Label4.SetCaption(std::to_wstring(List1.ListCount())); });
   skip([&] { Label20.SetCaption(std::to_wstring(folders.count())); });
   skip([&] { host.Text2.SetText(currentTimeText()); });
   skip([&] { host.compu(); });
+}
+
+void Form1::walk(bool quietWithoutDrive) {
+  tk::ResumeNext skip;
+  skip([&] { disableForWalk(); });
+  std::wstring lookIn;
+  skip([&] { lookIn = Text2.Text(); });
+  if (!skip([&] { check(Trawler1.searchFile(List1.Dispatch(), lookIn, Text1.Text(), Dispatch())); })) {
+    folders.failed();
+    // Without a control (not registered) there is nothing to report: the
+    // search ends with its summary and no results, as documented.
+    if (!Trawler1.created() || (quietWithoutDrive && !driveExists(lookIn))) return;
+    skip([&] { reportFailedStart(lookIn, skip.Err()); });
+  }
 }
 
 // The control ends a walk with an error only when it could not begin it: the
@@ -341,6 +354,7 @@ void Form1::reportFailedStart(const std::wstring& folder, const tk::Error& error
 // focus, so the focus is parked (keys then go nowhere) for the walk and given
 // back afterwards.
 void Form1::disableForWalk() {
+  if (!Enabled()) return;  // a run of several walks: the focus is parked already
   HWND focus = GetFocus();
   focusBeforeWalk_ = (focus && IsChild(hWnd(), focus)) ? focus : nullptr;
   SetEnabled(false);

@@ -40,8 +40,11 @@
 #include "toolkit/toolkit.h"
 #include "actions/file_actions.h"
 #include "actions/picture_viewer.h"
+#include "all_drives.h"
 #include "database/database_panel.h"
 #include "folder_tally.h"
+#include "saved_paths/saved_paths_panel.h"
+#include "status_strip.h"
 #include "title_drag.h"
 #include "trawler_host.h"
 
@@ -77,14 +80,25 @@ class Form1 : public tk::Form {
 
   // Panels of the other subsystems, one member each (see above). A later
   // panel lies above an earlier one where they overlap: the saved paths
-  // (Picture2) below the viewer (Picture1), the viewer below the database
-  // panel (Picture6).
+  // (Picture2) above the copy and all-drives buttons it covers and below the
+  // viewer (Picture1), the viewer below the database panel (Picture6).
   FileActions fileActions{*this};  // Run, Delete File, Play wav Sound, Copy Selected Filename
+  AllDrives allDrives{*this};      // Search all Drives, Search and Copy Trawlbox.ocx
+  SavedPathsPanel savedPaths{*this};  // Save, Open and Picture2
   PictureViewer viewer{*this};     // Picture1 and the slideshow; List1's Click loads its boxes
+  StatusStrip statusStrip{*this};  // computer name, user, hidden memory label
   DatabasePanel database{*this};   // Picture6: the table list and the ADO reports; Open MDB
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();
+  // One walk of the search control, as every search command makes it: the
+  // window disabled (until enableAfterWalk, after the command's last walk),
+  // Text2's folder searched for Text1's pattern into List1, and a start
+  // folder that cannot be read reported. quietWithoutDrive skips the report
+  // for a drive letter the system lacks (the all-drives search tries letters
+  // by count, not by what exists).
+  void walk(bool quietWithoutDrive = false);
+  void enableAfterWalk();
   // Stops the fade-in and stands at opacity 230; shows the drive count.
   void rel();
 
@@ -105,7 +119,6 @@ class Form1 : public tk::Form {
   void drive1Change();
   void list1Click();
   void disableForWalk();
-  void enableAfterWalk();
   void reportFailedStart(const std::wstring& folder, const tk::Error& error);
 
   HWND focusBeforeWalk_ = nullptr;

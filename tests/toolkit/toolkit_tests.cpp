@@ -359,6 +359,13 @@ TEST(Keys, TabFollowsTheTabOrderAndAccessKeysPress) {
   EXPECT_EQ(1, got);
   f.Text1.SetVisible(false);
   EXPECT_THROW(f.Text1.SetFocus(), tk::Error);
+  // A disabled form takes no focus either: keys would reach the control.
+  f.Text1.SetVisible(true);
+  f.SetEnabled(false);
+  EXPECT_THROW(f.Text2.SetFocus(), tk::Error);
+  f.SetEnabled(true);
+  f.Text2.SetFocus();
+  EXPECT_EQ(&f.Text2, f.ActiveControl());
 }
 
 TEST(Clock, ManualClockFiresDueTimersInOrder) {
@@ -701,6 +708,25 @@ TEST(Clock, ATimerIsNotReenteredWhileItsHandlerRuns) {
   EXPECT_EQ(1, ticks) << "the ticks due during its own run are dropped";
   clock.Advance(100);
   EXPECT_EQ(2, ticks);
+}
+
+TEST(Clock, AReentrantTimerTicksOnInsideItsOwnHandler) {
+  tk::ManualClock clock;
+  SampleForm f;
+  f.Timer1.SetReentrant(true);
+  int ticks = 0, depth = 0, deepest = 0;
+  f.Timer1.Tick = [&] {
+    ++ticks;
+    deepest = std::max(deepest, ++depth);
+    if (ticks == 1) clock.Advance(f.Timer1.Interval() * 3);  // a message box standing open
+    --depth;
+  };
+  f.Load();
+  clock.Advance(f.Timer1.Interval());
+  EXPECT_EQ(2, deepest);
+  EXPECT_EQ(4, ticks) << "three ticks ran inside the first";
+  clock.Advance(f.Timer1.Interval());
+  EXPECT_EQ(5, ticks);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// The status readout on the main window's status strip: the computer-name box
+// (Picture3, Label26), the user box (Picture5, Label27) and the hidden memory
+// label Label25 in the middle box, as a part of Form1; and the readout timer
+// Timer3 with its text holder Command1, as a part of the timer host Form2.
+// The texts and one tick are sysinfo/readout.h's.
+#pragma once
+#include "toolkit/toolkit.h"
+
+namespace dorvane {
+
+class StatusStrip : tk::FormPart {
+ public:
+  explicit StatusStrip(tk::Form& form);  // the form must hold Picture4
+
+  tk::Label& Label26;  // computer name
+  tk::Label& Label25;  // memory text, never shown
+  tk::Label& Label27;  // user
+};
+
+class StatusReadout : tk::FormPart {
+ public:
+  explicit StatusReadout(tk::Form& form);
+
+  tk::Timer& Timer3;            // the readout, every 110 ms from the load
+  tk::CommandButton& Command1;  // text holder: memory text in Caption, user text in Tag
+
+ private:
+  void tick();
+};
+
+}  // namespace dorvane

@@ -1,0 +1,158 @@
+// The saved-paths panel: its rows and its handlers, in the order of the panel.
+#include "saved_paths_panel.h"
+
+#include "search_times.h"
+#include "textfiles/saved_paths_file.h"
+#include "textfiles/text_file.h"
+
+namespace dorvane {
+namespace {
+
+using tk::Kind;
+using tk::Set;
+
+constexpr COLORREF kGrey = 0x00C0C0C0;
+constexpr int kYes = 6;
+
+std::vector<tk::ControlSpec> savedPathsRows() {
+  const auto inPanel = Set().Parent(L"Picture2");
+  return {
+      // name           kind                caption   left   top  width height settings
+      {L"Command12",   Kind::CommandButton, L"Save ", 11280, 4080,  1095,  495, Set()},
+      {L"Command13",   Kind::CommandButton, L"Open",  10080, 4080,  1095,  495, Set()},
+      // The panel lies above the controls it covers, so its rows follow theirs.
+      {L"Picture2",    Kind::PictureBox,    L"",          0,  480, 12855, 4215,
+       Set().Hidden().NoBorder().Back(kGrey)},
+      {L"lstEmployee", Kind::ListBox,       L"",        240,  120, 12255, 2910, inPanel},
+      {L"Text6",       Kind::TextBox,       L"",        240, 3120, 12255,  375, inPanel.Locked().Back(kGrey)},
+      {L"Label17",     Kind::Label,         L"Lines:",  240, 3720,   615,  375, inPanel.Transparent()},
+      {L"Label18",     Kind::Label,         L"",        960, 3720,  1455,  375, inPanel.Transparent()},
+      {L"Command16",   Kind::CommandButton, L"Delete", 10080, 3600,  1095,  495, inPanel},
+      {L"Command14",   Kind::CommandButton, L"Close",  11280, 3600,  1095,  495, inPanel},
+  };
+}
+
+// Why a record could not be written, in words a user can act on.
+std::wstring saveFailureReason(const tk::Error& e) {
+  if (e.number == 5) return L"The path holds characters that the system's code page cannot store.";
+  return e.description.empty() ? tk::ErrorDescription(e.number) : e.description;
+}
+
+}  // namespace
+
+SavedPathsPanel::SavedPathsPanel(tk::Form& form)
+    : FormPart(form, savedPathsRows()),
+      Picture2(form.Get<tk::PictureBox>(L"Picture2")),
+      lstEmployee(form.Get<tk::ListBox>(L"lstEmployee")),
+      Text6(form.Get<tk::TextBox>(L"Text6")),
+      Label18(form.Get<tk::Label>(L"Label18")),
+      Command12(form.Get<tk::CommandButton>(L"Command12")),
+      Command13(form.Get<tk::CommandButton>(L"Command13")),
+      Command16(form.Get<tk::CommandButton>(L"Command16")),
+      Command14(form.Get<tk::CommandButton>(L"Command14")),
+      Text3_(form.Get<tk::TextBox>(L"Text3")) {
+  Command12.Click = [this] { command12Click(); };
+  Command13.Click = [this] { command13Click(); };
+  lstEmployee.Click = [this] { lstEmployeeClick(); };
+  Command16.Click = [this] { command16Click(); };
+  Command14.Click = [this] { command14Click(); };
+}
+
+std::wstring SavedPathsPanel::folder() const { return folder_.empty() ? tk::App::Path() : folder_; }
+
+// Save: the path of the selected-path box as one more record. The entry and
+// the confirmation follow only a record that was written whole; a file that
+// cannot be opened or written is named with the reason, and the list keeps
+// what it had. The file stays open until the confirmation is answered.
+void SavedPathsPanel::command12Click() {
+  const std::wstring path = Text3_.Text();
+  if (path.empty()) {
+    tk::MsgBox(L"You must enter file path!!", 16, L"Select!");
+    return;
+  }
+  // Only the selected entry counts (none selected: an empty text).
+  if (path == lstEmployee.List(lstEmployee.ListIndex())) {
+    tk::MsgBox(L"EXISTED!", 0, currentTimeText());
+    return;
+  }
+  const std::wstring file = textfiles::savedPathsFile(folder());
+  try {
+    textfiles::toAnsi(path);  // a path the file cannot hold is refused before it is touched
+    textfiles::TextFile saved(file, textfiles::TextFile::Mode::Append);
+    saved.Write(path);
+    lstEmployee.AddItem(path);
+    tk::MsgBox(path + L" has been saved!", 64, currentTimeText());
+    saved.Close();
+  } catch (const tk::Error& e) {
+    tk::MsgBox(path + L" could not be saved!\r\n" + file + L": " + saveFailureReason(e), 16, currentTimeText());
+  }
+}
+
+// Open: the saved list from the file, its line count, and the panel shown.
+// The first Open only makes the empty file.
+void SavedPathsPanel::command13Click() {
+  tk::ResumeNext skip;
+  bool existed = true;
+  skip([&] { existed = reload(); });
+  if (!existed) return;
+  skip([&] { Label18.SetCaption(std::to_wstring(lstEmployee.ListCount())); });
+  skip([&] { Picture2.SetVisible(true); });
+}
+
+void SavedPathsPanel::lstEmployeeClick() {
+  tk::ResumeNext skip;
+  skip([&] { Text6.SetText(lstEmployee.List(lstEmployee.ListIndex())); });
+}
+
+// Delete: after a Yes and with an entry clicked, every record equal to the
+// selected entry (letter case ignored) leaves the file, which is replaced in
+// one step, so a failure midway leaves every record. Any answer ends with the
+// list read again.
+void SavedPathsPanel::command16Click() {
+  tk::ResumeNext skip;
+  int answer = 0;
+  skip([&] { answer = tk::MsgBox(L"Delete selected item?", 4, L"Delete"); });
+  if (answer == kYes) {
+    bool none = true;
+    skip([&] { none = Text6.Text().empty(); });
+    if (none) {
+      skip([&] { tk::MsgBox(L"You must select an item!!", 16, L"select"); });
+    } else {
+      std::wstring item;
+      skip([&] { item = lstEmployee.List(lstEmployee.ListIndex()); });
+      textfiles::Deletion done;
+      skip([&] { done = textfiles::deleteSavedPath(folder(), item); });
+      skip([&] { Text3_.SetText(L""); });
+      if (done.matches > 0 && !done.rewritten) {
+        // The records are all still there; saying "Deleted" would be untrue.
+        skip([&] {
+          tk::MsgBox(item + L" could not be deleted!\r\n" + textfiles::savedPathsFile(folder()) +
+                         L" could not be rewritten and still holds it.",
+                     16, L"Delete");
+        });
+      } else {
+        skip([&] { tk::MsgBox(L"item has been Deleted!", 64, L"Deleted"); });
+      }
+    }
+  }
+  bool existed = true;
+  skip([&] { existed = reload(); });
+  if (!existed) return;
+  skip([&] { Text6.SetText(L""); });
+  skip([&] { Label18.SetCaption(std::to_wstring(lstEmployee.ListCount())); });
+}
+
+void SavedPathsPanel::command14Click() {
+  tk::ResumeNext skip;
+  skip([&] { Picture2.SetVisible(false); });
+}
+
+bool SavedPathsPanel::reload() {
+  lstEmployee.Clear();
+  textfiles::SavedPaths saved = textfiles::readSavedPaths(folder());
+  if (saved.outcome == textfiles::SavedPaths::Outcome::Missing) return false;
+  for (const auto& path : saved.records) lstEmployee.AddItem(path);
+  return true;
+}
+
+}  // namespace dorvane

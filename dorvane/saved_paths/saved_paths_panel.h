@@ -1,0 +1,46 @@
+// The saved-paths panel of the main window: Save and Open on Form1, and the
+// panel Picture2 with the saved list, the saved-selection box, the line count,
+// Delete and Close. The paths live in save.txt in the application folder, one
+// Write-style record each (textfiles/saved_paths_file.h).
+#pragma once
+#include <string>
+
+#include "toolkit/toolkit.h"
+
+namespace dorvane {
+
+class SavedPathsPanel : tk::FormPart {
+ public:
+  // Adds the rows to the form's table (the form must hold Text3, the
+  // selected-path box) and attaches the handlers.
+  explicit SavedPathsPanel(tk::Form& form);
+
+  tk::PictureBox& Picture2;     // the panel, hidden at start
+  tk::ListBox& lstEmployee;     // saved list
+  tk::TextBox& Text6;           // saved-selection box
+  tk::Label& Label18;           // line count
+  tk::CommandButton& Command12; // Save
+  tk::CommandButton& Command13; // Open
+  tk::CommandButton& Command16; // Delete
+  tk::CommandButton& Command14; // Close
+
+  // The folder that holds save.txt and Temp.txt: the application folder,
+  // unless a test names another (an empty text: the application folder).
+  std::wstring folder() const;
+  void setFolderForTests(const std::wstring& folder) { folder_ = folder; }
+
+ private:
+  void command12Click();
+  void command13Click();
+  void lstEmployeeClick();
+  void command16Click();
+  void command14Click();
+  // Clears the saved list and reads save.txt into it; false when there was no
+  // save.txt (an empty one is made, and the handler ends there).
+  bool reload();
+
+  tk::TextBox& Text3_;  // Form1's selected-path box
+  std::wstring folder_;
+};
+
+}  // namespace dorvane

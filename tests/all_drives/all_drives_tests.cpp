@@ -1,0 +1,314 @@
+// Search all Drives and Search and Copy Trawlbox.ocx on the real main window
+// and the real search control, in a prefix whose drives are C:, Z: and the
+// letters in DORVANE_DRIVES (with_drives.sh), with scripted answers for the
+// message boxes and a hand-advanced clock.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "build_settings.h"
+#include "forms.h"
+#include "search_times.h"
+#include "support/remove_tree.h"
+
+using namespace dorvane;
+using Strings = std::vector<std::wstring>;
+
+namespace {
+
+std::string narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
+  return s;
+}
+
+std::wstring drivesGiven() {
+  const char* v = std::getenv("DORVANE_DRIVES");
+  return v ? std::wstring(v, v + std::strlen(v)) : std::wstring();
+}
+
+SYSTEMTIME at(int h, int m, int s) {
+  SYSTEMTIME t = {};
+  t.wYear = 2026; t.wMonth = 12; t.wDay = 20;
+  t.wHour = static_cast<WORD>(h); t.wMinute = static_cast<WORD>(m); t.wSecond = static_cast<WORD>(s);
+  return t;
+}
+SYSTEMTIME pinned() { return at(9, 41, 7); }
+
+void makeFile(const std::wstring& path, const std::string& bytes = "") {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h) << narrow(path);
+  DWORD put = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
+std::string readBytes(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
+  CloseHandle(f);
+  return bytes;
+}
+
+Strings entries(tk::ListBox& list) {
+  Strings out;
+  for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
+  return out;
+}
+
+std::wstring lower(std::wstring s) {
+  if (!s.empty()) CharLowerW(&s[0]);
+  return s;
+}
+
+std::wstring lastLine(const std::wstring& text) {
+  size_t at = text.rfind(L"\r\n");
+  return at == std::wstring::npos ? text : text.substr(at + 2);
+}
+
+// The folders under FOLDER (ending in a backslash) a walk enters.
+long foldersUnder(const std::wstring& folder) {
+  long n = 0;
+  WIN32_FIND_DATAW d;
+  HANDLE h = FindFirstFileW((folder + L"*").c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::wstring name = d.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const DWORD skip = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (d.dwFileAttributes & skip)) continue;
+    n += 1 + foldersUnder(folder + name + L"\\");
+  } while (FindNextFileW(h, &d));
+  FindClose(h);
+  return n;
+}
+
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+
+// The window is shown once per run; each test starts from an empty list.
+class MainWindowOnDrives : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setTimeOfDaySource(pinned);
+    clock_ = new tk::ManualClock;
+    form1().Show();
+  }
+  static void TearDownTestSuite() {
+    form1().Unload();
+    form2().Unload();
+    delete clock_;
+    clock_ = nullptr;
+    setTimeOfDaySource(nullptr);
+  }
+  void SetUp() override {
+    boxes_ = std::make_unique<tk::MsgBoxScript>();
+    form1().List1.Clear();
+    form1().Text3.SetText(L"");
+    form1().Drive1.SetDrive(L"C:");
+    clock_->Advance(1);  // the mirror: drive count, look-in box
+  }
+  void TearDown() override { boxes_.reset(); }
+  bool needControl() {
+    if (form1().Trawler1.created()) return true;
+    std::printf("[  SKIPPED ] the search control is not registered in this prefix\n");
+    return false;
+  }
+  const std::vector<tk::MsgBoxRecord>& shown() const { return boxes_->Shown(); }
+
+  static tk::ManualClock* clock_;
+  std::unique_ptr<tk::MsgBoxScript> boxes_;
+};
+tk::ManualClock* MainWindowOnDrives::clock_ = nullptr;
+
+class OnThreeDrives : public MainWindowOnDrives {};
+class OnSixDrives : public MainWindowOnDrives {};
+class Component : public MainWindowOnDrives {};
+
+const wchar_t kConfirmTail[] =
+    L" in all drives?\r\nThis will take long search and cannot be stop once started.\r\nDo you want to continue?";
+
+}  // namespace
+
+TEST_F(OnThreeDrives, DriveTable) {
+  struct Case { const wchar_t* count; Strings want; } cases[] = {
+      {L"1", {L"C:"}},
+      {L"2", {L"C:", L"D:"}},
+      {L"3", {L"C:", L"D:", L"E:"}},
+      {L"4", {L"C:", L"D:", L"E:", L"F:"}},
+      {L"5", {L"C:", L"D:", L"E:", L"F:", L"G:"}},
+      {L"6", {}}, {L"0", {}}, {L"", {}}, {L" 3", {}}, {L"3 ", {}}, {L"03", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.want, dorvane::AllDrives::drivesForCount(c.count)) << "count \"" << narrow(c.count) << "\"";
+}
+
+// C:, E: and Z: make three drives: C:, D: and E: are searched, whatever the
+// letters. D: is missing and yields nothing, without a message of its own.
+TEST_F(OnThreeDrives, ThreeDrivesSearchCDAndE) {
+  ASSERT_EQ(L"e", drivesGiven()) << "run by with_drives.sh with the drive e";
+  if (!needControl()) return;
+  Form1& f = form1();
+  Form2& host = form2();
+  ASSERT_EQ(L"3", f.Label12.Caption());
+  CreateDirectoryW(L"E:\\sub", nullptr);
+  makeFile(L"E:\\found.dvk");
+  makeFile(L"E:\\sub\\two.dvk");
+  f.Text1.SetText(L"*.dvk");
+  f.Text3.SetText(L"C:\\before.txt");
+  boxes_->Answer(IDYES);
+  f.allDrives.Command11.Press();
+  ASSERT_EQ(2u, shown().size()) << "the confirmation and the summary, nothing between";
+  EXPECT_EQ(L"Are you sure you want to search *.dvk" + std::wstring(kConfirmTail), shown()[0].prompt);
+  EXPECT_EQ(36, shown()[0].style);
+  EXPECT_EQ(timeOfDayText(pinned()), shown()[0].title) << "titled with the current time";
+  EXPECT_EQ(L"Search Result", shown()[1].title);
+  EXPECT_NE(std::wstring::npos, shown()[1].prompt.find(L"\r\nResult found: 2\r\n"));
+  EXPECT_NE(std::wstring::npos, shown()[1].prompt.find(L"\r\nKeyword: *.dvk\r\n"));
+  EXPECT_EQ(L"Last Drive searched:E:", lastLine(shown()[1].prompt));
+  Strings got = entries(f.List1);
+  ASSERT_EQ(2u, got.size());
+  EXPECT_EQ(L"e:\\sub\\two.dvk", lower(got[0]));
+  EXPECT_EQ(L"e:\\found.dvk", lower(got[1]));
+  EXPECT_EQ(L"", f.Text3.Text());
+  EXPECT_EQ(L"Finish search!", f.Caption());
+  EXPECT_EQ(L"2", f.Label4.Caption());
+  EXPECT_TRUE(IsWindowEnabled(f.hWnd()));
+  EXPECT_FALSE(host.Timer5.Running()) << "the summary stops the clock";
+  EXPECT_EQ(timeOfDayText(pinned()), host.Text1.Text());
+  // Every folder of C: and of E: (their roots included), once.
+  EXPECT_EQ(std::to_wstring(foldersUnder(L"C:\\") + 1 + foldersUnder(L"E:\\") + 1), f.Label20.Caption());
+  EXPECT_EQ(L"e:", f.Drive1.Drive().substr(0, 2)) << "E:, the last drive, stays chosen";
+}
+
+TEST_F(OnThreeDrives, NoLeavesEverythingAndShowsNoSummary) {
+  Form1& f = form1();
+  Form2& host = form2();
+  f.List1.AddItem(L"C:\\kept.txt");
+  f.Text3.SetText(L"C:\\kept.txt");
+  host.Text1.SetText(L"an earlier start");
+  f.Text1.SetText(L"*.txt");
+  boxes_->Answer(IDNO);
+  f.allDrives.Command11.Press();
+  ASSERT_EQ(1u, shown().size());
+  EXPECT_EQ(L"Are you sure you want to search *.txt" + std::wstring(kConfirmTail), shown()[0].prompt);
+  EXPECT_EQ(Strings{L"C:\\kept.txt"}, entries(f.List1));
+  EXPECT_EQ(L"C:\\kept.txt", f.Text3.Text());
+  EXPECT_EQ(L"an earlier start", host.Text1.Text());
+  EXPECT_TRUE(host.Timer5.Running()) << "the clock stays on";
+  EXPECT_EQ(L"00:00:00", f.Label29.Caption());
+  host.Timer5.SetEnabled(false);
+}
+
+TEST_F(OnThreeDrives, EmptyPatternAsksNothing) {
+  Form1& f = form1();
+  f.List1.AddItem(L"C:\\kept.txt");
+  f.Text1.SetText(L"");
+  f.allDrives.Command11.Press();
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(1, f.List1.ListCount());
+  EXPECT_TRUE(form2().Timer5.Running());
+  form2().Timer5.SetEnabled(false);
+}
+
+// Six drives (C:, D: to G:, Z:): confirmed, nothing is searched, and the
+// summary reports what the list held.
+TEST_F(OnSixDrives, SixDrivesSearchNothingAndStillShowTheSummary) {
+  ASSERT_EQ(L"defg", drivesGiven()) << "run by with_drives.sh with the drives defg";
+  Form1& f = form1();
+  ASSERT_EQ(L"6", f.Label12.Caption());
+  makeFile(L"D:\\would-be-found.dvk");
+  f.List1.AddItem(L"C:\\one.txt");
+  f.List1.AddItem(L"C:\\two.txt");
+  f.Text1.SetText(L"*.dvk");
+  f.Text3.SetText(L"C:\\one.txt");
+  const std::wstring caption = f.Caption();
+  boxes_->Answer(IDYES);
+  f.allDrives.Command11.Press();
+  ASSERT_EQ(2u, shown().size());
+  EXPECT_EQ(36, shown()[0].style);
+  EXPECT_EQ(L"Search Result", shown()[1].title);
+  EXPECT_NE(std::wstring::npos, shown()[1].prompt.find(L"\r\nResult found: 2\r\n"));
+  EXPECT_NE(std::wstring::npos, shown()[1].prompt.find(L"\r\nKeyword: *.dvk\r\n"));
+  EXPECT_EQ((Strings{L"C:\\one.txt", L"C:\\two.txt"}), entries(f.List1)) << "the list keeps what it held";
+  EXPECT_EQ(caption, f.Caption()) << "the caption is not changed";
+  EXPECT_EQ(L"", f.Text3.Text());
+  EXPECT_EQ(L"0", form2().Label1.Tag()) << "the folder counter is reset";
+  clock_->Advance(1);
+  EXPECT_EQ(L"0", f.Label20.Caption()) << "no folder entered";
+}
+
+namespace {
+// Where the copy goes: the application-path box when the window has one
+// (pointed at a folder of the test), otherwise the program's folder.
+std::wstring copyFolder() {
+  if (tk::TextBox* text4 = form1().Find<tk::TextBox>(L"Text4")) {
+    CreateDirectoryW(L"C:\\dorvane-app", nullptr);
+    text4->SetText(L"C:\\dorvane-app");
+    return L"C:\\dorvane-app";
+  }
+  return tk::App::Path();
+}
+}  // namespace
+
+// The component on D: only (two copies): the first hit in the walk's order is
+// selected and copied over an older "Trawl Box.ocx".
+TEST_F(Component, FoundOnDOnlyIsSelectedAndCopied) {
+  ASSERT_EQ(L"d", drivesGiven()) << "run by with_drives.sh with the drive d";
+  if (!needControl()) return;
+  Form1& f = form1();
+  const std::wstring target = copyFolder() + L"\\Trawl Box.ocx";
+  makeFile(target, "an older copy");
+  CreateDirectoryW(L"D:\\a", nullptr);
+  CreateDirectoryW(L"D:\\b", nullptr);
+  makeFile(L"D:\\a\\Trawlbox.ocx", "copy in a");
+  makeFile(L"D:\\b\\Trawlbox.ocx", "copy in b");  // subfolders go last to first: b is the first hit
+  f.Text1.SetText(L"*.txt");
+  f.allDrives.Command9.Press();
+  ASSERT_EQ(1u, shown().size()) << "no summary, no message of the walk";
+  EXPECT_EQ(L"File copied!", shown()[0].prompt);
+  EXPECT_EQ(64, shown()[0].style);
+  EXPECT_EQ(L"KELVARIN", shown()[0].title);
+  Strings got = entries(f.List1);
+  ASSERT_EQ(2u, got.size()) << "nothing on C:";
+  EXPECT_EQ(L"d:\\b\\trawlbox.ocx", lower(got[0]));
+  EXPECT_EQ(0, f.List1.ListIndex());
+  EXPECT_EQ(got[0], f.Text3.Text()) << "the selection's Click fills the selected-path box";
+  EXPECT_EQ("copy in b", readBytes(target));
+  EXPECT_EQ(L"Trawlbox.ocx", f.Text1.Text()) << "the pattern box keeps the name";
+  EXPECT_EQ(L"Finish search!", f.Caption());
+  EXPECT_EQ(L"2", f.Label4.Caption());
+  EXPECT_TRUE(IsWindowEnabled(f.hWnd()));
+  EXPECT_FALSE(form2().Timer5.Running()) << "no clock";
+  DeleteFileW(target.c_str());
+  testsupport::RemoveTree(L"D:\\a");
+  testsupport::RemoveTree(L"D:\\b");
+}
+
+TEST_F(Component, NotFoundCopiesNothing) {
+  if (!needControl()) return;
+  Form1& f = form1();
+  const std::wstring target = copyFolder() + L"\\Trawl Box.ocx";
+  DeleteFileW(target.c_str());
+  f.List1.AddItem(L"C:\\old result");
+  f.Text3.SetText(L"C:\\before.txt");
+  f.allDrives.Command9.Press();
+  ASSERT_EQ(1u, shown().size());
+  EXPECT_EQ(L"Error. File not copied!", shown()[0].prompt);
+  EXPECT_EQ(64, shown()[0].style);
+  EXPECT_EQ(L"KELVARIN", shown()[0].title);
+  EXPECT_EQ(0, f.List1.ListCount());
+  EXPECT_EQ(L"C:\\before.txt", f.Text3.Text());
+  EXPECT_EQ("<missing>", readBytes(target));
+}

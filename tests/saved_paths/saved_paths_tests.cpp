@@ -1,0 +1,354 @@
+// The saved-paths panel on the real main window: Save, Open, the saved-list
+// click, Delete and Close, on real files in a fresh folder of drive C: for
+// each test, with scripted answers for the message boxes and a pinned time of
+// day for their titles.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "build_settings.h"
+#include "forms.h"
+#include "search_times.h"
+#include "support/remove_tree.h"
+#include "textfiles/saved_paths_file.h"
+
+using namespace dorvane;
+using Strings = std::vector<std::wstring>;
+
+namespace {
+
+std::string narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
+  return s;
+}
+
+SYSTEMTIME noon() {
+  SYSTEMTIME t = {};
+  t.wYear = 2026; t.wMonth = 12; t.wDay = 20; t.wHour = 12; t.wMinute = 34; t.wSecond = 56;
+  return t;
+}
+
+std::string readBytes(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (f == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
+  CloseHandle(f);
+  return bytes;
+}
+
+void writeBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, f);
+  DWORD put = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(f);
+}
+
+Strings entries(tk::ListBox& list) {
+  Strings out;
+  for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
+  return out;
+}
+
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+
+// The main window is shown once for all tests (a load costs seconds under
+// Wine); each test gets its own folder for save.txt and a panel as at start.
+class SavedPaths : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setTimeOfDaySource(noon);
+    clock_ = new tk::ManualClock;  // the timers of the forms stay still
+    form1().Show();
+  }
+  static void TearDownTestSuite() {
+    form1().Unload();
+    form2().Unload();
+    delete clock_;
+    clock_ = nullptr;
+    setTimeOfDaySource(nullptr);
+  }
+  void SetUp() override {
+    wchar_t name[64];
+    wsprintfW(name, L"C:\\dorvane-saved-%lu", GetCurrentProcessId());
+    folder_ = name;
+    testsupport::RemoveTree(folder_);
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    panel().setFolderForTests(folder_);
+    boxes_ = std::make_unique<tk::MsgBoxScript>();
+    panel().lstEmployee.Clear();
+    panel().Text6.SetText(L"");
+    panel().Label18.SetCaption(L"");
+    panel().Picture2.SetVisible(false);
+    form1().Text3.SetText(L"");
+  }
+  void TearDown() override {
+    textfiles::setDeletionHookForTests(nullptr);
+    boxes_.reset();
+    testsupport::RemoveTree(folder_);
+  }
+
+  static SavedPathsPanel& panel() { return form1().savedPaths; }
+  std::wstring saveTxt() const { return folder_ + L"\\save.txt"; }
+  std::wstring tempTxt() const { return folder_ + L"\\Temp.txt"; }
+  const std::vector<tk::MsgBoxRecord>& shown() const { return boxes_->Shown(); }
+
+  // Saves a path as the user does: it stands in the selected-path box.
+  void save(const std::wstring& path) {
+    form1().Text3.SetText(path);
+    panel().Command12.Press();
+  }
+  void open() { panel().Command13.Press(); }
+  void clickSaved(int index) { panel().lstEmployee.SetListIndex(index); }
+
+  static tk::ManualClock* clock_;
+  std::wstring folder_;
+  std::unique_ptr<tk::MsgBoxScript> boxes_;
+};
+tk::ManualClock* SavedPaths::clock_ = nullptr;
+
+const std::wstring kTime = L"12:34:56 PM";
+
+}  // namespace
+
+TEST_F(SavedPaths, PanelAsDesigned) {
+  SavedPathsPanel& p = panel();
+  EXPECT_FALSE(p.Picture2.Visible());
+  EXPECT_EQ(L"Save ", p.Command12.Caption());
+  EXPECT_EQ(L"Open", p.Command13.Caption());
+  EXPECT_EQ(L"Delete", p.Command16.Caption());
+  EXPECT_EQ(L"Close", p.Command14.Caption());
+  EXPECT_TRUE(p.Text6.Locked());
+  // Shown, the panel's Delete and Close stand exactly where Open and Save do.
+  p.Picture2.SetVisible(true);
+  auto screenRect = [](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return r;
+  };
+  RECT del = screenRect(p.Command16.hWnd()), opn = screenRect(p.Command13.hWnd());
+  RECT cls = screenRect(p.Command14.hWnd()), sav = screenRect(p.Command12.hWnd());
+  EXPECT_EQ(opn.left, del.left);
+  EXPECT_EQ(opn.top, del.top);
+  EXPECT_EQ(sav.left, cls.left);
+  EXPECT_EQ(sav.top, cls.top);
+  // and it covers them: the point in the middle of Open belongs to Delete.
+  POINT mid = {(opn.left + opn.right) / 2, (opn.top + opn.bottom) / 2};
+  EXPECT_EQ(p.Command16.hWnd(), WindowFromPoint(mid));
+  p.Command14.Press();
+  EXPECT_FALSE(p.Picture2.Visible()) << "Close hides the panel";
+}
+
+TEST_F(SavedPaths, SaveWithAnEmptyBoxWritesNothing) {
+  save(L"");
+  ASSERT_EQ(1u, shown().size());
+  EXPECT_EQ(L"You must enter file path!!", shown()[0].prompt);
+  EXPECT_EQ(16, shown()[0].style);
+  EXPECT_EQ(L"Select!", shown()[0].title);
+  EXPECT_EQ("<missing>", readBytes(saveTxt()));
+  EXPECT_EQ(0, panel().lstEmployee.ListCount());
+}
+
+TEST_F(SavedPaths, FirstOpenMakesAnEmptyFileAndShowsNothing) {
+  panel().Label18.SetCaption(L"7");
+  open();
+  EXPECT_EQ("", readBytes(saveTxt())) << "an empty save.txt";
+  EXPECT_FALSE(panel().Picture2.Visible());
+  EXPECT_EQ(L"7", panel().Label18.Caption()) << "the line count stays as it was";
+  EXPECT_TRUE(shown().empty());
+  open();
+  EXPECT_TRUE(panel().Picture2.Visible()) << "the next Open shows the empty panel";
+  EXPECT_EQ(L"0", panel().Label18.Caption());
+  EXPECT_EQ(0, panel().lstEmployee.ListCount());
+}
+
+TEST_F(SavedPaths, SaveAppendsAndOnlyTheSelectedEntryCountsAsExisting) {
+  save(L"C:\\Pictures\\home.jpg");
+  ASSERT_EQ(1u, shown().size());
+  EXPECT_EQ(L"C:\\Pictures\\home.jpg has been saved!", shown()[0].prompt);
+  EXPECT_EQ(64, shown()[0].style);
+  EXPECT_EQ(kTime, shown()[0].title);
+  EXPECT_EQ("\"C:\\Pictures\\home.jpg\"\r\n", readBytes(saveTxt()));
+  EXPECT_EQ(Strings{L"C:\\Pictures\\home.jpg"}, entries(panel().lstEmployee));
+  EXPECT_EQ(L"", panel().Label18.Caption()) << "Save does not count lines";
+
+  // Not selected: the same path is saved a second time.
+  save(L"C:\\Pictures\\home.jpg");
+  EXPECT_EQ(2, panel().lstEmployee.ListCount());
+  EXPECT_EQ("\"C:\\Pictures\\home.jpg\"\r\n\"C:\\Pictures\\home.jpg\"\r\n", readBytes(saveTxt()));
+
+  // Selected: "EXISTED!", nothing written; another letter case is another path.
+  clickSaved(0);
+  EXPECT_EQ(L"C:\\Pictures\\home.jpg", panel().Text6.Text()) << "the click shows the entry";
+  save(L"C:\\Pictures\\home.jpg");
+  ASSERT_EQ(3u, shown().size());
+  EXPECT_EQ(L"EXISTED!", shown()[2].prompt);
+  EXPECT_EQ(0, shown()[2].style);
+  EXPECT_EQ(kTime, shown()[2].title);
+  EXPECT_EQ(2, panel().lstEmployee.ListCount());
+  save(L"c:\\pictures\\HOME.jpg");
+  EXPECT_EQ(L"c:\\pictures\\HOME.jpg has been saved!", shown().back().prompt);
+  EXPECT_EQ(3, panel().lstEmployee.ListCount());
+}
+
+TEST_F(SavedPaths, TheFileStaysOpenUntilTheConfirmationIsAnswered) {
+  bool heldWhileOpen = false;
+  boxes_->Answer(IDOK, [&] {
+    // Another writer is refused while the box stands open: the file is ours.
+    HANDLE h = CreateFileW(saveTxt().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    heldWhileOpen = h == INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  });
+  save(L"C:\\a.txt");
+  EXPECT_TRUE(heldWhileOpen);
+  HANDLE h = CreateFileW(saveTxt().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(INVALID_HANDLE_VALUE, h) << "closed afterwards";
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+TEST_F(SavedPaths, OpenReadsTheFileInOrder) {
+  writeBytes(saveTxt(), "\"C:\\one.txt\"\r\n\"D:\\two words\\two.txt\"\r\n\"C:\\three.txt\"\r\n");
+  panel().lstEmployee.AddItem(L"left from before");
+  open();
+  EXPECT_EQ((Strings{L"C:\\one.txt", L"D:\\two words\\two.txt", L"C:\\three.txt"}), entries(panel().lstEmployee));
+  EXPECT_EQ(L"3", panel().Label18.Caption());
+  EXPECT_TRUE(panel().Picture2.Visible());
+  panel().Command14.Press();
+  EXPECT_FALSE(panel().Picture2.Visible());
+  EXPECT_EQ(3, panel().lstEmployee.ListCount()) << "the list keeps its entries";
+}
+
+TEST_F(SavedPaths, DeleteRemovesEveryMatchIgnoringCaseAndKeepsTheOrder) {
+  writeBytes(saveTxt(),
+             "\"C:\\keep1.txt\"\r\n\"C:\\Gone.txt\"\r\n\"C:\\keep2.txt\"\r\n\"c:\\GONE.TXT\"\r\n"
+             "\"C:\\keep3.txt\"\r\n\"C:\\Gone.txt\"\r\n");
+  open();
+  clickSaved(1);
+  form1().Text3.SetText(L"C:\\whatever was selected");
+  panel().Command16.Press();
+  ASSERT_EQ(2u, shown().size());
+  EXPECT_EQ(L"Delete selected item?", shown()[0].prompt);
+  EXPECT_EQ(4, shown()[0].style);
+  EXPECT_EQ(L"Delete", shown()[0].title);
+  EXPECT_EQ(L"item has been Deleted!", shown()[1].prompt);
+  EXPECT_EQ(64, shown()[1].style);
+  EXPECT_EQ(L"Deleted", shown()[1].title);
+  const std::string left = "\"C:\\keep1.txt\"\r\n\"C:\\keep2.txt\"\r\n\"C:\\keep3.txt\"\r\n";
+  EXPECT_EQ(left, readBytes(saveTxt()));
+  EXPECT_EQ(left, readBytes(tempTxt())) << "Temp.txt stays";
+  EXPECT_EQ((Strings{L"C:\\keep1.txt", L"C:\\keep2.txt", L"C:\\keep3.txt"}), entries(panel().lstEmployee));
+  EXPECT_EQ(L"3", panel().Label18.Caption());
+  EXPECT_EQ(L"", panel().Text6.Text());
+  EXPECT_EQ(L"", form1().Text3.Text()) << "the selected-path box is emptied";
+  EXPECT_TRUE(panel().Picture2.Visible()) << "the panel stays shown";
+}
+
+TEST_F(SavedPaths, NoAndNothingSelectedStillReload) {
+  writeBytes(saveTxt(), "\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n");
+  open();
+  clickSaved(0);
+  // The file changes behind the list's back; every Delete ends with a reload.
+  writeBytes(saveTxt(), "\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n\"C:\\c.txt\"\r\n");
+  form1().Text3.SetText(L"C:\\kept.txt");
+  boxes_->Answer(IDNO);
+  panel().Command16.Press();
+  ASSERT_EQ(1u, shown().size()) << "No: no further message";
+  EXPECT_EQ((Strings{L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"}), entries(panel().lstEmployee));
+  EXPECT_EQ(L"", panel().Text6.Text());
+  EXPECT_EQ(L"3", panel().Label18.Caption());
+  EXPECT_EQ(L"C:\\kept.txt", form1().Text3.Text()) << "No leaves the selected-path box";
+
+  // Yes with nothing clicked: the message, then the reload; nothing deleted.
+  writeBytes(saveTxt(), "\"C:\\a.txt\"\r\n");
+  panel().Command16.Press();
+  ASSERT_EQ(3u, shown().size());
+  EXPECT_EQ(L"You must select an item!!", shown()[2].prompt);
+  EXPECT_EQ(16, shown()[2].style);
+  EXPECT_EQ(L"select", shown()[2].title);
+  EXPECT_EQ(Strings{L"C:\\a.txt"}, entries(panel().lstEmployee));
+  EXPECT_EQ("\"C:\\a.txt\"\r\n", readBytes(saveTxt()));
+  EXPECT_EQ(L"C:\\kept.txt", form1().Text3.Text());
+}
+
+TEST_F(SavedPaths, CommasAndQuotesSurviveSaveReloadAndDelete) {
+  const std::wstring paths[] = {L"C:\\Smith, John\\cv.doc", L"C:\\say \"hi\"\\a,b.txt", L"C:\\plain.txt"};
+  for (const auto& p : paths) save(p);
+  open();
+  EXPECT_EQ((Strings{paths[0], paths[1], paths[2]}), entries(panel().lstEmployee));
+  EXPECT_EQ(L"3", panel().Label18.Caption());
+  clickSaved(1);
+  panel().Command16.Press();
+  EXPECT_EQ((Strings{paths[0], paths[2]}), entries(panel().lstEmployee));
+  clickSaved(0);
+  panel().Command16.Press();
+  EXPECT_EQ(Strings{paths[2]}, entries(panel().lstEmployee));
+  EXPECT_EQ("\"C:\\plain.txt\"\r\n", readBytes(saveTxt()));
+}
+
+namespace {
+void failAtSecondRecord(int written) {
+  if (written == 2) tk::Raise(61);  // the disk fills up midway
+}
+}  // namespace
+
+TEST_F(SavedPaths, ARewriteInterruptedMidwayLeavesEveryRecord) {
+  const std::string all = "\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n\"C:\\c.txt\"\r\n\"C:\\d.txt\"\r\n";
+  writeBytes(saveTxt(), all);
+  open();
+  clickSaved(1);
+  form1().Text3.SetText(L"C:\\b.txt");
+  textfiles::setDeletionHookForTests(failAtSecondRecord);
+  panel().Command16.Press();
+  EXPECT_EQ(all, readBytes(saveTxt())) << "every record is still there";
+  ASSERT_EQ(2u, shown().size());
+  EXPECT_EQ(L"C:\\b.txt could not be deleted!\r\n" + saveTxt() + L" could not be rewritten and still holds it.",
+            shown()[1].prompt)
+      << "no false \"Deleted\"";
+  EXPECT_EQ(16, shown()[1].style);
+  EXPECT_EQ(4, panel().lstEmployee.ListCount()) << "the reload shows what the file holds";
+}
+
+TEST_F(SavedPaths, SaveThatCannotWriteSaysSoAndAddsNoEntry) {
+  // A folder that is not there, a save.txt another program holds, and a path
+  // the ANSI code page cannot hold.
+  struct Case {
+    const char* what;
+    std::wstring folder;
+    bool held;
+    std::wstring path;
+    std::wstring reason;
+  } cases[] = {
+      {"missing folder", folder_ + L"\\not here", false, L"C:\\a.txt", L"Path not found"},
+      {"held by another program", folder_, true, L"C:\\b.txt", L"Permission denied"},
+      {"not in the code page", folder_, false, L"C:\\\x4e2d\x6587.txt",
+       L"The path holds characters that the system's code page cannot store."},
+  };
+  writeBytes(saveTxt(), "\"C:\\old.txt\"\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE holder = c.held ? CreateFileW(saveTxt().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                           : INVALID_HANDLE_VALUE;
+    panel().setFolderForTests(c.folder);
+    const size_t before = shown().size();
+    save(c.path);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    ASSERT_EQ(before + 1, shown().size());
+    EXPECT_EQ(narrow(c.path + L" could not be saved!\r\n" + c.folder + L"\\save.txt: " + c.reason),
+              narrow(shown().back().prompt));
+    EXPECT_EQ(16, shown().back().style);
+    EXPECT_EQ(0, panel().lstEmployee.ListCount()) << "no list entry";
+  }
+  EXPECT_EQ("\"C:\\old.txt\"\r\n", readBytes(saveTxt())) << "the file is untouched";
+  EXPECT_EQ("<missing>", readBytes(folder_ + L"\\not here\\save.txt"));
+}
