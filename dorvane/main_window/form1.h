@@ -34,6 +34,7 @@
 #include "toolkit/toolkit.h"
 #include "folder_tally.h"
 #include "trawler_host.h"
+#include "startup/form1_part.h"
 
 namespace dorvane {
 
@@ -59,6 +60,7 @@ class Form1 : public tk::Form {
   FolderTally folders;       // folders the current or last search entered
 
   // Panels of the other subsystems, one member each (see above).
+  startup::Form1Part startupPart{*this};  // kvIns and the About button
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();
