@@ -80,7 +80,12 @@ KvTerms::KvTerms()
   Check1.Click = [this] { check1Click(); };
   Command1.Click = [this] { command1Click(); };
   Text1.KeyPress = [](int& keyAscii) { keyAscii = 0; };
-  Text1.GotFocus = [this] { Command1.SetFocus(); };
+  // While the form unloads its windows go one by one and the focus may pass
+  // through the agreement; with the button already gone there is nothing to
+  // move it to.
+  Text1.GotFocus = [this] {
+    if (Command1.RawWindow() && IsWindowVisible(Command1.RawWindow())) Command1.SetFocus();
+  };
   // Closing the agreement from outside (task bar, Alt+F4, a close request to
   // the process) accepts nothing: it is the Exit button's way out, so that
   // the next start asks again instead of passing for an accepted one.
