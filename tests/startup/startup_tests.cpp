@@ -337,8 +337,13 @@ TEST_F(StartupChain, AcceptOpensTheTermsPageAndTheMainWindowWithAnEmptyAboutLine
   ASSERT_TRUE(kvAbout().IsLoaded());
   EXPECT_EQ(1, windowsNamed(L"kvAbout"));
   EXPECT_EQ(L"", kvAbout().Label1.Caption());
-  pump(50);
-  EXPECT_EQ(kvAbout().Command1.hWnd(), GetFocus()) << "Close holds the focus";
+  for (int i = 0; i < 100 && GetFocus() != kvAbout().Command1.hWnd(); ++i) pump(10);
+  HWND front = GetForegroundWindow();
+  wchar_t cls[64] = L"";
+  GetClassNameW(front, cls, 64);
+  EXPECT_EQ(kvAbout().Command1.hWnd(), GetFocus())
+      << "Close holds the focus; the foreground window is " << front << " of class " << narrow(cls) << " named "
+      << narrow(tk::WindowName(front));
   kvAbout().Label2.RaiseClick();
   EXPECT_EQ((std::vector<std::string>{narrow(DORVANE_ACCEPTANCE_PAGE), narrow(DORVANE_WEB_ADDRESS)}),
             openedUrls(2));
