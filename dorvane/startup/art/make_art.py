@@ -19,7 +19,7 @@ GLYPHS = {
     "i": "..#..|.....|.##..|..#..|..#..|..#..|.###.", "k": "#....|#....|#..#.|#.#..|##...|#.#..|#..#.",
     "l": ".##..|..#..|..#..|..#..|..#..|..#..|.###.", "m": ".....|.....|##.#.|#.#.#|#.#.#|#.#.#|#.#.#",
     "n": ".....|.....|####.|#...#|#...#|#...#|#...#", "o": ".....|.....|.###.|#...#|#...#|#...#|.###.",
-    "p": ".....|####.|#...#|#...#|####.|#....|#....", "r": ".....|.....|#.##.|##..#|#....|#....|#....",
+    "p": ".....|.....|####.|#...#|####.|#....|#....", "r": ".....|.....|#.##.|##..#|#....|#....|#....",
     "s": ".....|.....|.####|#....|.###.|....#|####.", "t": ".#...|.#...|####.|.#...|.#...|.#..#|..##.",
     "v": ".....|.....|#...#|#...#|#...#|.#.#.|..#..", "w": ".....|.....|#...#|#...#|#.#.#|#.#.#|.#.#.",
     "x": ".....|.....|#...#|.#.#.|..#..|.#.#.|#...#", "u": ".....|.....|#...#|#...#|#...#|#..##|.##.#",
@@ -99,14 +99,15 @@ def lens(canvas, cx, cy, r, c):
 
 
 def splash():
-    # The window is cut to a triangle with corners (0,0), (500,0) and (300,200):
-    # everything of note stands in its upper part and near the left edge.
+    # The window is cut to a triangle with corners (0,0), (500,0) and (300,200)
+    # and by its right edge at 379: a row y shows from x = 1.5 y rightwards,
+    # so everything of note stands in the upper part, right of that edge.
     c = Canvas(379, 201, (0, 0, 0))
     c.gradient((24, 40, 72), (0, 0, 0))
-    lens(c, 70, 52, 26, (220, 230, 255))
-    c.text(120, 30, "TEVRIN", (255, 255, 255), 3)
-    c.text(120, 60, "DORVANE V2.0", (190, 205, 240), 2)
-    c.text(120, 90, "KELVARIN", (140, 160, 200), 1)
+    lens(c, 326, 40, 20, (220, 230, 255))
+    c.text(60, 12, "TEVRIN", (255, 255, 255), 3)
+    c.text(96, 44, "DORVANE V2.0", (190, 205, 240), 2)
+    c.text(140, 72, "KELVARIN", (140, 160, 200), 1)
     c.save("splash.bmp")
 
 
@@ -129,9 +130,10 @@ def about():
     c.text(260, 70, "TEVRIN DORVANE", (255, 255, 255), 4)
     c.text(262, 120, "V2.0", (190, 205, 240), 3)
     c.text(262, 170, "KELVARIN", (150, 170, 210), 2)
-    # The address near the bottom-left; the label of underscores lies over
-    # its baseline (twips 360,5160 -> pixels 24,344).
-    c.text(24, 334, WEB_ADDRESS, (255, 255, 255), 1)
+    # The address near the bottom-left, on a light plate: the address label's
+    # underscores (black, at twips 360,5160 = pixels 24,344) underline it.
+    c.rect(16, 330, 250, 364, (205, 215, 235))
+    c.text(24, 346, WEB_ADDRESS, (16, 28, 56), 1)
     c.save("about.bmp")
 
 
