@@ -162,6 +162,19 @@ TEST_F(StartupEndToEnd, TickUntickAndExitEndsTheProgramAndDeletesTheRecord) {
   EXPECT_EQ("", fileText(kOpenedUrls)) << "Exit opens no page";
 }
 
+// A close from outside (task bar, Alt+F4, a close request to the process)
+// accepts nothing: the program ends as on Exit, and the next start asks again.
+TEST_F(StartupEndToEnd, ClosingTheAgreementFromOutsideEndsLikeExit) {
+  DeleteFileW(kFirstUseRecord);
+  startFirst();
+  HWND terms = waitVisible(first.pid(), L"kvTerms");
+  ASSERT_NE(nullptr, terms);
+  ASSERT_TRUE(exists(kFirstUseRecord));
+  PostMessageW(terms, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0u, first.WaitExit(Millis(10000))) << "the program ends";
+  EXPECT_FALSE(exists(kFirstUseRecord)) << "the record goes as on Exit";
+}
+
 TEST_F(StartupEndToEnd, StartFromAReadOnlyFolderRunsWithoutLogs) {
   if (g_readOnlyDorvane.empty()) GTEST_SKIP() << "no read-only copy given (read_only_start.sh makes one)";
   const std::wstring folder = g_readOnlyDorvane.substr(0, g_readOnlyDorvane.find_last_of(L'\\'));
