@@ -11,10 +11,9 @@
 
 namespace jet::detail {
 
-// Page types (first byte of a page).
-constexpr uint8_t page_data = 0x01;
-constexpr uint8_t page_table_def = 0x02;
-constexpr uint8_t page_usage_map = 0x05;
+constexpr uint8_t page_data = page_type::data;
+constexpr uint8_t page_table_def = page_type::table_def;
+constexpr uint8_t page_usage_map = page_type::usage_map;
 
 struct Page {
   uint32_t number = 0;
@@ -79,6 +78,10 @@ bool read_row(const Pager& pager, uint32_t page, uint32_t row, RawRow& out, bool
 
 // Reads the bytes of a row without regard to its flags (usage maps, long values).
 RawRow read_row_any(const Pager& pager, uint32_t page, uint32_t row);
+
+// The variable-length column offsets of a Jet 3 row, var_count + 1 of them
+// (the last is where the variable data ends).
+std::vector<size_t> jet3_var_offsets(Bytes row, size_t mask_size);
 
 // Text and long values.
 std::u16string decode_text(const Pager& pager, Bytes bytes);

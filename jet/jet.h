@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "file_format.h"
+
 namespace jet {
 
 class Error : public std::runtime_error {
@@ -87,22 +89,6 @@ struct TableDef {
   bool linked() const { return type != object_type::local_table; }
 };
 
-enum class ColumnType : uint8_t {
-  Boolean = 0x01,
-  Byte = 0x02,
-  Integer = 0x03,   // 16-bit
-  Long = 0x04,      // 32-bit
-  Currency = 0x05,  // 64-bit, scaled by 10,000
-  Single = 0x06,
-  Double = 0x07,
-  DateTime = 0x08,  // days since 1899-12-30 as a double
-  Binary = 0x09,
-  Text = 0x0A,
-  Ole = 0x0B,
-  Memo = 0x0C,
-  Guid = 0x0F,
-  Numeric = 0x10,   // Jet 4 exact decimal
-};
 
 // The Access name of a column type ("Long Integer", "Memo/Hyperlink", ...).
 const char* type_name(ColumnType type);

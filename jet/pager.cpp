@@ -51,29 +51,6 @@ class MemorySource : public Source {
   std::vector<uint8_t> bytes_;
 };
 
-// The header page from offset 0x18 on is masked with the RC4 key stream of
-// this fixed key, in both formats.
-constexpr size_t masked_offset = 0x18;
-constexpr size_t masked_length = 128;
-
-std::array<uint8_t, masked_length> header_mask() {
-  const uint8_t key[4] = {0xC7, 0xDA, 0x39, 0x6B};
-  uint8_t s[256];
-  for (int i = 0; i < 256; ++i) s[i] = uint8_t(i);
-  for (int i = 0, j = 0; i < 256; ++i) {
-    j = (j + s[i] + key[i % 4]) & 0xFF;
-    std::swap(s[i], s[j]);
-  }
-  std::array<uint8_t, masked_length> out{};
-  for (size_t n = 0, i = 0, j = 0; n < masked_length; ++n) {
-    i = (i + 1) & 0xFF;
-    j = (j + s[i]) & 0xFF;
-    std::swap(s[i], s[j]);
-    out[n] = s[(s[i] + s[j]) & 0xFF];
-  }
-  return out;
-}
-
 }  // namespace
 
 std::unique_ptr<Source> open_file_source(const std::string& path) {
@@ -108,36 +85,34 @@ std::unique_ptr<Source> memory_source(std::vector<uint8_t> bytes) {
 
 Pager::Pager(std::unique_ptr<Source> source) : source_(std::move(source)) {
   const uint64_t size = source_->size();
-  uint8_t head[masked_offset + masked_length] = {};
+  uint8_t head[header::masked + header::masked_length] = {};
   if (size < sizeof head) {
     throw Error(Error::Kind::NotDatabase, "not an Access database (the file is too small)");
   }
   source_->read(0, head, sizeof head);
-  static const char jet_magic[] = "Standard Jet DB";
-  static const char ace_magic[] = "Standard ACE DB";
   if (head[0] != 0 || head[1] != 1 || head[2] != 0 || head[3] != 0) {
     throw Error(Error::Kind::NotDatabase, "not an Access database");
   }
-  if (std::memcmp(head + 4, ace_magic, 15) == 0) {
+  if (std::memcmp(head + header::magic, header::ace_magic, header::magic_length) == 0) {
     throw Error(Error::Kind::Unsupported, "Access 2007 and later databases are not supported");
   }
-  if (std::memcmp(head + 4, jet_magic, 15) != 0) {
+  if (std::memcmp(head + header::magic, header::jet_magic, header::magic_length) != 0) {
     throw Error(Error::Kind::NotDatabase, "not an Access database");
   }
-  switch (head[0x14]) {
-    case 0: info_.format = Format::Jet3; info_.page_size = 2048; break;
-    case 1: info_.format = Format::Jet4; info_.page_size = 4096; break;
+  switch (head[header::version]) {
+    case header::version_jet3: info_.format = Format::Jet3; info_.page_size = 2048; break;
+    case header::version_jet4: info_.format = Format::Jet4; info_.page_size = 4096; break;
     default:
       throw Error(Error::Kind::Unsupported,
-                  "unsupported database version " + std::to_string(head[0x14]));
+                  "unsupported database version " + std::to_string(head[header::version]));
   }
-  const auto mask = header_mask();
-  for (size_t i = 0; i < masked_length; ++i) head[masked_offset + i] ^= mask[i];
+  const auto mask = header::mask();
+  for (size_t i = 0; i < header::masked_length; ++i) head[header::masked + i] ^= mask[i];
   Bytes h(head, sizeof head);
   const bool jet4 = info_.format == Format::Jet4;
-  info_.code_page = h.u16(0x3C);
-  info_.sort_order = jet4 ? h.u16(0x6E) : h.u16(0x3A);
-  if (h.u32(0x3E) != 0) {
+  info_.code_page = h.u16(header::code_page);
+  info_.sort_order = jet4 ? h.u16(header::sort_order_jet4) : h.u16(header::sort_order_jet3);
+  if (h.u32(header::database_key) != 0) {
     throw Error(Error::Kind::Protected, "the database is encrypted");
   }
   // The database password: Jet 4 additionally masks it with the creation
@@ -145,14 +120,14 @@ Pager::Pager(std::unique_ptr<Source> source) : source_(std::move(source)) {
   uint8_t date_mask[4] = {0, 0, 0, 0};
   if (jet4) {
     double created;
-    uint64_t raw = h.u64(0x72);
+    uint64_t raw = h.u64(header::created_jet4);
     std::memcpy(&created, &raw, sizeof created);
     int32_t days = (created > -2147483648.0 && created < 2147483648.0) ? int32_t(created) : 0;
     for (int i = 0; i < 4; ++i) date_mask[i] = uint8_t(uint32_t(days) >> (8 * i));
   }
-  const size_t password_length = jet4 ? 40 : 20;
+  const size_t password_length = jet4 ? header::password_length_jet4 : header::password_length_jet3;
   for (size_t i = 0; i < password_length; ++i) {
-    if ((h.u8(0x42 + i) ^ date_mask[i % 4]) != 0) {
+    if ((h.u8(header::password + i) ^ date_mask[i % 4]) != 0) {
       throw Error(Error::Kind::Protected, "the database is protected by a password");
     }
   }

@@ -254,6 +254,34 @@ void decode_value(const Pager& pager, const Column& c, Bytes data, Value& v) {
   }
 }
 
+// Jet 3 rows keep one-byte offsets. For every 256 bytes of the row's length
+// past the first, one jump byte (below the variable column count, in order)
+// names the first variable column whose offset lies past that boundary; an
+// offset is its byte plus 256 for each jump passed. The jump bytes are
+// reserved by the row's whole length, so when the trailing tables alone
+// carry a row past a boundary, the variable data ends below it and that jump
+// byte is a placeholder. It still takes its place: the offset table always
+// starts below every jump byte, and only the boundaries below the table's
+// lowest byte can have been passed by an offset.
+std::vector<size_t> jet3_var_offsets(Bytes row, size_t mask_size) {
+  const size_t size = row.size();
+  if (mask_size + 2 > size) damaged("a row is too short for its column count");
+  const size_t count_at = size - mask_size - 1;
+  const size_t var_count = row.u8(count_at, "a row's variable column count");
+  const size_t jumps = (size - 1) / 256;
+  if (jumps + var_count + 2 > count_at) damaged("a row's variable column table is too long");
+  const size_t table_at = count_at - jumps - 1;  // entry 0; later entries below it
+  const size_t lowest = table_at - var_count;
+  const size_t real_jumps = std::min(jumps, lowest / 256);
+  std::vector<size_t> offsets(var_count + 1);
+  size_t used = 0;
+  for (size_t i = 0; i <= var_count; ++i) {
+    while (used < real_jumps && row.u8(count_at - used - 1) == i) ++used;
+    offsets[i] = row.u8(table_at - i) + 256 * used;
+  }
+  return offsets;
+}
+
 // Row layout: column count, fixed-length area, variable-length data, then
 // from the end backwards: the null mask (a set bit means a value is present;
 // for booleans it is the value), the count of variable-length columns and
@@ -283,22 +311,8 @@ void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out, const std
     var_offsets.resize(var_count + 1);
     for (size_t i = 0; i <= var_count; ++i) var_offsets[i] = row.u16(count_at - 2 * (i + 1));
   } else {
-    const size_t count_at = size - mask_size - 1;
-    var_count = row.u8(count_at, "a row's variable column count");
-    size_t jumps = (size - 1) / 256;
-    if (jumps + var_count + 2 > count_at) damaged("a row's variable column table is too long");
-    size_t table_at = count_at - jumps - 1;  // entry 0; later entries below it
-    // One jump too many when the table itself lies before that boundary.
-    if ((table_at - var_count) / 256 < jumps) {
-      --jumps;
-      table_at = count_at - jumps - 1;
-    }
-    var_offsets.resize(var_count + 1);
-    size_t used = 0;
-    for (size_t i = 0; i <= var_count; ++i) {
-      while (used < jumps && row.u8(count_at - used - 1) == i) ++used;
-      var_offsets[i] = row.u8(table_at - i) + 256 * used;
-    }
+    var_offsets = jet3_var_offsets(row, mask_size);
+    var_count = var_offsets.size() - 1;
   }
   const size_t var_end_limit = size - mask_size;
 

@@ -69,33 +69,10 @@ std::u16string from_utf8(const std::string& text) {
   return out;
 }
 
-namespace {
-
-// Simple case folding for the name order: ASCII, Latin-1, Latin Extended-A
-// pairs, Greek and Cyrillic.
-char16_t fold(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
-  if (c < 0x80) return c;
-  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return char16_t(c + 32);
-  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
-      c != 0x17F) {
-    // pairs: even upper, odd lower in most of the block, shifted after 0x138
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-      return (c & 1) ? char16_t(c + 1) : c;
-    return (c & 1) ? c : char16_t(c + 1);
-  }
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return char16_t(c + 32);
-  if (c >= 0x410 && c <= 0x42F) return char16_t(c + 32);
-  if (c >= 0x400 && c <= 0x40F) return char16_t(c + 80);
-  return c;
-}
-
-}  // namespace
-
 bool name_less(const std::u16string& a, const std::u16string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const char16_t x = fold(a[i]), y = fold(b[i]);
+    const char16_t x = fold_name_char(a[i]), y = fold_name_char(b[i]);
     if (x != y) return x < y;
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -105,7 +82,7 @@ bool name_less(const std::u16string& a, const std::u16string& b) {
 bool name_equal(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (fold_name_char(a[i]) != fold_name_char(b[i])) return false;
   return true;
 }
 

@@ -58,6 +58,7 @@ void set32(Bytes& b, size_t at, uint32_t v) {
 void set64(Bytes& b, size_t at, uint64_t v) {
   for (int i = 0; i < 8; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
+constexpr uint8_t code(ColumnType t) { return uint8_t(t); }
 void add16(Bytes& b, uint16_t v) {
   b.push_back(uint8_t(v));
   b.push_back(uint8_t(v >> 8));
@@ -162,16 +163,6 @@ Bytes text_bytes(const std::u16string& u, bool compress) {
   return ucs2(u);
 }
 
-char16_t fold(char16_t c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return char16_t(c + 32);
-  return c;
-}
-std::u16string folded(const std::u16string& s) {
-  std::u16string f(s);
-  for (auto& c : f) c = fold(c);
-  return f;
-}
-
 // Object and column names: 1 to 64 characters, no control characters, none
 // of the characters the engine reserves, no leading blank.
 std::u16string checked_name(const std::string& name, const std::string& what) {
@@ -184,22 +175,6 @@ std::u16string checked_name(const std::string& name, const std::string& what) {
       throw WriteError(what + ": name holds a character names may not hold");
   }
   return u;
-}
-
-// RC4, which masks the header page.
-void rc4(const uint8_t* key, size_t key_len, uint8_t* data, size_t len) {
-  uint8_t s[256];
-  for (int i = 0; i < 256; ++i) s[i] = uint8_t(i);
-  for (int i = 0, j = 0; i < 256; ++i) {
-    j = (j + s[i] + key[i % key_len]) & 0xFF;
-    std::swap(s[i], s[j]);
-  }
-  for (size_t n = 0, i = 0, j = 0; n < len; ++n) {
-    i = (i + 1) & 0xFF;
-    j = (j + s[i]) & 0xFF;
-    std::swap(s[i], s[j]);
-    data[n] ^= s[(s[i] + s[j]) & 0xFF];
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -237,15 +212,15 @@ struct TableLayout {
 
 uint16_t fixed_length(uint8_t type) {
   switch (type) {
-    case 0x01: return 1;
-    case 0x02: return 1;
-    case 0x03: return 2;
-    case 0x04: return 4;
-    case 0x05: return 8;
-    case 0x06: return 4;
-    case 0x07: return 8;
-    case 0x08: return 8;
-    case 0x0F: return 16;
+    case code(ColumnType::Boolean): return 1;
+    case code(ColumnType::Byte): return 1;
+    case code(ColumnType::Integer): return 2;
+    case code(ColumnType::Long): return 4;
+    case code(ColumnType::Currency): return 8;
+    case code(ColumnType::Single): return 4;
+    case code(ColumnType::Double): return 8;
+    case code(ColumnType::DateTime): return 8;
+    case code(ColumnType::Guid): return 16;
     default: return 0;
   }
 }
@@ -257,7 +232,7 @@ void assign_offsets(TableLayout& t) {
   for (auto& c : t.cols) {
     if (c.fixed) {
       c.fixed_offset = fixed;
-      if (c.type != 0x01) fixed = uint16_t(fixed + c.length);
+      if (c.type != code(ColumnType::Boolean)) fixed = uint16_t(fixed + c.length);
     } else {
       c.var_index = var++;
     }
@@ -272,7 +247,7 @@ ColumnLayout sys_col(const char* name, uint8_t type, uint16_t length, uint8_t ex
   c.type = type;
   c.fixed = fixed_length(type) != 0 || type == 0x11;
   c.length = fixed_length(type) ? fixed_length(type) : length;
-  c.long_value = type == 0x0B || type == 0x0C;
+  c.long_value = type == code(ColumnType::Ole) || type == code(ColumnType::Memo);
   c.flags = uint8_t(kColUpdatable | kColEngine | (c.fixed ? kColFixed : 0) | extra);
   return c;
 }
@@ -313,10 +288,10 @@ struct SlottedPage {
   }
   size_t free_space() const { return kPage - used; }
   void render(uint8_t* p) const {
-    p[0] = 0x01;
+    p[0] = page_type::data;
     p[1] = 0x01;
     Bytes head(kDataHeader + 2 * rows.size(), 0);
-    head[0] = 0x01;
+    head[0] = page_type::data;
     head[1] = 0x01;
     set16(head, 2, uint16_t(free_space()));
     if (long_values)
@@ -407,21 +382,21 @@ class LongValueStore {
 
 // The bytes a long value holds: memo text as UCS-2, OLE data as it is.
 Bytes long_value_data(const ColumnLayout& c, const Value& v) {
-  if (c.type == 0x0C) return ucs2(to_utf16(std::get<std::string>(v), "memo"));
+  if (c.type == code(ColumnType::Memo)) return ucs2(to_utf16(std::get<std::string>(v), "memo"));
   return std::get<Bytes>(v);
 }
 
 Bytes fixed_value(const ColumnLayout& c, const Value& v) {
   Bytes b(c.length, 0);
   switch (c.type) {
-    case 0x02: b[0] = uint8_t(std::get<int64_t>(v)); break;
-    case 0x03: set16(b, 0, uint16_t(int16_t(std::get<int64_t>(v)))); break;
-    case 0x04: set32(b, 0, uint32_t(int32_t(std::get<int64_t>(v)))); break;
-    case 0x05: set64(b, 0, uint64_t(std::get<Currency>(v).scaled)); break;
-    case 0x06: set32(b, 0, float_bits(float(std::get<double>(v)))); break;
-    case 0x07: set64(b, 0, double_bits(std::get<double>(v))); break;
-    case 0x08: set64(b, 0, double_bits(std::get<DateTime>(v).days)); break;
-    case 0x0F: std::memcpy(b.data(), std::get<Bytes>(v).data(), 16); break;
+    case code(ColumnType::Byte): b[0] = uint8_t(std::get<int64_t>(v)); break;
+    case code(ColumnType::Integer): set16(b, 0, uint16_t(int16_t(std::get<int64_t>(v)))); break;
+    case code(ColumnType::Long): set32(b, 0, uint32_t(int32_t(std::get<int64_t>(v)))); break;
+    case code(ColumnType::Currency): set64(b, 0, uint64_t(std::get<Currency>(v).scaled)); break;
+    case code(ColumnType::Single): set32(b, 0, float_bits(float(std::get<double>(v)))); break;
+    case code(ColumnType::Double): set64(b, 0, double_bits(std::get<double>(v))); break;
+    case code(ColumnType::DateTime): set64(b, 0, double_bits(std::get<DateTime>(v).days)); break;
+    case code(ColumnType::Guid): std::memcpy(b.data(), std::get<Bytes>(v).data(), 16); break;
     default: break;
   }
   return b;
@@ -442,7 +417,7 @@ Bytes encode_row(const TableLayout& t, const std::vector<Value>& values, LongVal
       lv_data[i] = long_value_data(c, values[i]);
       inline_lv[i] = lv_data[i].size() <= kInlineLongValue;
       var_total += 12 + (inline_lv[i] ? lv_data[i].size() : 0);
-    } else if (c.type == 0x0A) {
+    } else if (c.type == code(ColumnType::Text)) {
       var_total += text_bytes(to_utf16(std::get<std::string>(values[i]), "text"), c.compress).size();
     } else {
       var_total += std::get<Bytes>(values[i]).size();
@@ -470,7 +445,7 @@ Bytes encode_row(const TableLayout& t, const std::vector<Value>& values, LongVal
   for (size_t i = 0; i < ncols; ++i) {
     const auto& c = t.cols[i];
     if (!c.fixed) continue;
-    if (c.type == 0x01) {
+    if (c.type == code(ColumnType::Boolean)) {
       if (std::get<bool>(values[i])) present(i);
       continue;
     }
@@ -568,7 +543,7 @@ Bytes usage_map(const std::vector<uint32_t>& pages, const std::string& what, Lay
 
 Bytes table_definition(const TableLayout& t) {
   Bytes b(kPage, 0);
-  b[0] = 0x02;
+  b[0] = page_type::table_def;
   b[1] = 0x01;
   set32(b, 12, kTag);
   set32(b, 16, uint32_t(t.rows ? t.rows->size() : 0));
@@ -636,23 +611,23 @@ Bytes table_definition(const TableLayout& t) {
 Bytes header_page(double created) {
   Bytes p(kPage, 0);
   p[1] = 0x01;
-  std::memcpy(&p[4], "Standard Jet DB", 15);
-  p[0x14] = 0x01;  // Jet 4
+  std::memcpy(&p[header::magic], header::jet_magic, header::magic_length);
+  p[header::version] = header::version_jet4;
   static const uint8_t start[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
                                   0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
                                   0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
-  std::memcpy(&p[0x18], start, sizeof start);
-  set16(p, 0x3C, kCodePage);
-  set32(p, 0x3E, 0);  // no database key: pages are not encrypted
+  std::memcpy(&p[header::masked], start, sizeof start);
+  set16(p, header::code_page, kCodePage);
+  set32(p, header::database_key, 0);  // no database key: pages are not encrypted
   // The password field holds the empty password masked with the whole
   // days of the creation date, as Access leaves it.
   uint32_t day_mask = uint32_t(int32_t(std::floor(created)));
-  for (size_t i = 0; i < 40; i += 4) set32(p, 0x42 + i, day_mask);
+  for (size_t i = 0; i < header::password_length_jet4; i += 4) set32(p, header::password + i, day_mask);
   set16(p, 0x6A, 0x2341);
-  set16(p, 0x6E, kSortGeneral);
-  set64(p, 0x72, double_bits(created));
-  static const uint8_t key[] = {0xC7, 0xDA, 0x39, 0x6B};
-  rc4(key, 4, &p[0x18], 128);
+  set16(p, header::sort_order_jet4, kSortGeneral);
+  set64(p, header::created_jet4, double_bits(created));
+  const auto mask = header::mask();
+  for (size_t i = 0; i < header::masked_length; ++i) p[header::masked + i] ^= mask[i];
   static const uint8_t after[] = {0x54, 0x06, 0x00, 0x00, '4', '.', '0', 0x00};
   std::memcpy(&p[0x98], after, sizeof after);
   return p;
@@ -814,10 +789,10 @@ DatabaseWriter::DatabaseWriter(DateTime created) : created_(created) {}
 DatabaseWriter::~DatabaseWriter() = default;
 
 void DatabaseWriter::check_new_name(const std::string& name) const {
-  std::u16string f = folded(checked_name(name, "object \"" + name + "\""));
+  std::u16string f = fold_name(checked_name(name, "object \"" + name + "\""));
   if (f.size() >= 4 && f.compare(0, 4, u"msys") == 0)
     throw WriteError("object \"" + name + "\": names starting with MSys belong to the system tables");
-  auto same = [&](const std::string& other) { return folded(to_utf16(other, other)) == f; };
+  auto same = [&](const std::string& other) { return fold_name(to_utf16(other, other)) == f; };
   for (const auto& t : tables_)
     if (same(t->name())) throw WriteError("object \"" + name + "\": the name is taken");
   for (const auto& l : linked_)
@@ -834,7 +809,7 @@ TableWriter& DatabaseWriter::add_table(const std::string& name, std::vector<Colu
   int autos = 0;
   for (const auto& c : columns) {
     const std::string what = where + ", column \"" + c.name + "\"";
-    std::u16string f = folded(checked_name(c.name, what));
+    std::u16string f = fold_name(checked_name(c.name, what));
     if (std::find(seen.begin(), seen.end(), f) != seen.end())
       throw WriteError(what + ": the name is taken");
     seen.push_back(f);
@@ -848,6 +823,7 @@ TableWriter& DatabaseWriter::add_table(const std::string& name, std::vector<Colu
       case ColumnType::Binary:
         if (c.size > 255) throw WriteError(what + ": size above 255");
         break;
+      case ColumnType::Numeric: throw WriteError(what + ": Numeric columns are not written");
       default: throw WriteError(what + ": unknown column type");
     }
     if (c.auto_number) {
@@ -915,26 +891,26 @@ Bytes lay_out(DateTime created, const std::vector<const TableWriter*>& tables,
     assign_offsets(t);
     layouts.push_back(std::move(t));
   };
-  sys_table("MSysObjects", {sys_col("Id", 0x04, 4), sys_col("ParentId", 0x04, 4),
-                            sys_col("Name", 0x0A, 510), sys_col("Type", 0x03, 2),
-                            sys_col("DateCreate", 0x08, 8), sys_col("DateUpdate", 0x08, 8),
-                            sys_col("Owner", 0x09, 510, kColSid), sys_col("Flags", 0x04, 4),
-                            sys_col("Database", 0x0C, 0), sys_col("Connect", 0x0C, 0),
-                            sys_col("ForeignName", 0x0A, 510), sys_col("RmtInfoShort", 0x09, 510),
-                            sys_col("RmtInfoLong", 0x0B, 0), sys_col("Lv", 0x0B, 0),
-                            sys_col("LvProp", 0x0B, 0), sys_col("LvModule", 0x0B, 0),
-                            sys_col("LvExtra", 0x0B, 0)});
-  sys_table("MSysACEs", {sys_col("ObjectId", 0x04, 4), sys_col("SID", 0x09, 510, kColSid),
-                         sys_col("ACM", 0x04, 4), sys_col("FInheritable", 0x01, 1)});
-  sys_table("MSysQueries", {sys_col("ObjectId", 0x04, 4), sys_col("Attribute", 0x02, 1),
-                            sys_col("Order", 0x09, 510), sys_col("Name1", 0x0A, 510),
-                            sys_col("Name2", 0x0A, 510), sys_col("Expression", 0x0C, 0),
-                            sys_col("Flag", 0x03, 2), sys_col("LvExtra", 0x04, 4)});
+  sys_table("MSysObjects", {sys_col("Id", code(ColumnType::Long), 4), sys_col("ParentId", code(ColumnType::Long), 4),
+                            sys_col("Name", code(ColumnType::Text), 510), sys_col("Type", code(ColumnType::Integer), 2),
+                            sys_col("DateCreate", code(ColumnType::DateTime), 8), sys_col("DateUpdate", code(ColumnType::DateTime), 8),
+                            sys_col("Owner", code(ColumnType::Binary), 510, kColSid), sys_col("Flags", code(ColumnType::Long), 4),
+                            sys_col("Database", code(ColumnType::Memo), 0), sys_col("Connect", code(ColumnType::Memo), 0),
+                            sys_col("ForeignName", code(ColumnType::Text), 510), sys_col("RmtInfoShort", code(ColumnType::Binary), 510),
+                            sys_col("RmtInfoLong", code(ColumnType::Ole), 0), sys_col("Lv", code(ColumnType::Ole), 0),
+                            sys_col("LvProp", code(ColumnType::Ole), 0), sys_col("LvModule", code(ColumnType::Ole), 0),
+                            sys_col("LvExtra", code(ColumnType::Ole), 0)});
+  sys_table("MSysACEs", {sys_col("ObjectId", code(ColumnType::Long), 4), sys_col("SID", code(ColumnType::Binary), 510, kColSid),
+                         sys_col("ACM", code(ColumnType::Long), 4), sys_col("FInheritable", code(ColumnType::Boolean), 1)});
+  sys_table("MSysQueries", {sys_col("ObjectId", code(ColumnType::Long), 4), sys_col("Attribute", code(ColumnType::Byte), 1),
+                            sys_col("Order", code(ColumnType::Binary), 510), sys_col("Name1", code(ColumnType::Text), 510),
+                            sys_col("Name2", code(ColumnType::Text), 510), sys_col("Expression", code(ColumnType::Memo), 0),
+                            sys_col("Flag", code(ColumnType::Integer), 2), sys_col("LvExtra", code(ColumnType::Long), 4)});
   sys_table("MSysRelationships",
-            {sys_col("szRelationship", 0x0A, 510), sys_col("grbit", 0x04, 4),
-             sys_col("ccolumn", 0x04, 4), sys_col("icolumn", 0x04, 4),
-             sys_col("szObject", 0x0A, 510), sys_col("szColumn", 0x0A, 510),
-             sys_col("szReferencedObject", 0x0A, 510), sys_col("szReferencedColumn", 0x0A, 510)});
+            {sys_col("szRelationship", code(ColumnType::Text), 510), sys_col("grbit", code(ColumnType::Long), 4),
+             sys_col("ccolumn", code(ColumnType::Long), 4), sys_col("icolumn", code(ColumnType::Long), 4),
+             sys_col("szObject", code(ColumnType::Text), 510), sys_col("szColumn", code(ColumnType::Text), 510),
+             sys_col("szReferencedObject", code(ColumnType::Text), 510), sys_col("szReferencedColumn", code(ColumnType::Text), 510)});
   {
     // Access's own store of forms and reports; a user-kind table that the
     // catalog marks as system.
@@ -942,7 +918,7 @@ Bytes lay_out(DateTime created, const std::vector<const TableWriter*>& tables,
     t.name = u"MSysAccessObjects";
     ColumnLayout data = sys_col("Data", 0x11, 3992);
     data.flags = kColFixed | kColUpdatable;
-    ColumnLayout id = sys_col("ID", 0x04, 4);
+    ColumnLayout id = sys_col("ID", code(ColumnType::Long), 4);
     id.flags = kColFixed | kColUpdatable;
     t.cols = {data, id};
     assign_offsets(t);
@@ -1100,7 +1076,7 @@ Bytes lay_out(DateTime created, const std::vector<const TableWriter*>& tables,
   for (auto& s : layout.slotted()) s.render(&file[size_t(s.number) * kPage]);
   for (const auto& mp : wide_maps) {
     uint8_t* p = &file[size_t(mp.number) * kPage];
-    p[0] = 0x05;
+    p[0] = page_type::usage_map;
     p[1] = 0x01;
     for (uint32_t page : mp.pages) {
       uint32_t bit = page - mp.first;

@@ -8,7 +8,8 @@
 // (the creation date is a setting, never the clock), so the same input gives
 // the same bytes on every machine.
 //
-// Portable C++17; no platform headers.
+// Portable C++17; no platform headers. Header offsets, type codes and name
+// folding come from file_format.h, which the reader uses too.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "file_format.h"
 
 namespace jet::write {
 
@@ -28,22 +31,8 @@ class WriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Column types as the file stores them.
-enum class ColumnType : uint8_t {
-  Boolean = 0x01,
-  Byte = 0x02,
-  Integer = 0x03,   // 16-bit signed
-  Long = 0x04,      // 32-bit signed
-  Currency = 0x05,  // 64-bit signed, scaled by 10,000
-  Single = 0x06,
-  Double = 0x07,
-  DateTime = 0x08,  // days since 1899-12-30 as a double
-  Binary = 0x09,    // up to 255 bytes
-  Text = 0x0A,      // up to 255 characters
-  Ole = 0x0B,       // long binary
-  Memo = 0x0C,      // long text
-  Guid = 0x0F,      // replication id, 16 bytes
-};
+// Column types as the file stores them; the writer writes all but Numeric.
+using ColumnType = jet::ColumnType;
 
 struct Column {
   std::string name;        // UTF-8, 1 to 64 characters

@@ -120,7 +120,8 @@ bool ComboBox::OnColor(HDC dc, HBRUSH& brush) {
 void ListBox::CreateWindowNow(HWND parentWindow) {
   ResetDesign();
   const Settings& s = spec_.settings;
-  DWORD style = LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+  // A single-column list also scrolls sideways when an entry is wider than it.
+  DWORD style = LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL;
   if (s.sorted) style |= LBS_SORT;
   if (s.columns > 0) style = (style & ~WS_VSCROLL) | LBS_MULTICOLUMN | WS_HSCROLL;
   DWORD ex = s.border == Border::None ? 0 : WS_EX_CLIENTEDGE;
@@ -132,12 +133,102 @@ void ListBox::CreateWindowNow(HWND parentWindow) {
   }
   for (const wchar_t* item : s.items) SendMessageW(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
   Subclass(w);
+  if (s.columns == 0 && !s.items.empty()) {
+    remeasureAll_ = true;
+    UpdateExtent();
+  }
 }
 
 void ListBox::DestroyWindowNow() {
   detail::CancelFlush(this);
   suspended_ = false;
+  extent_ = shownExtent_ = widestChar_ = 0;
+  asciiWidths_.clear();
+  unmeasured_.clear();
+  remeasureAll_ = false;
   Control::DestroyWindowNow();
+}
+
+int ListBox::HorizontalExtent() {
+  hWnd();
+  UpdateExtent();
+  return shownExtent_;
+}
+
+namespace {
+// The list box draws an entry a few pixels in from its left edge.
+constexpr int kTextMargin = 6;
+
+HGDIOBJ SelectListFont(HDC dc, HWND list) {
+  return SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+}
+}  // namespace
+
+void ListBox::LoadFontWidths() {
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectListFont(dc, hwnd_);
+  TEXTMETRICW tm;
+  widestChar_ = GetTextMetricsW(dc, &tm) ? std::max<LONG>(1, tm.tmMaxCharWidth) : 1;
+  asciiWidths_.assign(128, widestChar_);
+  INT widths[128];
+  if (GetCharWidth32W(dc, 0, 127, widths))
+    for (int i = 0; i < 128; ++i) asciiWidths_[static_cast<size_t>(i)] = widths[i];
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+}
+
+int ListBox::EntryWidth(const std::wstring& item) {
+  if (widestChar_ == 0) LoadFontWidths();
+  int width = 0;
+  for (wchar_t c : item) {
+    if (c >= 128) return -1;
+    width += asciiWidths_[static_cast<size_t>(c)];
+  }
+  return width;
+}
+
+void ListBox::NoteEntryWidth(const std::wstring& item) {
+  if (spec_.settings.columns > 0 || remeasureAll_) return;
+  const int width = EntryWidth(item);
+  if (width >= 0) {
+    if (width + kTextMargin > extent_) extent_ = width + kTextMargin;
+  } else if (static_cast<long long>(item.size()) * widestChar_ + kTextMargin > extent_) {
+    unmeasured_.push_back(item);
+  }
+  if (extent_ > shownExtent_ || !unmeasured_.empty()) detail::RequestFlush(this);
+}
+
+void ListBox::UpdateExtent() {
+  if (!hwnd_ || spec_.settings.columns > 0) return;
+  if (remeasureAll_) {
+    remeasureAll_ = false;
+    unmeasured_.clear();
+    extent_ = 0;
+    const int count = static_cast<int>(SendMessageW(hwnd_, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) NoteEntryWidth(List(i));
+  }
+  if (!unmeasured_.empty()) {
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectListFont(dc, hwnd_);
+    for (const std::wstring& item : unmeasured_) {
+      SIZE size{};
+      if (GetTextExtentPoint32W(dc, item.c_str(), static_cast<int>(item.size()), &size))
+        extent_ = std::max<int>(extent_, size.cx + kTextMargin);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    unmeasured_.clear();
+  }
+  // While every entry fits, the list box is told nothing: under Wine each new
+  // extent costs about 14 ms when redraw comes back on, at every repaint
+  // moment of a search, for a scroll bar that would stay hidden anyway.
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int wanted = extent_ > client.right ? extent_ : 0;
+  if (wanted != shownExtent_) {
+    shownExtent_ = wanted;
+    SendMessageW(hwnd_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(shownExtent_), 0);
+  }
 }
 
 void ListBox::SuspendRedraw() {
@@ -149,7 +240,11 @@ void ListBox::SuspendRedraw() {
 }
 
 void ListBox::FlushRedraw() {
-  if (!suspended_) return;
+  UpdateExtent();
+  if (!suspended_) {
+    detail::CancelFlush(this);
+    return;
+  }
   suspended_ = false;
   detail::CancelFlush(this);
   if (!hwnd_) return;
@@ -166,17 +261,29 @@ void ListBox::AddItem(const std::wstring& item, int index) {
   LRESULT r = index < 0 ? SendMessageW(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()))
                         : SendMessageW(w, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(item.c_str()));
   if (r == LB_ERR || r == LB_ERRSPACE) Raise(7);
+  NoteEntryWidth(item);
 }
 void ListBox::RemoveItem(int index) {
   HWND w = hWnd();
   if (index < 0 || index >= static_cast<int>(SendMessageW(w, LB_GETCOUNT, 0, 0))) Raise(5);
   SuspendRedraw();
   SendMessageW(w, LB_DELETESTRING, index, 0);
+  if (spec_.settings.columns == 0) {
+    remeasureAll_ = true;
+    detail::RequestFlush(this);
+  }
 }
 void ListBox::Clear() {
   HWND w = hWnd();
   SuspendRedraw();
   SendMessageW(w, LB_RESETCONTENT, 0, 0);
+  unmeasured_.clear();
+  remeasureAll_ = false;
+  extent_ = 0;
+  if (shownExtent_ != 0) {
+    shownExtent_ = 0;
+    SendMessageW(w, LB_SETHORIZONTALEXTENT, 0, 0);
+  }
 }
 int ListBox::ListCount() { return static_cast<int>(SendMessageW(hWnd(), LB_GETCOUNT, 0, 0)); }
 int ListBox::ListIndex() { return static_cast<int>(SendMessageW(hWnd(), LB_GETCURSEL, 0, 0)); }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "control.h"
 
@@ -72,6 +74,10 @@ class ListBox : public Control, private detail::Deferred {
   bool OnColor(HDC dc, HBRUSH& brush) override;
   void FlushRedraw();          // restore redraw and invalidate after a burst
   bool RedrawSuspended() const { return suspended_; }
+  // How far a single-column list scrolls sideways (pixels): as wide as its
+  // widest entry once that is wider than the list (0 while every entry
+  // fits), brought up to date at the next repaint moment.
+  int HorizontalExtent();
 
  protected:
   void CatchUpPending() override { FlushRedraw(); }
@@ -79,9 +85,26 @@ class ListBox : public Control, private detail::Deferred {
  private:
   void CatchUp() override { FlushRedraw(); }
   void SuspendRedraw();
+  void NoteEntryWidth(const std::wstring& item);
+  void UpdateExtent();
+
   class DispatchFace;
   std::unique_ptr<DispatchFace> face_;
   bool suspended_ = false;
+  // The sideways extent follows the widest entry without asking the system
+  // to measure every entry as it arrives (about 15 us each under Wine): an
+  // entry of plain ASCII is the sum of its characters' widths, from a table
+  // read once from the font; only an entry with other characters, which
+  // could pass the extent, is kept and measured by the system at the next
+  // repaint moment. A removal works out every entry again then.
+  int EntryWidth(const std::wstring& item);  // -1: needs the system's measure
+  void LoadFontWidths();
+  int extent_ = 0;           // the widest entry known, margin included
+  int shownExtent_ = 0;      // what the list box was last told (0: all fit)
+  int widestChar_ = 0;       // the font's widest character; 0 until known
+  std::vector<int> asciiWidths_;
+  std::vector<std::wstring> unmeasured_;
+  bool remeasureAll_ = false;
 };
 
 // Drive list: a drop-down of the drives, each "c: [label]" ("c:" without a

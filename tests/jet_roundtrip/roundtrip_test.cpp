@@ -109,6 +109,7 @@ uint16_t stored_size(const w::Column& c) {
     case w::ColumnType::Text: return uint16_t(2 * (c.size ? c.size : 255));
     case w::ColumnType::Binary: return uint16_t(c.size ? c.size : 255);
     case w::ColumnType::Memo: case w::ColumnType::Ole: return 0;
+    case w::ColumnType::Numeric: break;  // the writer refuses it
   }
   return 0;
 }
@@ -169,6 +170,7 @@ std::string compare_value(const w::Column& c, const w::Value& given, const jet::
       if (!kind_is(c.type == w::ColumnType::Guid ? Kind::Guid : Kind::Binary)) return "wrong kind of value";
       return got.bytes == want ? "" : "expected " + hex(want) + ", got " + hex(got.bytes);
     }
+    case w::ColumnType::Numeric: break;  // the writer refuses it
   }
   return "unknown column type";
 }
@@ -384,3 +386,38 @@ TEST(JetRoundtrip, DatesShowAsTheyWereWritten) {
 }
 
 }  // namespace
+
+// Names the reader takes for one name are one name to the writer too: it
+// refuses the second of them, and names the reader tells apart are both
+// written and read back as two tables.
+TEST(JetRoundtrip, ReaderAndWriterFoldNamesAlike) {
+  struct Pair {
+    const char* first;
+    const char* second;
+    bool same;
+  };
+  const Pair pairs[] = {
+      {"Tab", "TAB", true},    {"été", "ÉTÉ", true},  {"łódź", "ŁÓDŹ", true}, {"Ĺĺ", "ĺĹ", true},
+      {"αβ", "ΑΒ", true},      {"дом", "ДОМ", true},  {"ёж", "ЁЖ", true},     {"Ω", "ω", true},
+      {"σ", "ς", false},       {"i", "İ", false},     {"ß", "ss", false},     {"x", "×", false},
+      {"Ab", "Ab ", false},    {"ſ", "s", false},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(std::string(p.first) + " / " + p.second);
+    const bool same = jet::name_equal(jet::from_utf8(p.first), jet::from_utf8(p.second));
+    EXPECT_EQ(same, p.same);
+    w::DatabaseWriter db;
+    db.add_table(p.first, {{"A", w::ColumnType::Long}}).add_row({int64_t(1)});
+    if (same) {
+      EXPECT_THROW(db.add_table(p.second, {{"A", w::ColumnType::Long}}), w::WriteError);
+      continue;
+    }
+    db.add_table(p.second, {{"A", w::ColumnType::Long}}).add_row({int64_t(2)});
+    jet::Database read = jet::Database::from_bytes(db.build());
+    for (const auto& [name, value] : {std::pair{p.first, 1}, std::pair{p.second, 2}}) {
+      jet::RowCursor rows = read.table(jet::from_utf8(name)).rows();
+      ASSERT_TRUE(rows.next());
+      EXPECT_EQ(rows.value(0).integer, value) << name;
+    }
+  }
+}

@@ -187,6 +187,7 @@ std::string schema_type(const Column& c) {
     case ColumnType::Ole: return "OLE (255)";
     case ColumnType::Memo: return "Memo/Hyperlink (255)";
     case ColumnType::Guid: return "Replication ID";
+    case ColumnType::Numeric: break;  // the writer refuses it
   }
   return "?";
 }
@@ -278,6 +279,7 @@ std::string compare_value(const Column& c, const Value& v, const Field& f) {
         if (ch != '{' && ch != '}' && ch != '-') text += ch;
       return text == hex(ordered) ? "" : "expected " + hex(ordered) + ", got " + text;
     }
+    case ColumnType::Numeric: return "the writer writes no Numeric columns";
   }
   return f.text == want ? "" : "expected \"" + want.substr(0, 80) + "\", got \"" + f.text.substr(0, 80) + "\"";
 }

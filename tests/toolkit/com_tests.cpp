@@ -322,6 +322,77 @@ TEST(FormWindow, TitleFollowsTheCaptionAtTheNextRepaintMoment) {
   EXPECT_EQ(L"Labels", title()) << "loaded again with the design's title";
 }
 
+// The width of a text in the list's own font, measured here on its own.
+int TextWidthIn(HWND list, const std::wstring& text) {
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  return size.cx;
+}
+
+// Scrolls the list all the way right, as a user drags its scroll bar, and
+// tells whether the right end of a text as wide as WIDTH is then in view.
+bool RightEndInView(HWND list, int width) {
+  SendMessageW(list, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  if (!GetScrollInfo(list, SB_HORZ, &si)) return false;
+  RECT client;
+  GetClientRect(list, &client);
+  return width - si.nPos <= client.right;
+}
+
+// A long path is not cut off at the list's right edge: the list scrolls
+// sideways as far as its widest entry, by pixels, not by characters, and no
+// further once the wide entries are gone.
+TEST(ListWindow, ALongEntryCanBeScrolledIntoView) {
+  ListForm f;
+  f.Show();
+  PumpFor(50);
+  HWND list = f.List1.hWnd();
+  std::wstring path = L"C:\\";
+  while (path.size() < 260) path += L"Folder" + std::to_wstring(path.size()) + L"\\";
+  path = path.substr(0, 242) + L"\\end.txt";
+  ASSERT_EQ(250u, path.size());
+  const std::wstring narrow(300, L'i');       // many characters, few pixels
+  const std::wstring wide(200, L'W');         // fewer characters, more pixels
+  const std::wstring greek(230, L'\u03A9');  // outside ASCII: measured by the system
+  ASSERT_GT(TextWidthIn(list, wide), TextWidthIn(list, narrow));
+  ASSERT_GT(TextWidthIn(list, wide), TextWidthIn(list, path));
+  struct Step { const char* what; std::vector<std::wstring> add; int remove; };
+  const Step steps[] = {
+      {"short entries fit", {L"C:\\a.txt", L"C:\\b\\c.txt"}, -1},
+      {"the 250-character path", {path, L"C:\\d.txt"}, -1},
+      {"a wider entry of fewer characters after a longer narrow one", {narrow, wide}, -1},
+      {"the widest entry removed", {}, 5},
+      {"an entry outside ASCII", {greek}, -1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (const std::wstring& e : step.add) f.List1.AddItem(e);
+    if (step.remove >= 0) f.List1.RemoveItem(step.remove);
+    tk::DoEvents();  // the next repaint moment
+    RECT client;
+    GetClientRect(list, &client);
+    int need = 0;  // the widest entry, measured here entry by entry
+    for (int i = 0; i < f.List1.ListCount(); ++i) need = std::max(need, TextWidthIn(list, f.List1.List(i)));
+    if (need <= client.right) {
+      EXPECT_EQ(0, f.List1.HorizontalExtent()) << "no sideways scrolling while every entry fits";
+      continue;
+    }
+    EXPECT_GE(f.List1.HorizontalExtent(), need);
+    EXPECT_LE(f.List1.HorizontalExtent(), need + 20) << "not much wider than the widest entry";
+    EXPECT_TRUE(RightEndInView(list, need)) << "the widest entry's end can be scrolled into view";
+  }
+  f.List1.Clear();
+  tk::DoEvents();
+  EXPECT_EQ(0, f.List1.HorizontalExtent()) << "an empty list does not scroll sideways";
+}
+
 TEST(ListWindow, RedrawWaitsForTheNextYieldDuringABurst) {
   ListForm f;
   f.Show();

@@ -1,0 +1,45 @@
+// DAO's table list on the Access file engine.
+#include "dao.h"
+
+#include "jet.h"
+#include "variant.h"
+
+namespace dataaccess::dao {
+
+namespace {
+
+const wchar_t source[] = L"DataAccess.DBEngine";
+
+Failure failure_of(const jet::Error& e, const std::wstring& path) {
+  const std::wstring detail = wide(jet::from_utf8(e.what()));
+  switch (e.kind()) {
+    case jet::Error::Kind::NotFound:
+      return Failure(3024, source, L"Could not find the file '" + path + L"'.");
+    case jet::Error::Kind::Protected:
+      return Failure(3031, source, L"The database is protected: " + detail + L".");
+    case jet::Error::Kind::Io:
+      return Failure(3051, source, L"The file '" + path + L"' cannot be read: " + detail + L".");
+    default:
+      return Failure(3343, source, L"Unrecognized database format '" + path + L"': " + detail + L".");
+  }
+}
+
+}  // namespace
+
+Database DBEngine::OpenDatabase(const std::wstring& path) {
+  Database db;
+  db.name_ = path;
+  try {
+    jet::Database file = jet::Database::open(utf8(path));
+    for (const jet::TableDef& def : file.table_defs())
+      db.TableDefs.push_back({wide(def.name), int32_t(def.attributes)});
+  } catch (const jet::Error& e) {
+    throw failure_of(e, path);
+  } catch (const std::bad_alloc&) {
+    throw Failure(7, source, L"Out of memory");
+  }
+  db.open_ = true;
+  return db;
+}
+
+}  // namespace dataaccess::dao

@@ -1,0 +1,154 @@
+// Variant values and their text forms.
+#include "variant.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "jet.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <oleauto.h>
+#endif
+
+namespace dataaccess {
+
+std::wstring wide(const std::u16string& s) {
+#ifdef _WIN32
+  return std::wstring(s.begin(), s.end());
+#else
+  std::wstring out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    out += wchar_t(c);
+  }
+  return out;
+#endif
+}
+
+std::u16string utf16(const std::wstring& s) {
+#ifdef _WIN32
+  return std::u16string(s.begin(), s.end());
+#else
+  std::u16string out;
+  out.reserve(s.size());
+  for (wchar_t w : s) {
+    char32_t c = char32_t(w);
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      c -= 0x10000;
+      out += char16_t(0xD800 + (c >> 10));
+      out += char16_t(0xDC00 + (c & 0x3FF));
+    } else {
+      out += char16_t(c > 0xFFFF ? 0xFFFD : c);
+    }
+  }
+  return out;
+#endif
+}
+
+std::string utf8(const std::wstring& s) { return jet::to_utf8(utf16(s)); }
+
+Variant Variant::null() { Variant v; v.kind_ = Kind::Null; return v; }
+Variant Variant::integer(int64_t x) { Variant v; v.kind_ = Kind::Integer; v.integer_ = x; return v; }
+Variant Variant::real(double x) { Variant v; v.kind_ = Kind::Double; v.real_ = x; return v; }
+Variant Variant::currency(int64_t s) { Variant v; v.kind_ = Kind::Currency; v.integer_ = s; return v; }
+Variant Variant::date(double d) { Variant v; v.kind_ = Kind::Date; v.real_ = d; return v; }
+Variant Variant::text(std::wstring t) { Variant v; v.kind_ = Kind::Text; v.text_ = std::move(t); return v; }
+Variant Variant::boolean(bool b) { Variant v; v.kind_ = Kind::Bool; v.integer_ = b ? 1 : 0; return v; }
+Variant Variant::binary(std::vector<uint8_t> b) { Variant v; v.kind_ = Kind::Binary; v.bytes_ = std::move(b); return v; }
+
+bool Variant::operator==(const Variant& o) const {
+  return kind_ == o.kind_ && integer_ == o.integer_ &&
+         (real_ == o.real_ || (std::isnan(real_) && std::isnan(o.real_))) && text_ == o.text_ &&
+         bytes_ == o.bytes_;
+}
+
+std::wstring decimal(int64_t v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+  return std::wstring(buf, buf + std::char_traits<char>::length(buf));
+}
+
+namespace {
+
+std::wstring from_ascii(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+#ifdef _WIN32
+// The text of a BSTR that oleaut32 made with the user's settings; frees it.
+std::wstring take(HRESULT hr, BSTR b) {
+  std::wstring out;
+  if (SUCCEEDED(hr) && b) out.assign(b, SysStringLen(b));
+  SysFreeString(b);
+  return out;
+}
+#endif
+
+}  // namespace
+
+std::wstring Variant::to_text() const {
+  switch (kind_) {
+    case Kind::Empty:
+    case Kind::Null:
+      return L"";
+    case Kind::Integer:
+      return decimal(integer_);
+    case Kind::Bool:
+      return integer_ ? L"True" : L"False";
+    case Kind::Text:
+      return text_;
+    case Kind::Binary: {
+      static const char digits[] = "0123456789ABCDEF";
+      std::wstring out;
+      for (uint8_t b : bytes_) {
+        out += wchar_t(digits[b >> 4]);
+        out += wchar_t(digits[b & 15]);
+      }
+      return out;
+    }
+    case Kind::Double: {
+#ifdef _WIN32
+      BSTR b = nullptr;
+      const HRESULT hr = VarBstrFromR8(real_, LOCALE_USER_DEFAULT, 0, &b);
+      std::wstring t = take(hr, b);
+      if (!t.empty()) return t;
+#endif
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.15g", real_);
+      return from_ascii(buf);
+    }
+    case Kind::Currency: {
+#ifdef _WIN32
+      CY cy;
+      cy.int64 = integer_;
+      BSTR b = nullptr;
+      const HRESULT hr = VarBstrFromCy(cy, LOCALE_USER_DEFAULT, 0, &b);
+      std::wstring t = take(hr, b);
+      if (!t.empty()) return t;
+#endif
+      std::string s = jet::format_currency(integer_);
+      // trailing zeros of the fraction are not shown, as for other numbers
+      if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+      }
+      return from_ascii(s);
+    }
+    case Kind::Date: {
+#ifdef _WIN32
+      BSTR b = nullptr;
+      const HRESULT hr = VarBstrFromDate(real_, LOCALE_USER_DEFAULT, 0, &b);
+      std::wstring t = take(hr, b);
+      if (!t.empty()) return t;
+#endif
+      return from_ascii(jet::format_datetime(real_));
+    }
+  }
+  return L"";
+}
+
+}  // namespace dataaccess

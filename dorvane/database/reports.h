@@ -1,0 +1,36 @@
+// The two ADO reports of the database panel, over our data-access objects:
+// Database Information (the first authors of ADODEMO.MDB through a command
+// with one parameter, then ten properties of every column) and Database
+// Properties (the property collections of a connection, a command, its
+// recordset and that recordset's first field). Each clears the list, writes
+// its lines, and on a failure ends with the error reports of Prop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "report_list.h"
+
+namespace dorvane::database {
+
+// The form-level texts of the last failure of a report; they outlive it.
+struct LastErrorTexts {
+  std::wstring number, source, description;
+};
+
+// The report database ADODEMO.MDB in the application folder (the folder's
+// text with "\" and the name appended), opened with our provider and an
+// empty user name and password.
+std::wstring report_database_path(const std::wstring& app_folder);
+std::wstring report_connection_string(const std::wstring& app_folder);
+
+// The information query: its one parameter is the integer 10.
+extern const wchar_t information_query[];
+
+// parameter: the information query's value, 10 in the panel; the benchmark
+// passes a larger one to list a whole table.
+void database_information(LineList& list, const std::wstring& app_folder, LastErrorTexts& last,
+                          int32_t parameter = 10);
+void database_properties(LineList& list, const std::wstring& app_folder, LastErrorTexts& last);
+
+}  // namespace dorvane::database
