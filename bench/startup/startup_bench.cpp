@@ -5,7 +5,8 @@
 //   startup_bench --dorvane=PATH [--rounds=N]
 //
 // Each round is a later start (the first-use record exists), the path every
-// start but the first takes. Prints each round and the medians.
+// start but the first takes; prints each round and the medians. A last round
+// is a first start, timed from the click on Accept to the main window.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -55,7 +56,8 @@ int opacity(HWND w) {
 struct Round {
   double splash = 0;  // launch to the splash on screen
   double main = 0;    // launch to Form1 on screen
-  double at230 = 0;   // launch to Form1 at opacity 230 (or on screen when it does not fade)
+  double answers = 0; // launch to Form1's thread answering a message after it shows
+  double at230 = 0;   // launch to Form1 at opacity 230 and answering (on screen when it does not fade)
   bool faded = false;
 };
 
@@ -88,6 +90,11 @@ bool oneRound(const std::wstring& exe, Round& r, std::string& why) {
           if (f && IsWindowVisible(f)) {
             form1 = f;
             r.main = seconds(Clock::now() - start);
+            // A window on screen whose thread is still busy (closing the
+            // splash, say) neither fades nor takes input yet.
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(f, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+            r.answers = seconds(Clock::now() - start);
           }
         }
         if (!form1) return false;
@@ -98,8 +105,8 @@ bool oneRound(const std::wstring& exe, Round& r, std::string& why) {
           return true;
         }
         // A window that is not layered a second after it shows does not fade.
-        if (lastAlpha < 0 && seconds(Clock::now() - start) > r.main + 1.0) {
-          r.at230 = r.main;
+        if (lastAlpha < 0 && seconds(Clock::now() - start) > r.answers + 1.0) {
+          r.at230 = r.answers;
           return true;
         }
         return false;
@@ -110,6 +117,41 @@ bool oneRound(const std::wstring& exe, Round& r, std::string& why) {
     why = "Form1 did not stand within 60 s (last opacity " + std::to_string(lastAlpha) + ")";
     return false;
   }
+  return true;
+}
+
+// A first start: the record removed, the agreement accepted as soon as it
+// stands; the time from the click on Accept to Form1 shown and answering.
+bool acceptRound(const std::wstring& exe, double& acceptToMain, std::string& why) {
+  DeleteFileW(kFirstUseRecord);
+  Process dorvane;
+  if (!dorvane.Start(exe, L"", exe.substr(0, exe.find_last_of(L'\\')))) {
+    why = Narrow(dorvane.error());
+    return false;
+  }
+  HWND terms = WaitTopByName(dorvane.pid(), L"kvTerms", Millis(30000));
+  if (!terms || !WaitUntil([&] { return IsWindowVisible(terms) != FALSE; }, Millis(30000))) {
+    why = "the agreement did not stand";
+    return false;
+  }
+  HWND check = FindControl(terms, L"Check1"), button = FindControl(terms, L"Command1");
+  ClickButton(check);
+  if (!WaitUntil([&] { return WindowText(button) == L"Ac&cept"; }, Millis(5000))) {
+    why = "the button did not turn to Accept";
+    return false;
+  }
+  const auto click = Clock::now();
+  ClickButton(button);
+  HWND form1 = nullptr;
+  if (!WaitUntil([&] { return (form1 = FindTopByName(dorvane.pid(), L"Form1")) && IsWindowVisible(form1); },
+                 Millis(30000), Millis(1))) {
+    why = "Form1 did not show after Accept";
+    return false;
+  }
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(form1, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+  acceptToMain = seconds(Clock::now() - click);
+  dorvane.Close(Millis(5000));
   return true;
 }
 
@@ -147,12 +189,19 @@ int main() {
     main.push_back(r.main);
     at230.push_back(r.at230);
     overhead.push_back(r.at230 - inherent);
-    std::printf("round %d: splash %.2f s, Form1 %.2f s, %s %.2f s\n", i, r.splash, r.main,
-                r.faded ? "at 230" : "standing (no fade)", r.at230);
+    std::printf("round %d: splash %.2f s, Form1 shown %.2f s and answering %.2f s, %s %.2f s\n", i, r.splash,
+                r.main, r.answers, r.faded ? "at 230" : "standing (no fade)", r.at230);
   }
   std::printf("median: splash shown %.2f s, Form1 shown %.2f s, Form1 %s %.2f s\n", median(splash), median(main),
               anyFade ? "at 230" : "standing", median(at230));
   std::printf("median beyond the inherent %.2f s of ticks: %.2f s (goal: at most 0.50 s); ratio %.2f\n", inherent,
               median(overhead), median(at230) / inherent);
+  double acceptToMain = 0;
+  std::string why;
+  if (!acceptRound(exe, acceptToMain, why)) {
+    std::fprintf(stderr, "startup_bench: first start: %s\n", why.c_str());
+    return 1;
+  }
+  std::printf("first start: Accept to Form1 shown and answering %.2f s\n", acceptToMain);
   return 0;
 }
