@@ -216,6 +216,43 @@ class StartupChain : public ::testing::Test {
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
 
+// The three forms as designed: borderless, their sizes, and the splash alone
+// with a taskbar button (unowned, which gives it one without WS_EX_APPWINDOW).
+TEST_F(StartupChain, FormsStandAsDesigned) {
+  struct Row {
+    tk::Form* form;
+    int widthTwips, heightTwips;
+    const wchar_t* caption;
+    bool inTaskbar;
+  };
+  const Row rows[] = {
+      {&kvLoad(), 5685, 3660, DORVANE_TITLE, true},
+      {&kvAbout(), 11865, 5970, L"Form3", false},
+  };
+  for (const Row& r : rows) {
+    HWND w = r.form->hWnd();
+    RECT rc;
+    GetWindowRect(w, &rc);
+    EXPECT_EQ(tk::TwipsToPixelsX(r.widthTwips), rc.right - rc.left) << narrow(r.form->Name());
+    EXPECT_EQ(tk::TwipsToPixelsY(r.heightTwips), rc.bottom - rc.top) << narrow(r.form->Name());
+    EXPECT_EQ(0, GetWindowLongW(w, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME)) << narrow(r.form->Name());
+    EXPECT_EQ(0, GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW) << narrow(r.form->Name());
+    EXPECT_EQ(r.inTaskbar, GetWindow(w, GW_OWNER) == nullptr) << narrow(r.form->Name());
+    EXPECT_EQ(narrow(r.caption), narrow(r.form->Caption()));
+    r.form->Unload();
+  }
+  removeRecord();
+  KvTerms& terms = kvTerms();
+  terms.Load();  // a first start: it stays loaded
+  RECT rc;
+  GetWindowRect(terms.hWnd(), &rc);
+  EXPECT_EQ(tk::TwipsToPixelsX(8985), rc.right - rc.left);
+  EXPECT_EQ(tk::TwipsToPixelsY(10485), rc.bottom - rc.top);
+  EXPECT_EQ(L"Form1", terms.Caption());
+  EXPECT_NE(nullptr, GetWindow(terms.hWnd(), GW_OWNER)) << "not in the taskbar";
+  EXPECT_FALSE(terms.Text2.Visible() || terms.Text3.Visible() || terms.lstEmployee.Visible());
+}
+
 TEST_F(StartupChain, SplashStepsCaptionsAndHandsOverAt560) {
   removeRecord();  // a first start: the agreement stays on screen after the hand-over
   const std::wstring logs = tk::App::Path() + L"\\Logs";
