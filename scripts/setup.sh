@@ -8,6 +8,7 @@ packages=(
   cmake make g++ clang
   g++-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 wine64 libwine-dev
+  fonts-wine                    # Wine's own Tahoma (and the rest of its fonts), which the forms ask for
   xvfb xauth x11-utils
   mdbtools
   libclang-rt-14-dev

@@ -57,5 +57,6 @@ if [ ! -f "$prefix/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
+"$(dirname "$0")/wine-fonts.sh" "$prefix"
 
 "$@"

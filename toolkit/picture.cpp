@@ -1,8 +1,10 @@
 // Pictures through OLE's picture object: files of the common formats and
-// bitmap resources of the program.
+// bitmap resources of the program; and picture files decoded by the imaging
+// component (WIC), scaled for the boxes that show them.
 #include "internal.h"
 
 #include <olectl.h>
+#include <wincodec.h>
 
 namespace tk {
 
@@ -72,6 +74,148 @@ PicturePtr LoadPicture(const std::wstring& path) {
                               reinterpret_cast<void**>(&pic));
   stream->Release();
   if (FAILED(hr) || !pic) Raise(481);
+  return std::make_shared<Picture>(pic);
+}
+
+namespace {
+
+// A COM reference released when it goes out of scope.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  ~Ref() {
+    if (p_) p_->Release();
+  }
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  T** put() { return &p_; }
+  T* operator->() const { return p_; }
+  T* get() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// The error a failed open of a picture file stands for.
+[[noreturn]] void RaiseOpenFailure(HRESULT hr) {
+  switch (hr) {
+    case HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND): Raise(53);
+    case HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND):
+    case HRESULT_FROM_WIN32(ERROR_INVALID_NAME): Raise(76);
+    case E_ACCESSDENIED:
+    case HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION): Raise(75);
+    case E_OUTOFMEMORY: Raise(7);
+    default: Raise(481);
+  }
+}
+
+void Check(HRESULT hr) {
+  if (hr == E_OUTOFMEMORY) Raise(7);
+  if (FAILED(hr)) Raise(481);
+}
+
+bool Indexed(const WICPixelFormatGUID& f) {
+  return IsEqualGUID(f, GUID_WICPixelFormat1bppIndexed) || IsEqualGUID(f, GUID_WICPixelFormat2bppIndexed) ||
+         IsEqualGUID(f, GUID_WICPixelFormat4bppIndexed) || IsEqualGUID(f, GUID_WICPixelFormat8bppIndexed);
+}
+
+}  // namespace
+
+PicturePtr DecodePicture(const std::wstring& path, int width, int height) {
+  if (path.empty()) return nullptr;  // no picture: clears a box
+  Ref<IWICImagingFactory> factory;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                              reinterpret_cast<void**>(factory.put()))))
+    Raise(429);
+  // A folder is no picture; the decoder would report it as access denied.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD missing = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) Raise(481);
+  Ref<IWICBitmapDecoder> decoder;
+  HRESULT hr = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                  WICDecodeMetadataCacheOnDemand, decoder.put());
+  if (FAILED(hr)) {
+    if (missing != ERROR_SUCCESS) hr = HRESULT_FROM_WIN32(missing);
+    RaiseOpenFailure(hr);
+  }
+  Ref<IWICBitmapFrameDecode> frame;
+  Check(decoder->GetFrame(0, frame.put()));
+  UINT w = 0, h = 0;
+  Check(frame->GetSize(&w, &h));
+  if (w == 0 || h == 0) Raise(481);
+  const UINT outW = width > 0 && static_cast<UINT>(width) < w ? static_cast<UINT>(width) : w;
+  const UINT outH = height > 0 && static_cast<UINT>(height) < h ? static_cast<UINT>(height) : h;
+  // 32-bit premultiplied pixels, scaled; the scaler sits on the decoder itself
+  // where it can (a JPEG decoder may then decode at a reduced size), but after
+  // the conversion for palette pictures, whose indices it cannot blend.
+  WICPixelFormatGUID format = {};
+  Check(frame->GetPixelFormat(&format));
+  auto convert = [&](IWICBitmapSource* from, Ref<IWICFormatConverter>& to) {
+    Check(factory->CreateFormatConverter(to.put()));
+    Check(to->Initialize(from, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                         WICBitmapPaletteTypeCustom));
+  };
+  auto scale = [&](IWICBitmapSource* from, Ref<IWICBitmapScaler>& to) {
+    Check(factory->CreateBitmapScaler(to.put()));
+    Check(to->Initialize(from, outW, outH, WICBitmapInterpolationModeFant));
+  };
+  Ref<IWICFormatConverter> converter;
+  Ref<IWICBitmapScaler> scaler;
+  IWICBitmapSource* last = frame.get();
+  const bool scaled = outW != w || outH != h;
+  if (Indexed(format)) {
+    convert(last, converter);
+    last = converter.get();
+    if (scaled) {
+      scale(last, scaler);
+      last = scaler.get();
+    }
+  } else {
+    if (scaled) {
+      scale(last, scaler);
+      last = scaler.get();
+    }
+    convert(last, converter);
+    last = converter.get();
+  }
+
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = static_cast<LONG>(outW);
+  info.bmiHeader.biHeight = -static_cast<LONG>(outH);  // top-down, as WIC gives the rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bmp || !bits) Raise(7);
+  const UINT stride = outW * 4;
+  hr = last->CopyPixels(nullptr, stride, stride * outH, static_cast<BYTE*>(bits));
+  if (FAILED(hr)) {
+    DeleteObject(bmp);
+    Check(hr);
+  }
+  // Premultiplied pixels over white: each channel gains what the alpha leaves.
+  BYTE* px = static_cast<BYTE*>(bits);
+  for (size_t i = 0, n = static_cast<size_t>(outW) * outH; i < n; ++i, px += 4) {
+    const BYTE rest = static_cast<BYTE>(255 - px[3]);
+    if (rest) {
+      px[0] = static_cast<BYTE>(px[0] + rest);
+      px[1] = static_cast<BYTE>(px[1] + rest);
+      px[2] = static_cast<BYTE>(px[2] + rest);
+      px[3] = 255;
+    }
+  }
+  PICTDESC desc = {};
+  desc.cbSizeofstruct = sizeof(desc);
+  desc.picType = PICTYPE_BITMAP;
+  desc.bmp.hbitmap = bmp;
+  IPicture* pic = nullptr;
+  if (FAILED(OleCreatePictureIndirect(&desc, IID_IPicture, TRUE, reinterpret_cast<void**>(&pic))) || !pic) {
+    DeleteObject(bmp);
+    Raise(481);
+  }
   return std::make_shared<Picture>(pic);
 }
 

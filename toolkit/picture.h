@@ -1,4 +1,5 @@
-// Pictures: bitmap resources and picture files, through OLE's picture object.
+// Pictures: bitmap resources and picture files, through OLE's picture object,
+// and picture files decoded by the imaging component (WIC) for image boxes.
 #pragma once
 
 #include <windows.h>
@@ -32,5 +33,13 @@ using PicturePtr = std::shared_ptr<Picture>;
 PicturePtr LoadPicture(const std::wstring& path);
 // A BITMAP resource of the program (module of tk::Init). Error 326 when missing.
 PicturePtr LoadPictureResource(int resourceId);
+// Decodes a picture file with the system's imaging component (BMP, GIF, JPEG,
+// PNG, and whatever else it reads; the first frame), for boxes that stretch it
+// to at most width x height pixels: a larger picture is scaled down to that
+// size in each direction on its own (a stretched box ignores proportions), a
+// smaller one keeps its own size. Transparent parts lie on white. An empty path
+// gives no picture (nullptr); errors as LoadPicture's (53, 75, 76, and 481 when
+// the file is not a picture or is damaged), 429 when the component is missing.
+PicturePtr DecodePicture(const std::wstring& path, int width, int height);
 
 }  // namespace tk

@@ -93,6 +93,12 @@ LRESULT CALLBACK ImageWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         detail::PaintBehind(w, self->Parent() ? self->Parent() : static_cast<Container*>(&self->ParentForm()), mem,
                     rc.right, rc.bottom);
         if (const PicturePtr& p = self->GetPicture()) {
+          // A picture shrunk to the box is smoothed, not thinned out; one
+          // enlarged keeps its pixels sharp.
+          if (self->Stretch() && (p->WidthPixels() > rc.right || p->HeightPixels() > rc.bottom)) {
+            SetStretchBltMode(mem, HALFTONE);
+            SetBrushOrgEx(mem, 0, 0, nullptr);
+          }
           if (self->Stretch()) p->Render(mem, 0, 0, rc.right, rc.bottom);
           else p->Render(mem, 0, 0, p->WidthPixels(), p->HeightPixels());
         }

@@ -1,9 +1,12 @@
-// Form1: the main window, its search controls and the search procedure.
+// Form1: the main window, its search controls and the search procedure, its
+// start-up content and its chrome.
 #include "form1.h"
 
+#include "build_settings.h"
 #include "form2.h"
 #include "resource_ids.h"
 #include "search_times.h"
+#include "sysinfo/xcopy1.h"
 
 namespace dorvane {
 namespace {
@@ -15,6 +18,16 @@ constexpr COLORREF kGrey = 0x00C0C0C0;
 constexpr COLORREF kDarkGrey = 0x00404040;
 constexpr COLORREF kBlack = 0x00000000;
 constexpr COLORREF kWhite = 0x00FFFFFF;
+constexpr COLORREF kButtonBlue = 0x00FFC0C0;
+
+// The title strip of the background picture: its height in pixels.
+constexpr int kTitleStripPixels = 29;
+// The layered window's opacity: where the fade-in ends, and its step.
+constexpr int32_t kFullOpacity = 230;
+constexpr int kFadeStep = 5;
+constexpr int kConfirmStyle = 36;  // question icon, Yes and No
+constexpr int kHelpStyle = 64;     // information icon
+constexpr int kYes = 6;
 
 tk::FormSpec form1Design() {
   return {L"Form1", L"Not Set", 0, 0, 12765, 8520,
@@ -59,6 +72,22 @@ std::vector<tk::ControlSpec> form1Controls() {
       {L"Label31",  Kind::Label,         L"Label31", -600, 8400, 1575,  135, Set().Hidden()},
       {L"Label28",  Kind::Label,         L"DURATION:", 4800, 1200, 1095, 375, hiddenDuration},
       {L"Label29",  Kind::Label,         L"00:00:00", 10320, 2040, 2055, 495, hiddenDuration},
+      // Start-up content and chrome: the title over the strip, the hot spots
+      // over its minimise and close glyphs, refresh, Exit and Help.
+      {L"lblTitle", Kind::Label,         L"Tevrin Dorvane V2.0", 600, 120, 4335, 375,
+       Set().Fore(kWhite).Transparent().WithFont(L"Tahoma", 11.25, true)},
+      {L"Label37",  Kind::Label,         L"", 11160,  120,   495,  255, Set().Transparent()},
+      {L"Label36",  Kind::Label,         L"", 12120,    0,   495,  255, Set().Transparent()},
+      {L"Label16",  Kind::Label,
+       L"Click Here if you inserted a removable media to refresh this Application",
+                                                 3000,  6360,  6615,  255,
+       Set().Back(kGrey).Fore(tk::SysColor(COLOR_WINDOWTEXT)).Centered().WithFont(L"Tahoma", 9.75, true)},
+      {L"Command2", Kind::CommandButton, L"Exit", 10440, 6720,  2055,  735,
+       Set().Graphical().Back(kButtonBlue).WithFont(L"Tahoma", 12, true)},
+      {L"Command7", Kind::CommandButton, L"Help", 1800,  7560,  1455,  495, Set().Graphical().Back(kButtonBlue)},
+      {L"Label10",  Kind::Label,         L"Application Path:", 4560, 7800, 1935, 255, Set().Transparent()},
+      {L"Text4",    Kind::TextBox,       L"",    6000,  7800,  6135,  360, Set().Back(kGrey).NoBorder().Locked()},
+      {L"Timer2",   Kind::Timer,         L"",       0,     0,     0,    0, Set().Interval(1)},
   };
 }
 
@@ -117,7 +146,11 @@ Form1::Form1()
       Label20(Get<tk::Label>(L"Label20")),
       Label4(Get<tk::Label>(L"Label4")),
       Label31(Get<tk::Label>(L"Label31")),
-      Label29(Get<tk::Label>(L"Label29")) {
+      Label29(Get<tk::Label>(L"Label29")),
+      Label1(Get<tk::Label>(L"Label1")),
+      lblTitle(Get<tk::Label>(L"lblTitle")),
+      Text4(Get<tk::TextBox>(L"Text4")),
+      Timer2(Get<tk::Timer>(L"Timer2")) {
   LoadHandler = [this] { load(); };
   // The search control lives as long as the window.
   UnloadHandler = [this] { Trawler1.destroy(); };
@@ -132,19 +165,107 @@ Form1::Form1()
   Text1.KeyPress = [this](int& keyAscii) { text1KeyPress(keyAscii); };
   Drive1.Change = [this] { drive1Change(); };
   List1.Click = [this] { list1Click(); };
+  Timer2.Tick = [this] { fadeStep(); };
+  Get<tk::Label>(L"Label16").Click = [this] { refresh(); };
+  Get<tk::Label>(L"Label36").Click = [this] { exitNow(); };
+  Get<tk::Label>(L"Label37").Click = [this] { minimise(); };
+  Get<tk::CommandButton>(L"Command2").Click = [this] { exitNow(); };
+  Get<tk::CommandButton>(L"Command7").Click = [this] { help(); };
+  // The title strip and the title on it move the window.
+  MouseDown = [this](int button, int, int x, int y) { titlePress(hWnd(), button, x, y); };
+  MouseMove = [this](int button, int, int x, int y) { titleMove(hWnd(), button, x, y); };
+  MouseUp = [this](int, int, int, int) { drag_.release(hWnd()); };
+  lblTitle.MouseDown = [this](int button, int, int x, int y) { titlePress(lblTitle.hWnd(), button, x, y); };
+  lblTitle.MouseMove = [this](int button, int, int x, int y) { titleMove(lblTitle.hWnd(), button, x, y); };
+  lblTitle.MouseUp = [this](int, int, int, int) { drag_.release(hWnd()); };
 }
 
 Form1::~Form1() { Trawler1.destroy(); }
 
 // Load: the search control is placed on the form first, as the window's
-// layout holds it; then drive C: is chosen and the timer host loaded hidden.
-// A missing control leaves the window usable: searches then find nothing.
+// layout holds it; then the application folder, drive C:, the timer host
+// loaded hidden, the welcome lines, and the window made fully transparent for
+// the fade-in. A missing control leaves the window usable: searches then find
+// nothing.
 void Form1::load() {
   tk::ResumeNext skip;
   Trawler1.create();
+  skip([&] { Text4.SetText(tk::App::Path()); });
   skip([&] { Drive1.SetDrive(L"C:"); });
   skip([&] { form2().Hide(); });
+  skip([&] { List1.AddItem(L"WELCOME " + xcopy1::hostName() + L"!"); });
+  skip([&] { List1.AddItem(L"RUN THIS FILE IN ANY DRIVE"); });
+  skip([&] { List1.AddItem(L"   Examples:"); });
+  skip([&] { List1.AddItem(L"     C:/Tevrin Dorvane.exe"); });
+  skip([&] { List1.AddItem(L"     D:/Tevrin Dorvane.exe"); });
+  skip([&] { List1.AddItem(L"     E:/Tevrin Dorvane.exe"); });
+  skip([&] { List1.AddItem(L"     F:/Tevrin Dorvane.exe"); });
+  skip([&] { List1.AddItem(L"DONT RUN THIS FILE IN SUBFOLDERS OR FOLDERS"); });
+  skip([&] { List1.AddItem(L"Make sure that ''Trawlbox.ocx'' is together with this application"); });
+  skip([&] { List1.AddItem(L""); });
+  skip([&] { List1.AddItem(DORVANE_WEB_ADDRESS); });
+  skip([&] { List1.AddItem(DORVANE_EMAIL); });
+  skip([&] { lngAlpha = 0; });
+  skip([&] { showOpacity(); });
+  skip([&] { Label12.SetCaption(std::to_wstring(Drive1.ListCount())); });
 }
+
+// The window as a layered one, at the opacity lngAlpha.
+void Form1::showOpacity() {
+  HWND w = hWnd();
+  LONG style = GetWindowLongA(w, GWL_EXSTYLE);
+  SetWindowLongA(w, GWL_EXSTYLE, style | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(w, 0, static_cast<BYTE>(lngAlpha), LWA_ALPHA);
+}
+
+// Fade-in (Timer2): 5 more at each tick, up to 230, where the timer stops.
+void Form1::fadeStep() {
+  Label1.SetTag(std::to_wstring(tk::LeadingNumber(Label1.Tag()) + kFadeStep));
+  lngAlpha = tk::LeadingNumber(Label1.Tag());
+  if (tk::LeadingNumber(Label1.Tag()) == kFullOpacity) Timer2.SetEnabled(false);
+  showOpacity();
+}
+
+void Form1::rel() {
+  Timer2.SetEnabled(false);
+  lngAlpha = kFullOpacity;
+  showOpacity();
+  Label12.SetCaption(std::to_wstring(Drive1.ListCount()));
+}
+
+// Refresh (Label16): the window and everything in its controls start over,
+// with the drives present now; Form2 lives on. Runs inside Label16's own click,
+// whose window goes with the others: nothing of it is touched afterwards.
+void Form1::refresh() {
+  tk::ResumeNext skip;
+  skip([&] { Unload(); });
+  skip([&] { Show(); });
+  skip([&] { rel(); });
+}
+
+// Exit (Command2, and the close hot spot Label36).
+void Form1::exitNow() {
+  if (tk::MsgBox(L"Exit now?", kConfirmStyle, L"Confirm") == kYes) tk::End();
+}
+
+// The minimise hot spot (Label37).
+void Form1::minimise() { SetWindowState(1); }
+
+void Form1::help() {
+  tk::MsgBox(L"Place this application in C:/, D:/ , E:/ or any other Drive together with the file "
+             L"'Trawlbox.ocx'.\r\nDo not place this in any FOLDER or SUBFOLDER.\r\n",
+             kHelpStyle, L"HELP");
+}
+
+// A press with the left button on the title strip (the form's own surface
+// above kTitleStripPixels, where no control lies) or on the title label.
+void Form1::titlePress(HWND from, int button, int x, int y) {
+  if (button != 1) return;
+  if (from == hWnd() && tk::TwipsToPixelsY(y) >= kTitleStripPixels) return;
+  drag_.press(hWnd(), from, x, y);
+}
+
+void Form1::titleMove(HWND from, int button, int x, int y) { drag_.move(hWnd(), from, button, x, y); }
 
 // While a search runs the window is disabled and takes no input; a click or
 // key that still arrives from the walk's yields must not start a second walk
@@ -171,6 +292,7 @@ void Form1::drive1Change() {
 void Form1::list1Click() {
   tk::ResumeNext skip;
   skip([&] { Text3.SetText(List1.List(List1.ListIndex())); });
+  viewer.list1Click();
 }
 
 void Form1::search() {

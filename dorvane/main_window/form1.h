@@ -1,4 +1,6 @@
-// Form1, the main window: its search front-end and start-up content. The
+// Form1, the main window: its search front-end, its start-up content (the
+// welcome lines, the fade-in) and the chrome a window without a system title
+// bar needs (hot spots, Exit, Help, refresh, drag on the title strip). The
 // control table is in form1.cpp; this class binds as members only the
 // controls that its own code (and Form2's mirror) drives, and one member per
 // panel that lives in a subsystem's own folder.
@@ -28,13 +30,22 @@
 //      `SavedPathsPanel savedPaths{*this};`. Members are built in the order
 //      they are declared, after the table, so a panel may bind the controls of
 //      the table and of the panels declared before it.
-//   3. Its library in dorvane/CMakeLists.txt's link of Dorvane and the tests.
+//   3. Its static library (in its folder's CMakeLists.txt) is linked into
+//      dorvane_main_window in dorvane/main_window/CMakeLists.txt, so that
+//      Dorvane.exe and the tests get it; it may link dorvane_main_window back
+//      for form1() and form2() (CMake repeats static libraries that depend on
+//      each other on the link line).
 // Handlers reach other forms through form1() and form2().
 #pragma once
 #include "toolkit/toolkit.h"
+#include "actions/file_actions.h"
+#include "actions/picture_viewer.h"
 #include "folder_tally.h"
+#include "title_drag.h"
 #include "trawler_host.h"
 #include "startup/form1_part.h"
+
+#include <cstdint>
 
 namespace dorvane {
 
@@ -56,17 +67,39 @@ class Form1 : public tk::Form {
   tk::Label& Label4;         // result count (in Picture4)
   tk::Label& Label31;        // hidden: the selected entry of List1
   tk::Label& Label29;        // hidden duration label
+  // Start-up content and chrome.
+  tk::Label& Label1;         // caption of the pattern box; its Tag is the fade counter
+  tk::Label& lblTitle;       // title label: its colour pulses (Form2.Timer2)
+  tk::TextBox& Text4;        // application-path box
+  tk::Timer& Timer2;         // fade-in, 1 ms
   TrawlerHost Trawler1;      // the search control instance
   FolderTally folders;       // folders the current or last search entered
 
-  // Panels of the other subsystems, one member each (see above).
+  // Panels of the other subsystems, one member each (see above). A later
+  // panel lies above an earlier one where they overlap: the saved paths
+  // (Picture2) below the viewer (Picture1), the viewer below the database
+  // panel (Picture6).
+  FileActions fileActions{*this};  // Run, Delete File, Play wav Sound, Copy Selected Filename
+  PictureViewer viewer{*this};     // Picture1 and the slideshow; List1's Click loads its boxes
   startup::Form1Part startupPart{*this};  // kvIns and the About button
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();
+  // Stops the fade-in and stands at opacity 230; shows the drive count.
+  void rel();
+
+  int32_t lngAlpha = 0;      // the opacity last set, 0 to 230
 
  private:
   void load();
+  void fadeStep();
+  void showOpacity();
+  void refresh();
+  void exitNow();
+  void minimise();
+  void help();
+  void titlePress(HWND from, int button, int x, int y);
+  void titleMove(HWND from, int button, int x, int y);
   void command1Click();
   void text1KeyPress(int& keyAscii);
   void drive1Change();
@@ -76,6 +109,7 @@ class Form1 : public tk::Form {
   void reportFailedStart(const std::wstring& folder, const tk::Error& error);
 
   HWND focusBeforeWalk_ = nullptr;
+  TitleDrag drag_;
 };
 
 // The program's one Form1, made on first use; it lives until the program ends.

@@ -25,6 +25,7 @@ std::vector<tk::ControlSpec> form2Controls() {
       // name      kind          caption    left   top  width height settings
       {L"Timer1", Kind::Timer,   L"",          0,    0,    0,    0, Set().Interval(1)},
       {L"Label1", Kind::Label,   L"",        720, 1440, 2895,  735, Set().Tag(L"-1")},
+      {L"Timer2", Kind::Timer,   L"",          0,    0,    0,    0, Set().Interval(110)},
       {L"Timer4", Kind::Timer,   L"",          0,    0,    0,    0, Set().Interval(1000)},
       {L"Timer5", Kind::Timer,   L"",          0,    0,    0,    0, Set().Interval(100).Off()},
       {L"Text1",  Kind::TextBox, L"",       2040, 5160, 2775,  495, Set()},
@@ -46,6 +47,7 @@ Form2::Form2()
     : tk::Form(form2Design(), form2Controls()),
       Timer1(Get<tk::Timer>(L"Timer1")),
       Label1(Get<tk::Label>(L"Label1")),
+      Timer2(Get<tk::Timer>(L"Timer2")),
       Timer4(Get<tk::Timer>(L"Timer4")),
       Timer5(Get<tk::Timer>(L"Timer5")),
       Text1(Get<tk::TextBox>(L"Text1")),
@@ -54,6 +56,7 @@ Form2::Form2()
   LoadHandler = [this] { load(); };
   Timer1.Tick = [this] { mirror(); };
   Label1.Change = [this] { label1Change(); };
+  Timer2.Tick = [this] { pulse(); };
   Timer4.Tick = [this] { runningDuration(); };
   Timer5.Tick = [this] { clock(); };
 }
@@ -78,6 +81,20 @@ void Form2::mirror() {
 
 void Form2::label1Change() {
   Label1.SetTag(std::to_wstring(tk::LeadingNumber(Label1.Tag()) + 1));
+}
+
+// Title pulse (Timer2): the counter in Form2's Tag runs 1 to 12 and names the
+// title's colour, black to white and back; at 12 it starts again from 0.
+void Form2::pulse() {
+  static const COLORREF kColours[12] = {0x00000000, 0x00404040, 0x00808080, 0x00C0C0C0, 0x00E0E0E0, 0x00FFFFFF,
+                                        0x00FFFFFF, 0x00E0E0E0, 0x00C0C0C0, 0x00808080, 0x00404040, 0x00000000};
+  SetTag(std::to_wstring(tk::LeadingNumber(Tag()) + 1));
+  for (int step = 1; step <= 12; ++step) {
+    if (Tag() != std::to_wstring(step)) continue;
+    form1().lblTitle.SetForeColor(kColours[step - 1]);
+    if (step == 12) SetTag(L"0");
+    break;
+  }
 }
 
 void Form2::clock() { Text2.SetText(currentTimeText()); }

@@ -1,5 +1,5 @@
 // Form2, the hidden timer host: the mirror of the main window's status, the
-// folder counter, and the clock and duration of a search. It is loaded
+// folder counter, the title pulse, and the clock and duration of a search. It is loaded
 // hidden by Form1's load and lives until the program ends, through refreshes
 // of Form1 too. Panels of other subsystems bind its controls the way Form1's
 // do (form1.h).
@@ -16,6 +16,7 @@ class Form2 : public tk::Form {
 
   tk::Timer& Timer1;   // the mirror, 1 ms
   tk::Label& Label1;   // folder counter in its Tag
+  tk::Timer& Timer2;   // title pulse, 110 ms; its counter is Form2's Tag
   tk::Timer& Timer4;   // running duration, 1000 ms
   tk::Timer& Timer5;   // clock while a search runs, 100 ms
   tk::TextBox& Text1;  // start time
@@ -29,6 +30,7 @@ class Form2 : public tk::Form {
   void load();
   void mirror();
   void label1Change();
+  void pulse();
   void clock();
   void runningDuration();
   void computeDuration(tk::ResumeNext& skip);

@@ -210,6 +210,41 @@ TEST_F(DorvaneEndToEnd, EmptyPatternRefusesSilentlyAndLeavesTheResults) {
   EXPECT_TRUE(IsWindowEnabled(form1));
 }
 
+TEST_F(DorvaneEndToEnd, TheWindowOpensWithItsWelcomeLinesAndFadesInToTwoHundredThirty) {
+  const std::vector<std::wstring> lines = ListEntries(list1);
+  ASSERT_EQ(lines.size(), 12u) << "welcome lines:" << Join(lines);
+  EXPECT_EQ(lines[0].rfind(L"WELCOME ", 0), 0u) << Narrow(lines[0]);
+  EXPECT_EQ(lines[0].back(), L'!') << Narrow(lines[0]);
+  EXPECT_EQ(lines[1], L"RUN THIS FILE IN ANY DRIVE");
+  EXPECT_TRUE(GetWindowLongW(form1, GWL_EXSTYLE) & WS_EX_LAYERED) << "a layered window";
+  BYTE alpha = 0;
+  auto opacity = [&] {
+    COLORREF key = 0;
+    DWORD flags = 0;
+    return GetLayeredWindowAttributes(form1, &key, &alpha, &flags) && (flags & LWA_ALPHA) ? alpha : -1;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return opacity() == 230; }, Millis(10000))) << "opacity " << opacity();
+  Sleep(200);
+  EXPECT_EQ(opacity(), 230) << "and stays there";
+}
+
+TEST_F(DorvaneEndToEnd, ExitAsksForConfirmationAndYesEndsTheProgram) {
+  HWND exitButton = FindControl(form1, L"Command2");
+  ASSERT_NE(exitButton, nullptr);
+  ClickButton(exitButton);
+  HWND box = WaitMessageBox(dorvane.pid(), L"Confirm", Millis(10000));
+  ASSERT_NE(box, nullptr) << "no confirmation";
+  EXPECT_EQ(MessageBoxText(box), L"Exit now?");
+  ASSERT_TRUE(AnswerMessageBox(box, IDNO));
+  EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), dorvane.WaitExit(Millis(1000))) << "No ended the program";
+  EXPECT_TRUE(IsWindowVisible(form1));
+  ClickButton(exitButton);
+  box = WaitMessageBox(dorvane.pid(), L"Confirm", Millis(10000));
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(AnswerMessageBox(box, IDYES));
+  EXPECT_EQ(0u, dorvane.WaitExit(Millis(15000))) << "Yes ends the program at once";
+}
+
 TEST_F(DorvaneEndToEnd, ClosingTheMainWindowFromOutsideEndsTheProgram) {
   // As the task bar's Close or Alt+F4 does: WM_CLOSE to Form1 alone, while
   // the hidden timer host stays loaded.

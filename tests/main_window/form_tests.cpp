@@ -247,6 +247,7 @@ TEST_F(MainWindow, EmptyPatternStopsAfterTheFolderCounterReset) {
   Form1& f = form1();
   Form2& host = form2();
   tick(20);
+  f.List1.Clear();  // the results of an earlier search in place of the welcome lines
   f.List1.AddItem(L"C:\\kept\\one.txt");
   f.List1.AddItem(L"C:\\kept\\two.txt");
   f.Text3.SetText(L"C:\\kept\\one.txt");

@@ -15,6 +15,7 @@ case $action in
       wineboot -i >/dev/null 2>&1 || { echo "locale_prefix: wineboot failed" >&2; exit 1; }
       wineserver -w
     fi
+    "$(dirname "$0")/../../scripts/wine-fonts.sh" "$prefix"
     if [ -n "$ocx" ] && [ -f "$ocx" ]; then
       wine regsvr32 /s "$(winepath -w "$ocx")" || { echo "locale_prefix: regsvr32 failed" >&2; exit 1; }
     else

@@ -1,0 +1,150 @@
+// The actions on the selected file. Every handler skips failing statements;
+// only Delete File asks and only Copy Selected Filename reports.
+#include "file_actions.h"
+
+#include <mmsystem.h>
+
+#include <vector>
+
+namespace dorvane {
+namespace {
+
+using tk::Kind;
+using tk::Set;
+
+constexpr COLORREF kButtonBlue = 0x00FFC0C0;
+constexpr COLORREF kDarkGrey = 0x00404040;
+constexpr int kQuestionStyle = 84;  // Yes and No, icon bits 0x50
+constexpr int kYes = 6;
+constexpr int kCopyStyle = 64;      // information icon, OK
+constexpr const wchar_t* kCopyTitle = L"KELVARIN";
+
+std::vector<tk::ControlSpec> fileActionRows() {
+  const auto big = Set().Graphical().Back(kButtonBlue).WithFont(L"Tahoma", 12, true);
+  const auto small = Set().Fore(kDarkGrey).Transparent().WithFont(L"Tahoma", 8.25);
+  return {
+      // name         kind                caption                  left   top  width height settings
+      {L"Command4",  Kind::CommandButton, L"Play wav Sound",         360, 6720, 2055, 735, big},
+      {L"Command8",  Kind::CommandButton, L"Run (.exe .bat)",       2400, 6720, 2055, 735, big},
+      {L"Command22", Kind::CommandButton, L"Delete File",           8400, 6720, 2055, 735, big},
+      // The labels reach under the copy-name box; it lies above them.
+      {L"Label9",    Kind::Label,         L"Input Selected Filename from above:",
+                                                                     240, 4080, 4695, 375, Set().Transparent()},
+      {L"Label11",   Kind::Label,         L"Ex. tolvek_it.jpg ",    1920, 4320, 3375, 375, small},
+      {L"Text5",     Kind::TextBox,       L"",                      3360, 4080, 2295, 495, Set()},
+      {L"Command10", Kind::CommandButton, L"Copy Selected Filename", 5760, 4080, 1935, 495, Set()},
+  };
+}
+
+SoundCall& testSoundCall() {
+  static SoundCall call;
+  return call;
+}
+
+void playSound(const std::wstring& name, HMODULE module, DWORD flags) {
+  if (testSoundCall()) {
+    testSoundCall()(name, module, flags);
+    return;
+  }
+  PlaySoundW(name.c_str(), module, flags);
+}
+
+}  // namespace
+
+FileActions::FileActions(tk::Form& form)
+    : FormPart(form, fileActionRows()),
+      Command4(form.Get<tk::CommandButton>(L"Command4")),
+      Command8(form.Get<tk::CommandButton>(L"Command8")),
+      Command22(form.Get<tk::CommandButton>(L"Command22")),
+      Command10(form.Get<tk::CommandButton>(L"Command10")),
+      Text5(form.Get<tk::TextBox>(L"Text5")),
+      List1_(form.Get<tk::ListBox>(L"List1")),
+      Text3_(form.Get<tk::TextBox>(L"Text3")) {
+  Command8.Click = [this] { command8Click(); };
+  Command22.Click = [this] { command22Click(); };
+  Command4.Click = [this] { command4Click(); };
+  Command10.Click = [this] { command10Click(); };
+}
+
+std::wstring runCommandLine(const std::wstring& text) {
+  if (text.empty()) return text;
+  const DWORD attributes = GetFileAttributesW(text.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return text;
+  return L"\"" + text + L"\"";
+}
+
+void startProgram(const std::wstring& commandLine) {
+  if (commandLine.empty()) tk::Raise(5);
+  std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+  line.push_back(L'\0');  // the call may write into its command line
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    tk::Raise(53);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+std::wstring deleteQuestion(const std::wstring& path) {
+  return L"Are you sure you want to delete this file?\r\n\r\nFile path and Filename:\r\n" + path;
+}
+
+void setSoundCallForTests(SoundCall call) { testSoundCall() = std::move(call); }
+
+// The application folder: Form1's application-path box, or the program's
+// folder on a form without one.
+std::wstring FileActions::applicationFolder() {
+  if (tk::TextBox* text4 = form_.Find<tk::TextBox>(L"Text4")) return text4->Text();
+  return tk::App::Path();
+}
+
+// Run: the selected path as the command line of a new program.
+void FileActions::command8Click() {
+  tk::ResumeNext skip;
+  std::wstring text;
+  skip([&] { text = Text3_.Text(); });
+  skip([&] { startProgram(runCommandLine(text)); });
+}
+
+// Delete File: asks, then removes the file for good (no recycle bin). The file
+// removed is the one the question named: a slideshow may move the selection
+// while the question stands open.
+void FileActions::command22Click() {
+  tk::ResumeNext skip;
+  std::wstring path;
+  skip([&] { path = Text3_.Text(); });
+  int answer = 0;
+  skip([&] { answer = tk::MsgBox(deleteQuestion(path), kQuestionStyle, L"Confirm"); });
+  if (answer != kYes) return;
+  skip([&] {
+    if (!DeleteFileW(path.c_str())) tk::Raise(53);
+  });
+}
+
+// Play wav Sound: the selected entry as a sound name, synchronously; a name
+// that is no sound plays the system's default sound.
+void FileActions::command4Click() {
+  tk::ResumeNext skip;
+  std::wstring name;
+  skip([&] { name = List1_.List(List1_.ListIndex()); });
+  skip([&] { playSound(name, nullptr, 0); });
+}
+
+// Copy Selected Filename: the selected entry into the application folder under
+// the typed name, replacing a file of that name.
+void FileActions::command10Click() {
+  tk::ResumeNext skip;
+  std::wstring source, folder, target;
+  skip([&] { source = List1_.List(List1_.ListIndex()); });
+  skip([&] { folder = applicationFolder(); });
+  skip([&] { target = folder + L"\\" + Text5.Text(); });
+  BOOL copied = FALSE;
+  skip([&] { copied = CopyFileW(source.c_str(), target.c_str(), FALSE); });
+  if (copied) skip([&] { tk::MsgBox(L"File copied at " + folder + L"/", kCopyStyle, kCopyTitle); });
+  else skip([&] { tk::MsgBox(L"Error. File not copied!", kCopyStyle, kCopyTitle); });
+}
+
+}  // namespace dorvane

@@ -1,0 +1,55 @@
+// The actions on the selected file: Run, Delete File, Play wav Sound and Copy
+// Selected Filename, their buttons and the copy-name box on Form1. Run and
+// Delete File act on the selected-path box Text3, Play and Copy on the
+// selected entry of the results list List1.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "toolkit/toolkit.h"
+
+namespace dorvane {
+
+class FileActions : tk::FormPart {
+ public:
+  explicit FileActions(tk::Form& form);
+
+  tk::CommandButton& Command4;   // Play wav Sound
+  tk::CommandButton& Command8;   // Run
+  tk::CommandButton& Command22;  // Delete File
+  tk::CommandButton& Command10;  // Copy Selected Filename
+  tk::TextBox& Text5;            // copy-name box
+
+ private:
+  void command8Click();
+  void command22Click();
+  void command4Click();
+  void command10Click();
+  std::wstring applicationFolder();
+
+  tk::ListBox& List1_;
+  tk::TextBox& Text3_;
+};
+
+// The command line Run hands over for the text of the selected-path box: a
+// text that names an existing file whole is quoted, so that exactly that file
+// starts even when its path holds blanks (unquoted, C:\Program Files\x.exe
+// would start C:\Program.exe if there were one); any other text is unchanged.
+std::wstring runCommandLine(const std::wstring& text);
+
+// Starts a program by command line in a normal window that takes the focus,
+// without waiting for it. Error 5 for an empty line, 53 when nothing starts.
+void startProgram(const std::wstring& commandLine);
+
+// The question Delete File asks before it deletes path.
+std::wstring deleteQuestion(const std::wstring& path);
+
+// The sound call of Play wav Sound: name, module, flags as PlaySoundW takes
+// them. While a test's call is in place (non-empty), it is made instead of
+// the platform's.
+using SoundCall = std::function<void(const std::wstring& name, HMODULE module, DWORD flags)>;
+void setSoundCallForTests(SoundCall call);
+
+}  // namespace dorvane
