@@ -55,6 +55,7 @@ int opacity(HWND w) {
 
 struct Round {
   double splash = 0;  // launch to the splash on screen
+  double step500 = 0; // launch to the splash's caption of step 500
   double main = 0;    // launch to Form1 on screen
   double answers = 0; // launch to Form1's thread answering a message after it shows
   double at230 = 0;   // launch to Form1 at opacity 230 and answering (on screen when it does not fade)
@@ -84,6 +85,11 @@ bool oneRound(const std::wstring& exe, Round& r, std::string& why) {
             sawSplash = true;
             r.splash = seconds(Clock::now() - start);
           }
+        }
+        if (sawSplash && !r.step500) {
+          HWND s = FindTopByName(dorvane.pid(), L"kvLoad");
+          if (s && WindowText(FindControl(s, L"Label3")) == L"Starting Program...")
+            r.step500 = seconds(Clock::now() - start);
         }
         if (!form1) {
           HWND f = FindTopByName(dorvane.pid(), L"Form1");
@@ -189,8 +195,9 @@ int main() {
     main.push_back(r.main);
     at230.push_back(r.at230);
     overhead.push_back(r.at230 - inherent);
-    std::printf("round %d: splash %.2f s, Form1 shown %.2f s and answering %.2f s, %s %.2f s\n", i, r.splash,
-                r.main, r.answers, r.faded ? "at 230" : "standing (no fade)", r.at230);
+    std::printf("round %d: splash %.2f s (a tick every %.2f ms), Form1 shown %.2f s and answering %.2f s, %s %.2f s\n",
+                i, r.splash, r.step500 > r.splash ? (r.step500 - r.splash) * 1000.0 / 500 : 0.0, r.main, r.answers,
+                r.faded ? "at 230" : "standing (no fade)", r.at230);
   }
   std::printf("median: splash shown %.2f s, Form1 shown %.2f s, Form1 %s %.2f s\n", median(splash), median(main),
               anyFade ? "at 230" : "standing", median(at230));
