@@ -10,7 +10,7 @@ build=$root/build/windows
 [ -f "$build/out/startup_bench.exe" ] || { echo "run.sh: no startup_bench.exe; build the Windows tree first" >&2; exit 1; }
 exec "$root/scripts/with-wine.sh" "$build/wineprefix" -- bash -c '
   set -euo pipefail
-  "$1/scripts/url-recorder.sh" "C:\\opened-urls.txt"
+  "$1/scripts/url-recorder.sh" "$2/out/url_recorder.exe" "C:\\opened-urls.txt"
   wine regsvr32 /s "$(winepath -w "$2/bin/Trawlbox.ocx")"
   trap "wine regsvr32 /s /u \"\$(winepath -w \"$2/bin/Trawlbox.ocx\")\"" EXIT
   wine "$2/out/startup_bench.exe" --dorvane="$2/bin/Dorvane.exe" --rounds="$3"
