@@ -124,15 +124,24 @@ namespace detail {
 // following every change: the next yield or idle turn of the event loop, and
 // while changes keep coming at most every kRepaintInterval ms. Under Wine a
 // repaint costs about a millisecond, and a search changes some controls at
-// every folder.
+// every folder. A window whose repaint takes long waits longer at yields:
+// RepaintSpacing of what its last repaint took, so that repainting holds a
+// small share of a search however busy the machine is.
 class Deferred {
  public:
   virtual void CatchUp() = 0;  // brings the window up to date now
+  DWORD repaintAt = 0;         // GetTickCount from which a yield repaints it
+  bool repaintTimed = false;   // repaintAt holds (the window has repainted)
 
  protected:
   ~Deferred() = default;
 };
-constexpr DWORD kRepaintInterval = 100;  // ms
+constexpr DWORD kRepaintInterval = 100;      // ms
+constexpr DWORD kRepaintCostShare = 50;      // a window waits 50 times what its repaint took
+constexpr DWORD kRepaintIntervalMax = 1000;  // ms, however slow the repaint
+// The wait at yields after a repaint that took costMs: kRepaintInterval, or
+// kRepaintCostShare times costMs when that is longer, at most kRepaintIntervalMax.
+DWORD RepaintSpacing(double costMs);
 }  // namespace detail
 
 // What every control has. Events a kind does not raise simply never fire.

@@ -110,7 +110,6 @@ static std::unordered_map<HWND, Control*> g_windows;
 static std::vector<Deferred*> g_flush;
 static bool g_flushPosted = false;  // a kFlushMessage is on its way
 static bool g_flushTimed = false;   // the hidden window's kFlushTimer runs
-static DWORD g_lastFlush = 0;       // GetTickCount of the last repaint moment
 static std::vector<Timer*> g_running;
 static HWND g_hidden = nullptr;
 static bool g_inRun = false;
@@ -153,31 +152,70 @@ void RequestFlush(Deferred* d) {
     g_flushPosted = PostMessageW(g_hidden, kFlushMessage, 0, 0) != 0;
 }
 void CancelFlush(Deferred* d) { g_flush.erase(std::remove(g_flush.begin(), g_flush.end(), d), g_flush.end()); }
+
+DWORD RepaintSpacing(double costMs) {
+  const double share = costMs * kRepaintCostShare;
+  if (!(share > kRepaintInterval)) return kRepaintInterval;  // also a cost that is no number
+  if (share >= kRepaintIntervalMax) return kRepaintIntervalMax;
+  return static_cast<DWORD>(share + 0.5);
+}
+
+static double Milliseconds(LONGLONG ticks) {
+  static const double perMs = [] {
+    LARGE_INTEGER f;
+    return QueryPerformanceFrequency(&f) && f.QuadPart > 0 ? f.QuadPart / 1000.0 : 0.0;
+  }();
+  return perMs > 0 ? ticks / perMs : 0.0;
+}
+static LONGLONG Counter() {
+  LARGE_INTEGER c;
+  return QueryPerformanceCounter(&c) ? c.QuadPart : 0;
+}
+
+// Brings one window up to date and notes when a yield may repaint it again.
+static void Repaint(Deferred* d) {
+  const LONGLONG start = Counter();
+  d->CatchUp();
+  d->repaintAt = GetTickCount() + RepaintSpacing(Milliseconds(Counter() - start));
+  d->repaintTimed = true;
+}
+
+static void StopFlushTimer() {
+  if (!g_flushTimed) return;
+  KillTimer(g_hidden, kFlushTimer);
+  g_flushTimed = false;
+}
+
 void FlushAll() {
-  if (g_flushTimed) {
-    KillTimer(g_hidden, kFlushTimer);
-    g_flushTimed = false;
-  }
-  if (g_flush.empty()) return;  // an idle turn with nothing to repaint starts no interval
-  g_lastFlush = GetTickCount();
+  StopFlushTimer();
   while (!g_flush.empty()) {
     Deferred* d = g_flush.back();
     g_flush.pop_back();
-    d->CatchUp();
+    Repaint(d);
   }
 }
-// A yield while changes keep coming: repaint if the last repaint is at least
-// kRepaintInterval old, otherwise when it will be (the timer comes round in
-// whatever loop is turning then).
+// A yield while changes keep coming: repaint the windows whose time has come,
+// and the others when theirs comes (the timer comes round in whatever loop is
+// turning then).
 static void FlushAtYield() {
-  if (g_flush.empty()) return;
-  const DWORD since = GetTickCount() - g_lastFlush;
-  if (since >= kRepaintInterval) {
-    FlushAll();
-  } else if (!g_flushTimed) {
-    g_flushTimed = SetTimer(g_hidden, kFlushTimer, kRepaintInterval - since, nullptr) != 0;
-    if (!g_flushTimed) FlushAll();
+  StopFlushTimer();
+  const DWORD now = GetTickCount();
+  std::vector<Deferred*> due;
+  for (Deferred* d : g_flush)
+    if (!d->repaintTimed || static_cast<LONG>(d->repaintAt - now) <= 0) due.push_back(d);
+  for (Deferred* d : due) {
+    CancelFlush(d);
+    Repaint(d);
   }
+  if (g_flush.empty()) return;
+  const DWORD after = GetTickCount();
+  DWORD wait = kRepaintIntervalMax;
+  for (Deferred* d : g_flush) {
+    const LONG left = static_cast<LONG>(d->repaintAt - after);
+    wait = std::min<DWORD>(wait, left > 0 ? static_cast<DWORD>(left) : 0);
+  }
+  g_flushTimed = SetTimer(g_hidden, kFlushTimer, std::max<DWORD>(wait, USER_TIMER_MINIMUM), nullptr) != 0;
+  if (!g_flushTimed) FlushAll();
 }
 
 HFONT FontFor(const Font& f) {
@@ -244,7 +282,7 @@ void SetClock(Clock* c) {
 
 static LRESULT CALLBACK HiddenProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER && wp == kFlushTimer) {
-    FlushAll();
+    FlushAtYield();
     return 0;
   }
   if (msg == WM_TIMER) {

@@ -386,7 +386,7 @@ void Form::PaintBackground(HDC dc, int x, int y, int width, int height) {
   RECT rc = {0, 0, width, height};
   COLORREF back = ResolveColor(back_ != kDefaultColor ? back_ : SysColor(COLOR_BTNFACE));
   FillRect(dc, &rc, detail::SolidBrush(back));
-  if (picture_) picture_->Render(dc, -x, -y, picture_->WidthPixels(), picture_->HeightPixels());
+  if (picture_) picture_->RenderPart(dc, x, y, width, height);
 }
 
 IDispatch* Form::Dispatch() { return face_.get(); }

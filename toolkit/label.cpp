@@ -2,6 +2,8 @@
 // or on its back colour; the paint waits for the next repaint moment.
 #include "internal.h"
 
+#include <algorithm>
+
 namespace tk {
 
 void Label::ResetDesign() {
@@ -20,6 +22,7 @@ Label::~Label() { detail::CancelFlush(this); }
 
 void Label::DestroyWindowNow() {
   detail::CancelFlush(this);
+  textPending_ = false;
   Control::DestroyWindowNow();
 }
 
@@ -28,16 +31,28 @@ void Label::SetCaption(const std::wstring& text) {
   if (text == caption_) return;
   caption_ = text;
   if (hwnd_) {
-    // The window's text now, for whoever reads it; the paint at the next
-    // repaint moment (a hidden label paints when it is shown).
-    DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption_.c_str()));
-    if (IsWindowVisible(hwnd_)) detail::RequestFlush(this);
+    // The window answers with the new caption at once; its system copy and
+    // its paint follow at the next repaint moment (a mirror writes captions
+    // many times a second, and each copy is a round trip to the system).
+    textPending_ = true;
+    detail::RequestFlush(this);
   }
   detail::Raise(Change);
 }
 
 void Label::CatchUp() {
-  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (!hwnd_) return;
+  if (textPending_) {
+    textPending_ = false;
+    DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption_.c_str()));
+  }
+  // Drawn now rather than invalidated: the paint cycle would cost its own
+  // round trips. A hidden label paints when it is shown.
+  if (!IsWindowVisible(hwnd_)) return;
+  if (HDC dc = GetDC(hwnd_)) {
+    Draw(dc);
+    ReleaseDC(hwnd_, dc);
+  }
 }
 
 void Label::SetAlignment(Align a) {
@@ -46,47 +61,84 @@ void Label::SetAlignment(Align a) {
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void Label::PaintLabel(HWND w) {
-  Label* self = static_cast<Label*>(detail::ControlOf(w));
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w, &ps);
-  RECT rc;
-  GetClientRect(w, &rc);
-  if (self && rc.right > 0 && rc.bottom > 0) {
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bmp = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
-    HGDIOBJ oldBmp = SelectObject(mem, bmp);
-    if (self->spec_.settings.transparent) {
-      detail::PaintBehind(w, self->parent_ ? self->parent_ : static_cast<Container*>(self->form_), mem, rc.right, rc.bottom);
-    } else {
-      COLORREF back = ResolveColor(self->back_ != kDefaultColor ? self->back_ : SysColor(COLOR_BTNFACE));
-      FillRect(mem, &rc, detail::SolidBrush(back));
-    }
-    HGDIOBJ oldFont = SelectObject(mem, self->FontHandle());
-    SetBkMode(mem, TRANSPARENT);
-    COLORREF fore = ResolveColor(self->fore_ != kDefaultColor ? self->fore_ : SysColor(COLOR_BTNTEXT));
-    SetTextColor(mem, IsWindowEnabled(w) ? fore : GetSysColor(COLOR_GRAYTEXT));
-    UINT format = DT_WORDBREAK | DT_EXPANDTABS |
-                  (self->align_ == Align::Center ? DT_CENTER : self->align_ == Align::Right ? DT_RIGHT : DT_LEFT);
-    RECT text = rc;
-    DrawTextW(mem, self->caption_.c_str(), static_cast<int>(self->caption_.size()), &text, format);
-    SelectObject(mem, oldFont);
-    BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, oldBmp);
-    DeleteObject(bmp);
-    DeleteDC(mem);
+// One off-screen bitmap for every label's paint, grown to the largest label
+// and kept: making a bitmap for each paint costs more than the paint.
+static HDC LabelBuffer(HDC compatible, int width, int height) {
+  static HDC mem = nullptr;
+  static HBITMAP bmp = nullptr;
+  static int haveWidth = 0, haveHeight = 0;
+  if (!mem) mem = CreateCompatibleDC(compatible);
+  if (!mem) return nullptr;
+  if (width > haveWidth || height > haveHeight) {
+    const int w = std::max(width, haveWidth), h = std::max(height, haveHeight);
+    HBITMAP bigger = CreateCompatibleBitmap(compatible, w, h);
+    if (!bigger) return nullptr;
+    SelectObject(mem, bigger);
+    if (bmp) DeleteObject(bmp);
+    bmp = bigger;
+    haveWidth = w;
+    haveHeight = h;
   }
-  EndPaint(w, &ps);
+  return mem;
 }
 
-LRESULT CALLBACK LabelWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+void Label::Draw(HDC dc) {
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  if (rc.right <= 0 || rc.bottom <= 0) return;
+  HDC mem = LabelBuffer(dc, rc.right, rc.bottom);
+  if (!mem) return;
+  if (spec_.settings.transparent) {
+    detail::PaintBehind(hwnd_, parent_ ? parent_ : static_cast<Container*>(form_), mem, rc.right, rc.bottom);
+  } else {
+    COLORREF back = ResolveColor(back_ != kDefaultColor ? back_ : SysColor(COLOR_BTNFACE));
+    FillRect(mem, &rc, detail::SolidBrush(back));
+  }
+  HGDIOBJ oldFont = SelectObject(mem, FontHandle());
+  SetBkMode(mem, TRANSPARENT);
+  COLORREF fore = ResolveColor(fore_ != kDefaultColor ? fore_ : SysColor(COLOR_BTNTEXT));
+  SetTextColor(mem, IsWindowEnabled(hwnd_) ? fore : GetSysColor(COLOR_GRAYTEXT));
+  UINT format = DT_WORDBREAK | DT_EXPANDTABS |
+                (align_ == Align::Center ? DT_CENTER : align_ == Align::Right ? DT_RIGHT : DT_LEFT);
+  RECT text = rc;
+  DrawTextW(mem, caption_.c_str(), static_cast<int>(caption_.size()), &text, format);
+  SelectObject(mem, oldFont);
+  BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
+}
+
+LRESULT CALLBACK LabelWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return Label::WindowProc(w, msg, wp, lp); }
+
+LRESULT CALLBACK Label::WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  Label* self = static_cast<Label*>(detail::ControlOf(w));
+  if (self && self->hwnd_ != w) self = nullptr;
   switch (msg) {
-    case WM_PAINT:
-      Label::PaintLabel(w);
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      if (self) self->Draw(dc);
+      EndPaint(w, &ps);
       return 0;
+    }
     case WM_ERASEBKGND:
       return 1;
+    case WM_GETTEXTLENGTH:
+      if (self && self->textPending_) return static_cast<LRESULT>(self->caption_.size());
+      return DefWindowProcW(w, msg, wp, lp);
+    case WM_GETTEXT:
+      if (self && self->textPending_) {
+        // As the system answers: as much as fits, always terminated.
+        auto* buf = reinterpret_cast<wchar_t*>(lp);
+        const size_t room = static_cast<size_t>(wp);
+        if (!buf || room == 0) return 0;
+        const size_t n = std::min(room - 1, self->caption_.size());
+        std::copy(self->caption_.begin(), self->caption_.begin() + static_cast<std::ptrdiff_t>(n), buf);
+        buf[n] = L'\0';
+        return static_cast<LRESULT>(n);
+      }
+      return DefWindowProcW(w, msg, wp, lp);
     case WM_SETTEXT: {
+      // A text set from outside stands in the window as it did before.
+      if (self) self->textPending_ = false;
       LRESULT r = DefWindowProcW(w, msg, wp, lp);
       InvalidateRect(w, nullptr, FALSE);
       return r;

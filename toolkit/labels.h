@@ -6,8 +6,10 @@
 namespace tk {
 
 // Label: a window of our own class; transparent labels show what lies behind.
-// A new caption is the window's text at once; its painting waits for the
-// next repaint moment.
+// A new caption is the window's text at once for whoever asks the window
+// (WM_GETTEXT, and GetWindowText in this process); the system's copy of it,
+// which GetWindowText reads from other processes, and the painting wait for
+// the next repaint moment, when the label is drawn at once.
 class Label : public Control, private detail::Deferred {
  public:
   using Control::Control;
@@ -22,13 +24,15 @@ class Label : public Control, private detail::Deferred {
   void CreateWindowNow(HWND parentWindow) override;
   void DestroyWindowNow() override;
   bool TakesFocus() const override { return false; }
-  static void PaintLabel(HWND w);
+  static LRESULT CALLBACK WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
   void ResetDesign() override;
 
  private:
   void CatchUp() override;
+  void Draw(HDC dc);  // the whole label, background and caption, into dc
   std::wstring caption_;
   Align align_ = Align::Left;
+  bool textPending_ = false;  // the window's own copy of the text lags the caption
 };
 
 }  // namespace tk

@@ -234,12 +234,26 @@ void ListBox::UpdateExtent() {
 void ListBox::SuspendRedraw() {
   if (suspended_ || !hwnd_) return;
   if (!IsWindowVisible(hwnd_)) return;  // hidden lists do not paint anyway
+  // What is on screen now, to tell at the repaint whether the burst changed it.
+  shownTop_ = static_cast<int>(SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0));
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  const int rowHeight = std::max(1, static_cast<int>(SendMessageW(hwnd_, LB_GETITEMHEIGHT, 0, 0)));
+  shownRows_ = (rc.bottom + rowHeight - 1) / rowHeight;  // a part-shown last row counts
+  rowsChanged_ = false;
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   suspended_ = true;
   detail::RequestFlush(this);
 }
 
+void ListBox::NoteChangeAt(int index) {
+  if (!suspended_) return;
+  // Several columns lay rows out across; any change may show there.
+  if (index < 0 || spec_.settings.columns > 0 || index < shownTop_ + shownRows_) rowsChanged_ = true;
+}
+
 void ListBox::FlushRedraw() {
+  const int extentShown = shownExtent_;
   UpdateExtent();
   if (!suspended_) {
     detail::CancelFlush(this);
@@ -248,8 +262,14 @@ void ListBox::FlushRedraw() {
   suspended_ = false;
   detail::CancelFlush(this);
   if (!hwnd_) return;
-  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  const bool rowsChanged = rowsChanged_ || spec_.settings.columns > 0 || shownExtent_ != extentShown ||
+                           static_cast<int>(SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0)) != shownTop_;
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);  // draws the scroll bar
+  if (rowsChanged) {
+    // Painted now, so that the repaint moment holds the whole cost of it.
+    InvalidateRect(hwnd_, nullptr, TRUE);
+    UpdateWindow(hwnd_);
+  }
 }
 
 void ListBox::AddItem(const std::wstring& item, int index) {
@@ -261,6 +281,7 @@ void ListBox::AddItem(const std::wstring& item, int index) {
   LRESULT r = index < 0 ? SendMessageW(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()))
                         : SendMessageW(w, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(item.c_str()));
   if (r == LB_ERR || r == LB_ERRSPACE) Raise(7);
+  NoteChangeAt(static_cast<int>(r));
   NoteEntryWidth(item);
 }
 void ListBox::RemoveItem(int index) {
@@ -268,6 +289,7 @@ void ListBox::RemoveItem(int index) {
   if (index < 0 || index >= static_cast<int>(SendMessageW(w, LB_GETCOUNT, 0, 0))) Raise(5);
   SuspendRedraw();
   SendMessageW(w, LB_DELETESTRING, index, 0);
+  NoteChangeAt(-1);
   if (spec_.settings.columns == 0) {
     remeasureAll_ = true;
     detail::RequestFlush(this);
@@ -277,6 +299,7 @@ void ListBox::Clear() {
   HWND w = hWnd();
   SuspendRedraw();
   SendMessageW(w, LB_RESETCONTENT, 0, 0);
+  NoteChangeAt(-1);
   unmeasured_.clear();
   remeasureAll_ = false;
   extent_ = 0;

@@ -45,7 +45,9 @@ class ComboBox : public Control {
 // List box: a standard LISTBOX holding its strings, so other processes can
 // read it with LB_GETTEXT. Redraw is suspended while additions arrive and
 // restored, with a repaint, at the next repaint moment (a turn of the message
-// pump; during a long burst at most every kRepaintInterval ms).
+// pump; during a long burst at most every kRepaintInterval ms, and less often
+// when its repaint is slow). Restoring redraw draws the scroll bar; the rows
+// shown are painted again when the burst changed them.
 class ListBox : public Control, private detail::Deferred {
  public:
   ListBox(Form& form, const ControlSpec& design);
@@ -85,12 +87,15 @@ class ListBox : public Control, private detail::Deferred {
  private:
   void CatchUp() override { FlushRedraw(); }
   void SuspendRedraw();
+  void NoteChangeAt(int index);  // a change of entry index (or -1: of the whole list) while suspended
   void NoteEntryWidth(const std::wstring& item);
   void UpdateExtent();
 
   class DispatchFace;
   std::unique_ptr<DispatchFace> face_;
   bool suspended_ = false;
+  bool rowsChanged_ = false;          // a change touched the rows shown since redraw was suspended
+  int shownTop_ = 0, shownRows_ = 0;  // first row shown and rows that fit, when suspended
   // The sideways extent follows the widest entry without asking the system
   // to measure every entry as it arrives (about 15 us each under Wine): an
   // entry of plain ASCII is the sum of its characters' widths, from a table

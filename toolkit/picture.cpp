@@ -34,6 +34,12 @@ void Picture::Render(HDC dc, int x, int y, int width, int height) const {
   pic_->Render(dc, x, y, width, height, 0, h, w, -h, nullptr);
 }
 
+void Picture::RenderPart(HDC dc, int x, int y, int width, int height) const {
+  const int w = WidthPixels(), h = HeightPixels();
+  if (x >= w || y >= h || x + width <= 0 || y + height <= 0) return;
+  Render(dc, -x, -y, w, h);
+}
+
 PicturePtr LoadPicture(const std::wstring& path) {
   if (path.empty()) return nullptr;  // no picture: clears a box
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,

@@ -21,6 +21,10 @@ class Picture {
   int HeightPixels() const;
   // Draws the picture into the rectangle (pixels), scaled to it.
   void Render(HDC dc, int x, int y, int width, int height) const;
+  // Draws the part of the picture, at its own size from the top-left, that
+  // lies in the rectangle at (x, y) of width by height; dc's origin is (x, y).
+  // Nothing is drawn when they do not meet.
+  void RenderPart(HDC dc, int x, int y, int width, int height) const;
   IPicture* Get() const { return pic_; }
   explicit Picture(IPicture* owned);
 

@@ -25,7 +25,7 @@ void PictureBox::PaintBackground(HDC dc, int x, int y, int width, int height) {
   RECT rc = {0, 0, width, height};
   COLORREF back = ResolveColor(back_ != kDefaultColor ? back_ : SysColor(COLOR_BTNFACE));
   FillRect(dc, &rc, detail::SolidBrush(back));
-  if (picture_) picture_->Render(dc, -x, -y, picture_->WidthPixels(), picture_->HeightPixels());
+  if (picture_) picture_->RenderPart(dc, x, y, width, height);
 }
 const Font& PictureBox::ContainerFont() const {
   if (font_.name) return font_;

@@ -5,6 +5,10 @@
 #
 #   bench/search/run.sh [ROUNDS [PATTERN EXPECTED]]
 #
+# ROUNDS is 5 unless given. Each round is the floor walk and at once the whole
+# search; BENCH_CMD=1 adds Wine's "cmd /c dir /s /b" to every round, and
+# BENCH_POLL=MS sets how often the summary box is looked for (20 ms).
+#
 # PATTERN is "*" and a suffix ("*.txt", the default, matches 8,000 files;
 # "*.zzz" none, which leaves the results list out of the measurement).
 #
@@ -16,7 +20,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/windows
-rounds=${1:-3}
+rounds=${1:-5}
 pattern=${2:-*.txt}
 expected=${3:-8000}
 [ -f "$build/out/search_bench.exe" ] || { echo "run.sh: no search_bench.exe; build the Windows tree first" >&2; exit 1; }
@@ -51,8 +55,8 @@ inside() {
   trap undo EXIT
   [ $registered -eq 1 ] || wine regsvr32 /s "$ocx"
   LANG=C.UTF-8 LC_ALL=C.UTF-8 wine "$build/out/search_bench.exe" ${dorvane_arg:+"$dorvane_arg"} --drive=N: \
-    --pattern="$pattern" --expect="$expected" --rounds="$rounds" ${BENCH_POLL:+--poll=$BENCH_POLL}
+    --pattern="$pattern" --expect="$expected" --rounds="$rounds" ${BENCH_POLL:+--poll=$BENCH_POLL} ${BENCH_CMD:+--cmd}
 }
 export -f inside
-export build tree rounds pattern expected dorvane_arg BENCH_POLL
+export build tree rounds pattern expected dorvane_arg BENCH_POLL BENCH_CMD
 exec "$root/scripts/with-wine.sh" "$prefix" -- bash -c inside

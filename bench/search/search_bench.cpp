@@ -1,15 +1,18 @@
-// Benchmark of a whole search in Dorvane against two references, in one run
-// and alternating round by round:
-//   - Dorvane: from the Enter in the pattern box to the summary box appearing,
-//     with the results going into the visible list and every timer running;
-//   - the floor: a bare FindFirstFileExW walk in this process (basic
-//     information, large fetch), which matches the same files;
-//   - Wine's "cmd /c dir /s /b DRIVE\PATTERN", the whole process.
-// It prints figures and ratios; it asserts nothing about time.
+// Benchmark of a whole search in Dorvane against the floor, round by round.
+// Each round is a bare FindFirstFileExW walk of the drive in this process
+// (basic information, large fetch, the same matches), and at once after it
+// the whole Dorvane search: from the Enter in the pattern box to the summary
+// box appearing, with the results going into the visible list and every timer
+// running. The ratio of a round is its Dorvane time over its own floor, so
+// that a machine busy with other work moves both alike.
+// With --cmd, each round also runs Wine's "cmd /c dir /s /b DRIVE\PATTERN",
+// the whole process, after the search.
+// It prints every round, the medians and the worst ratio; it asserts nothing
+// about time.
 //
-//   search_bench.exe --dorvane=PATH --drive=N: [--pattern=*.txt] [--expect=8000] [--rounds=3] [--poll=20]
+//   search_bench.exe --dorvane=PATH --drive=N: [--pattern=*.txt] [--expect=8000] [--rounds=5] [--poll=20] [--cmd]
 //
-// Without --dorvane it measures the two references only.
+// Without --dorvane it measures the references only.
 #include <windows.h>
 // after windows.h
 #include <shellapi.h>
@@ -55,10 +58,13 @@ long CmdDir(const std::wstring& target, const std::wstring& listFile) {
 }
 
 double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
+
+double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
 int Fail(const char* what) {
   std::fprintf(stderr, "search_bench: %s\n", what);
@@ -70,7 +76,8 @@ int Fail(const char* what) {
 int main() {
   std::wstring dorvanePath, drive, pattern = L"*.txt";
   long expect = 8000;
-  int rounds = 3;
+  int rounds = 5;
+  bool withCmd = false;
   // How often the summary box is looked for: often enough for the figures,
   // seldom enough not to slow the search (each look asks the wineserver,
   // which Dorvane shares; every 1 ms made a search a third slower).
@@ -92,10 +99,14 @@ int main() {
       pollMs = std::max(1, _wtoi(value(L"--poll=").c_str()));
     else if (a.rfind(L"--rounds=", 0) == 0)
       rounds = std::max(1, _wtoi(value(L"--rounds=").c_str()));
+    else if (a == L"--cmd")
+      withCmd = true;
   }
   LocalFree(argv);
   if (drive.size() != 2 || pattern.size() < 2 || pattern[0] != L'*')
-    return Fail("usage: search_bench --dorvane=PATH --drive=N: [--pattern=*.ext] [--expect=N] [--rounds=N]");
+    return Fail(
+        "usage: search_bench --dorvane=PATH --drive=N: [--pattern=*.ext] [--expect=N] [--rounds=N] [--poll=MS] "
+        "[--cmd]");
   const std::wstring suffix = pattern.substr(1);
 
   const bool withDorvane = !dorvanePath.empty();
@@ -128,16 +139,14 @@ int main() {
   GetTempPathW(MAX_PATH, tmp);
   const std::wstring listFile = std::wstring(tmp) + L"search_bench_dir.txt";
 
-  std::printf("Search of %s for %s, %d rounds, alternating (seconds)\n", Narrow(drive).c_str(), Narrow(pattern).c_str(),
-              rounds);
-  std::printf("%-6s %12s %8s %12s %8s %12s %8s\n", "round", "Dorvane", "found", "floor", "found", "cmd dir /s",
-              "lines");
-  std::vector<double> tDorvane, tFloor, tCmd;
+  std::printf("Search of %s for %s, %d rounds, each the floor and at once the whole search (seconds)\n",
+              Narrow(drive).c_str(), Narrow(pattern).c_str(), rounds);
+  std::printf("%-6s %9s %7s %9s %7s %7s", "round", "floor", "found", "Dorvane", "found", "ratio");
+  if (withCmd) std::printf(" %11s %7s", "cmd dir /s", "lines");
+  std::printf("\n");
+  std::vector<double> tDorvane, tFloor, tCmd, ratios;
   bool counts_ok = true;
   for (int r = 1; r <= rounds; ++r) {
-    int listed = -1;
-    std::wstring found = L"Result found: " + std::to_wstring(expect);
-    auto d0 = Clock::now(), d1 = d0;
     if (withDorvane) {
       // Dorvane must be idle again (a closing box keeps Wine busy for a moment).
       WaitUntil([&] { return IsWindowEnabled(form1) && !FindMessageBox(dorvane.pid(), L"Search Result"); },
@@ -145,18 +154,6 @@ int main() {
       DWORD_PTR ignored;
       SendMessageTimeoutW(form1, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
       Sleep(500);
-
-      d0 = Clock::now();
-      PressEnter(text1);
-      HWND box = nullptr;
-      WaitUntil([&] { return (box = FindMessageBox(dorvane.pid(), L"Search Result")) != nullptr; }, Millis(600000),
-                Millis(pollMs));
-      d1 = Clock::now();
-      if (!box) return Fail("no summary box within ten minutes");
-      listed = ListCount(list1);
-      const auto lines = SplitLines(MessageBoxText(box));
-      found = lines.size() > 8 ? lines[8] : L"?";
-      AnswerMessageBox(box, IDOK);
     }
 
     std::vector<std::wstring> matches;
@@ -166,29 +163,60 @@ int main() {
       matches.push_back(folder + L"\\" + name);
     });
     const auto f1 = Clock::now();
-
-    const auto c0 = Clock::now();
-    const long cmdLines = CmdDir(drive + L"\\" + pattern, listFile);
-    const auto c1 = Clock::now();
-
-    tDorvane.push_back(Seconds(d0, d1));
     tFloor.push_back(Seconds(f0, f1));
-    tCmd.push_back(Seconds(c0, c1));
-    std::printf("%-6d %12.3f %8d %12.3f %8ld %12.3f %8ld\n", r, tDorvane.back(), listed, tFloor.back(),
-                static_cast<long>(matches.size()), tCmd.back(), cmdLines);
+
+    int listed = -1;
+    std::wstring found = L"Result found: " + std::to_wstring(expect);
+    if (withDorvane) {
+      const auto d0 = Clock::now();
+      PressEnter(text1);
+      HWND box = nullptr;
+      WaitUntil([&] { return (box = FindMessageBox(dorvane.pid(), L"Search Result")) != nullptr; }, Millis(600000),
+                Millis(pollMs));
+      const auto d1 = Clock::now();
+      if (!box) return Fail("no summary box within ten minutes");
+      tDorvane.push_back(Seconds(d0, d1));
+      ratios.push_back(tDorvane.back() / tFloor.back());
+      listed = ListCount(list1);
+      const auto lines = SplitLines(MessageBoxText(box));
+      found = lines.size() > 8 ? lines[8] : L"?";
+      AnswerMessageBox(box, IDOK);
+    }
+
+    long cmdLines = expect;
+    if (withCmd) {
+      const auto c0 = Clock::now();
+      cmdLines = CmdDir(drive + L"\\" + pattern, listFile);
+      const auto c1 = Clock::now();
+      tCmd.push_back(Seconds(c0, c1));
+    }
+
+    std::printf("%-6d %9.3f %7ld", r, tFloor.back(), static_cast<long>(matches.size()));
+    if (withDorvane)
+      std::printf(" %9.3f %7d %7.2f", tDorvane.back(), listed, ratios.back());
+    else
+      std::printf(" %9s %7s %7s", "-", "-", "-");
+    if (withCmd) std::printf(" %11.3f %7ld", tCmd.back(), cmdLines);
+    std::printf("\n");
+    std::fflush(stdout);
     if (found != L"Result found: " + std::to_wstring(expect) || (withDorvane && listed != expect) ||
         static_cast<long>(matches.size()) != expect || cmdLines != expect) {
       counts_ok = false;
       std::printf("       counts differ from the expected %ld (summary: %s)\n", expect, Narrow(found).c_str());
     }
   }
-  const double md = Median(tDorvane), mf = Median(tFloor), mc = Median(tCmd);
-  std::printf("median %12.3f %8s %12.3f %8s %12.3f\n", md, "", mf, "", mc);
+  std::printf("%-6s %9.3f %7s", "median", Median(tFloor), "");
+  if (withDorvane) std::printf(" %9.3f %7s %7.2f", Median(tDorvane), "", Median(ratios));
+  else std::printf(" %9s %7s %7s", "-", "", "-");
+  if (withCmd) std::printf(" %11.3f", Median(tCmd));
+  std::printf("\n");
   if (withDorvane) {
-    std::printf("Dorvane / floor        = %.2f  (goal: at most 2.00)\n", md / mf);
-    std::printf("Dorvane / cmd dir /s   = %.2f  (goal: below 1.00)\n", md / mc);
+    std::printf("%-6s %9.3f %7s %9.3f %7s %7.2f\n", "worst", Worst(tFloor), "", Worst(tDorvane), "", Worst(ratios));
+    std::printf("Dorvane / floor of its round: median %.2f (goal: at most 1.30), worst %.2f (goal: at most 1.60)\n",
+                Median(ratios), Worst(ratios));
+    if (withCmd) std::printf("Dorvane / cmd dir /s (medians) = %.2f\n", Median(tDorvane) / Median(tCmd));
   }
-  std::printf("floor   / cmd dir /s   = %.2f\n", mf / mc);
+  if (withCmd) std::printf("floor / cmd dir /s (medians)   = %.2f\n", Median(tFloor) / Median(tCmd));
   if (withDorvane) dorvane.Close(Millis(5000));
   return counts_ok ? 0 : 1;
 }

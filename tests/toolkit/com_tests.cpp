@@ -2,6 +2,7 @@
 // process, and the list's deferred repaint during bursts of additions.
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "test_support.h"
@@ -320,6 +321,96 @@ TEST(FormWindow, TitleFollowsTheCaptionAtTheNextRepaintMoment) {
   f.Unload();
   EXPECT_EQ(L"Labels", f.Caption()) << "unloading goes back to the design";
   EXPECT_EQ(L"Labels", title()) << "loaded again with the design's title";
+}
+
+// The system's own copy of a label's text, which other processes read with
+// GetWindowText, follows the caption at the repaint moment; the window itself
+// answers with the new caption at once.
+TEST(LabelWindow, SystemCopyOfTheTextFollowsAtTheRepaintMoment) {
+  LabelForm f;
+  f.Show();
+  PumpFor(150);
+  HWND w = f.Label1.hWnd();
+  auto systemCopy = [&] {
+    wchar_t buf[64] = {0};
+    InternalGetWindowText(w, buf, 64);
+    return std::wstring(buf);
+  };
+  auto asked = [&] {
+    wchar_t buf[64] = {0};
+    SendMessageW(w, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buf));
+    return std::wstring(buf);
+  };
+  f.Label1.SetCaption(L"Searching C:\\Windows");
+  EXPECT_EQ(L"Searching C:\\Windows", asked()) << "asked, the window answers at once";
+  EXPECT_EQ(static_cast<LRESULT>(20), SendMessageW(w, WM_GETTEXTLENGTH, 0, 0));
+  wchar_t small[4] = {L'x', L'x', L'x', L'x'};
+  EXPECT_EQ(static_cast<LRESULT>(3), SendMessageW(w, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(small)));
+  EXPECT_EQ(std::wstring(L"Sea"), std::wstring(small)) << "cut to the buffer, terminated";
+  EXPECT_EQ(L"", systemCopy()) << "the system's copy waits for the repaint moment";
+  tk::DoEvents();
+  EXPECT_EQ(L"Searching C:\\Windows", systemCopy()) << "and follows there";
+  // A text set from outside stands in the window, as before.
+  SetWindowTextW(w, L"from outside");
+  EXPECT_EQ(L"from outside", asked());
+  EXPECT_EQ(L"from outside", systemCopy());
+}
+
+// A form whose background takes long to paint, so that repainting its
+// transparent label is slow.
+constexpr DWORD kSlowPaintMs = 12;
+struct SlowBackgroundForm : tk::Form {
+  SlowBackgroundForm()
+      : tk::Form({L"SlowBackgroundForm", L"Slow", 0, 0, 6000, 2000, tk::FormSet().Back(0x00FFFFFF)},
+                 {{L"Label1", Kind::Label, L"", 120, 120, 5000, 600,
+                   Set().Transparent().Fore(0x00000000).WithFont(L"Tahoma", 14, true)}}) {}
+  void PaintBackground(HDC dc, int x, int y, int width, int height) override {
+    if (slow) Sleep(kSlowPaintMs);
+    tk::Form::PaintBackground(dc, x, y, width, height);
+  }
+  bool slow = false;
+  tk::Label& Label1 = Get<tk::Label>(L"Label1");
+};
+
+// While changes keep coming, a window repaints at yields no more often than
+// its last repaint's cost allows: a slow one waits RepaintSpacing of what it
+// took, a cheap one beside it keeps the interval.
+TEST(RepaintSchedule, ASlowRepaintWaitsInProportionACheapOneKeepsTheInterval) {
+  SlowBackgroundForm slow;
+  LabelForm cheap;
+  slow.Show();
+  cheap.Show();
+  PumpFor(150);
+  slow.slow = true;
+  HWND ws = slow.Label1.hWnd(), wc = cheap.Label1.hWnd();
+  slow.Label1.SetCaption(L"MMMM");
+  cheap.Label1.SetCaption(L"MMMM");
+  tk::DoEvents();
+  const DWORD repainted = GetTickCount();
+  ASSERT_GT(DarkPixels(ws), 0) << "both painted at the yield";
+  ASSERT_GT(DarkPixels(wc), 0);
+  slow.Label1.SetCaption(L"");
+  cheap.Label1.SetCaption(L"");
+  ForeignYield();
+  EXPECT_GT(DarkPixels(wc), 0) << "right after a repaint both wait";
+  EXPECT_TRUE(YieldUntil([&] { return DarkPixels(wc) == 0; }, 2000)) << "the cheap label came round";
+  const DWORD cheapAfter = GetTickCount() - repainted;
+  EXPECT_GE(cheapAfter + kTickSlack, tk::detail::kRepaintInterval);
+  EXPECT_GT(DarkPixels(ws), 0) << "the slow label still waits";
+  EXPECT_TRUE(YieldUntil([&] { return DarkPixels(ws) == 0; }, 3000)) << "the slow label came round";
+  const DWORD slowAfter = GetTickCount() - repainted;
+  EXPECT_GE(slowAfter + kTickSlack, tk::detail::RepaintSpacing(kSlowPaintMs)) << "not before its spacing";
+  EXPECT_LT(cheapAfter, slowAfter);
+  slow.slow = false;
+}
+
+TEST(RepaintSchedule, SpacingIsTheIntervalOrAShareOfTheCostUpToTheMaximum) {
+  struct Row { double costMs; DWORD spacing; } rows[] = {
+      {0.0, 100}, {0.3, 100}, {2.0, 100}, {3.0, 150}, {5.5, 275}, {19.9, 995}, {20.0, 1000}, {400.0, 1000},
+      {-1.0, 100},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.spacing, tk::detail::RepaintSpacing(r.costMs)) << r.costMs << " ms";
+  EXPECT_EQ(tk::detail::kRepaintInterval, tk::detail::RepaintSpacing(std::numeric_limits<double>::quiet_NaN()));
 }
 
 // The width of a text in the list's own font, measured here on its own.
