@@ -1,14 +1,13 @@
-// Dorvane's entry point. Until the start-up chain exists the program starts at
-// the main window: loading Form1 writes its welcome lines, selects drive C:,
-// loads Form2 hidden, and the window fades in to its opacity of 230.
+// Dorvane's entry point: the program starts at the splash form kvLoad, which
+// hands over to the agreement form and from there to the main window.
 #include <windows.h>
 
 #include "build_settings.h"
-#include "main_window/forms.h"
+#include "startup/kvload.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  tk::Init(instance, DORVANE_TITLE);
-  tk::ResumeNext skip;
-  skip([] { dorvane::form1().Show(); });
-  return tk::Run();
+  return tk::Main(instance, DORVANE_TITLE, [] {
+    tk::ResumeNext skip;
+    skip([] { dorvane::startup::kvLoad().Show(); });
+  });
 }

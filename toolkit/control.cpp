@@ -30,6 +30,7 @@ void Control::ResetDesign() {
   visible_ = spec_.settings.visible;
   enabled_ = spec_.settings.enabled;
   tabStop_ = spec_.settings.tabStop;
+  tabIndex_ = spec_.settings.tabIndex;
   mousePointer_ = spec_.settings.mousePointer;
   tag_ = spec_.settings.tag ? spec_.settings.tag : L"";
   back_ = spec_.settings.back;

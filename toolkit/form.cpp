@@ -104,6 +104,7 @@ void Form::CreateWindowNow() {
   const FormSettings& s = spec_.settings;
   DWORD ex = 0;
   DWORD style = FormStyle(s, ex);
+  if (s.transient && s.borderStyle == 0) ex &= ~static_cast<DWORD>(WS_EX_APPWINDOW);
   int w = TwipsToPixelsX(spec_.width), h = TwipsToPixelsY(spec_.height);
   int x = TwipsToPixelsX(spec_.left), y = TwipsToPixelsY(spec_.top);
   if (s.startUpPosition == 1 || s.startUpPosition == 2) {
@@ -170,7 +171,12 @@ void Form::Show() {
   if (!hwnd_) return;
   int cmd = windowState_ == 1 ? SW_SHOWMINIMIZED : windowState_ == 2 ? SW_SHOWMAXIMIZED : SW_SHOW;
   visible_ = true;
-  ShowWindow(hwnd_, cmd);
+  if (spec_.settings.transient && spec_.settings.borderStyle == 0 && cmd == SW_SHOW && !IsWindowVisible(hwnd_)) {
+    ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+    SetForegroundWindow(hwnd_);
+  } else {
+    ShowWindow(hwnd_, cmd);
+  }
   shownOnce_ = true;
   HWND focus = GetFocus();
   if (!focus || (focus != hwnd_ && !IsChild(hwnd_, focus)) || focus == hwnd_) FocusNext(nullptr, false);

@@ -30,6 +30,13 @@ struct FormSettings {
   bool maxButton = true;
   const wchar_t* tag = L"";
   int windowState = 0;          // 0 normal, 1 minimised, 2 maximised
+  // A borderless window that comes and goes during a run (splash, agreement,
+  // About box). Its first show activates it only after it stands on the
+  // screen, and it carries no WS_EX_APPWINDOW (an unowned window has its
+  // taskbar button without it): Wine then leaves it out of the X window
+  // manager's care, so that closing it does not wait ~2 s for a window
+  // manager that may not be there. On Windows nothing visible changes.
+  bool transient = false;
 
   FormSettings Border(int b) const { auto s = *this; s.borderStyle = b; return s; }
   FormSettings NoBorder() const { return Border(0); }
@@ -46,6 +53,7 @@ struct FormSettings {
   FormSettings NotInTaskbar() const { auto s = *this; s.showInTaskbar = false; return s; }
   FormSettings NoControlBox() const { auto s = *this; s.controlBox = false; s.minButton = false; s.maxButton = false; return s; }
   FormSettings Tag(const wchar_t* t) const { auto s = *this; s.tag = t; return s; }
+  FormSettings Transient() const { auto s = *this; s.transient = true; return s; }
 };
 inline FormSettings FormSet() { return FormSettings(); }
 

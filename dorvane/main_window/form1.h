@@ -47,6 +47,7 @@
 #include "status_strip.h"
 #include "title_drag.h"
 #include "trawler_host.h"
+#include "startup/form1_part.h"
 
 #include <cstdint>
 
@@ -82,6 +83,7 @@ class Form1 : public tk::Form {
   // panel lies above an earlier one where they overlap: the saved paths
   // (Picture2) above the copy and all-drives buttons it covers and below the
   // viewer (Picture1), the viewer below the database panel (Picture6).
+  startup::Form1Part startupPart{*this};  // kvIns and the About button
   FileActions fileActions{*this};  // Run, Delete File, Play wav Sound, Copy Selected Filename
   AllDrives allDrives{*this};      // Search all Drives, Search and Copy Trawlbox.ocx
   SavedPathsPanel savedPaths{*this};  // Save, Open and Picture2

@@ -366,4 +366,68 @@ std::string Narrow(const std::wstring& text) {
   return s;
 }
 
+// --- Dorvane's start-up chain ---------------------------------------------
+
+bool EnsureFirstUseRecord() {
+  if (GetFileAttributesW(kFirstUseRecord) != INVALID_FILE_ATTRIBUTES) return true;
+  CreateDirectoryW(L"C:\\SAVE", nullptr);
+  CreateDirectoryW(L"C:\\SAVE\\KV", nullptr);
+  wchar_t date[128] = L"";
+  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, 128);
+  const std::wstring text = std::wstring(L"https://www.kelvarin.example/\r\nDeveloper: quennick\r\n") +
+                            L"https://social.kelvarin.example/quennick\r\nDorvane\r\n" + date + L"\r\n";
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
+  HANDLE h = CreateFileW(kFirstUseRecord, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetFileAttributesW(kFirstUseRecord) != INVALID_FILE_ATTRIBUTES;
+  DWORD written = 0;
+  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+  CloseHandle(h);
+  return ok;
+}
+
+bool AcceptAgreement(HWND terms, Millis timeout) {
+  HWND check = FindControl(terms, L"Check1");
+  HWND button = FindControl(terms, L"Command1");
+  if (!check || !button) return false;
+  if (Send(check, BM_GETCHECK, 0, 0) != BST_CHECKED) ClickButton(check);
+  if (!WaitUntil([&] { return WindowText(button) == L"Ac&cept"; }, timeout)) return false;
+  ClickButton(button);
+  return true;
+}
+
+HWND StartAtMainWindow(Process& dorvane, const std::wstring& exe, Millis timeout, FirstStart firstStart,
+                       std::string* why) {
+  auto fail = [&](const std::string& text) -> HWND {
+    if (why) *why = text;
+    return nullptr;
+  };
+  if (firstStart == FirstStart::WriteRecord && !EnsureFirstUseRecord())
+    return fail("the first-use record cannot be written");
+  const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
+  if (!dorvane.Start(exe, L"", folder)) return fail("Dorvane does not start: " + Narrow(dorvane.error()));
+  const auto end = Clock::now() + timeout;
+  auto left = [&] { return std::chrono::duration_cast<Millis>(end - Clock::now()); };
+  bool accepted = false;
+  HWND form1 = nullptr;
+  const bool shown = WaitUntil(
+      [&] {
+        if (!dorvane.Running()) return true;
+        form1 = FindTopByName(dorvane.pid(), L"Form1");
+        if (form1 && IsWindowVisible(form1) && IsWindowEnabled(form1)) return true;
+        HWND terms = FindTopByName(dorvane.pid(), L"kvTerms");
+        if (!accepted && terms && IsWindowVisible(terms)) {
+          if (firstStart != FirstStart::Accept) return true;
+          accepted = AcceptAgreement(terms, left());
+        }
+        return false;
+      },
+      timeout, Millis(20));
+  if (!dorvane.Running()) return fail("Dorvane ended during its start");
+  if (!shown) return fail(accepted ? "Form1 did not stand after Accept" : "Form1 did not appear");
+  if (!form1) return fail("the agreement stands although the first-use record was written");
+  return form1;
+}
+
 }  // namespace driver

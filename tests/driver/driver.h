@@ -131,6 +131,32 @@ std::wstring MessageBoxText(HWND box);
 // the button when the box has it, else WM_COMMAND with the id.
 bool AnswerMessageBox(HWND box, int id);
 
+// --- Dorvane's start-up chain ---------------------------------------------
+
+// The first-use record of Dorvane; while it exists a start goes from the
+// splash straight to the main window.
+constexpr const wchar_t* kFirstUseRecord = L"C:\\SAVE\\KV\\kv001.txt";
+// Writes the record as Dorvane's first start writes it, dated today, when
+// there is none (folders made as needed). Returns whether it exists then.
+bool EnsureFirstUseRecord();
+
+// Ticks the agreement's box in `terms` (the kvTerms window), waits for its
+// button to read "Ac&cept" and presses it. False when either step fails.
+bool AcceptAgreement(HWND terms, Millis timeout);
+
+// How StartAtMainWindow gets past a first start.
+enum class FirstStart {
+  WriteRecord,  // the record is written beforehand: the agreement never shows
+  Accept,       // the agreement is accepted as a user would (it opens a web page)
+};
+
+// Starts Dorvane.exe (`exe`) in its own folder and brings it to its main
+// window through the splash and, on a first start, the agreement. Returns
+// Form1 once it stands visible and enabled, or nullptr after `timeout`; `why`
+// then says where the start stopped.
+HWND StartAtMainWindow(Process& dorvane, const std::wstring& exe, Millis timeout,
+                       FirstStart firstStart = FirstStart::WriteRecord, std::string* why = nullptr);
+
 // Splits `text` at CR LF (the last line has none).
 std::vector<std::wstring> SplitLines(const std::wstring& text);
 

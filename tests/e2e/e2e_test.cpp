@@ -71,12 +71,11 @@ class DorvaneEndToEnd : public ::testing::Test {
     ASSERT_EQ(GetFileAttributesW((g_drive + L"\\zlink").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY))
         << "the test drive " << Narrow(g_drive) << " is not there";
-    const std::wstring folder = g_dorvane.substr(0, g_dorvane.find_last_of(L'\\'));
-    ASSERT_TRUE(dorvane.Start(g_dorvane, L"", folder)) << Narrow(dorvane.error());
-    form1 = WaitTopByName(dorvane.pid(), L"Form1", kStartWait);
-    ASSERT_NE(form1, nullptr) << "Form1 did not appear";
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form1) && IsWindowEnabled(form1); }, kStartWait))
-        << "Form1 is not shown";
+    // Through the splash to the main window; the first-use record is written
+    // beforehand, so that the agreement does not stand in the way.
+    std::string why;
+    form1 = StartAtMainWindow(dorvane, g_dorvane, kStartWait, FirstStart::WriteRecord, &why);
+    ASSERT_NE(form1, nullptr) << why;
     for (const wchar_t* name : {L"Text1", L"Text2", L"Drive1", L"List1"}) {
       HWND h = FindControl(form1, name);
       ASSERT_NE(h, nullptr) << "Form1 has no control " << Narrow(name);
