@@ -114,11 +114,9 @@ int main() {
   Process dorvane;
   HWND form1 = nullptr, text1 = nullptr, list1 = nullptr, label20 = nullptr;
   if (withDorvane) {
-    const std::wstring folder = dorvanePath.substr(0, dorvanePath.find_last_of(L'\\'));
-    if (!dorvane.Start(dorvanePath, L"", folder)) return Fail(Narrow(dorvane.error()).c_str());
-    form1 = WaitTopByName(dorvane.pid(), L"Form1", Millis(30000));
-    if (!form1 || !WaitUntil([&] { return IsWindowVisible(form1) && IsWindowEnabled(form1); }, Millis(30000)))
-      return Fail("Form1 did not appear");
+    std::string why;  // through the splash; the first-use record is written beforehand
+    form1 = StartAtMainWindow(dorvane, dorvanePath, Millis(40000), FirstStart::WriteRecord, &why);
+    if (!form1) return Fail(why.c_str());
     text1 = FindControl(form1, L"Text1");
     list1 = FindControl(form1, L"List1");
     label20 = FindControl(form1, L"Label20");
