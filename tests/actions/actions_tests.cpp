@@ -876,7 +876,10 @@ TEST_F(Actions, SlideshowRunsDuringASearch) {
   }
   clock_.reset();  // the real timers from here on
   f.Drive1.SetDrive(testDrive());
-  tk::DoEvents();
+  // The look-in box follows the drive box at the mirror's next tick.
+  const DWORD until = GetTickCount() + 3000;
+  while (f.Text2.Text() != f.Drive1.Drive().substr(0, 3) && GetTickCount() < until) tk::DoEvents();
+  ASSERT_EQ(f.Drive1.Drive().substr(0, 3), f.Text2.Text());
   f.Text1.SetText(L"*.png");
   v.Text7.SetText(L"none");
   v.Combo1.SetText(L".1");
