@@ -14,65 +14,9 @@
 #include "build_settings.h"
 #include "forms.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/window_snapshot.h"
 
 namespace {
-
-bool writeBmp(const wchar_t* path, HWND window) {
-  RECT r;
-  GetWindowRect(window, &r);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(mem, old);
-  BITMAPINFOHEADER bi = {};
-  bi.biSize = sizeof bi;
-  bi.biWidth = w;
-  bi.biHeight = h;
-  bi.biPlanes = 1;
-  bi.biBitCount = 24;
-  int stride = (w * 3 + 3) & ~3;
-  std::vector<BYTE> pixels(static_cast<size_t>(stride) * h);
-  GetDIBits(mem, bmp, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  BITMAPFILEHEADER bf = {};
-  bf.bfType = 0x4D42;
-  bf.bfOffBits = sizeof bf + sizeof bi;
-  bf.bfSize = bf.bfOffBits + static_cast<DWORD>(pixels.size());
-  FILE* f = _wfopen(path, L"wb");
-  if (!f) return false;
-  fwrite(&bf, sizeof bf, 1, f);
-  fwrite(&bi, sizeof bi, 1, f);
-  fwrite(pixels.data(), 1, pixels.size(), f);
-  return fclose(f) == 0;
-}
-
-// Puts a drive linked after Wine's device manager started into the drive
-// list (see with-drive.sh); returns the name defined, to remove at the end.
-std::wstring announceDrive() {
-  const wchar_t* letter = _wgetenv(L"DORVANE_TEST_DRIVE");
-  const wchar_t* folder = _wgetenv(L"DORVANE_TEST_DRIVE_UNIX");
-  if (!letter || !folder || !*letter) return {};
-  wchar_t up = towupper(letter[0]);
-  if (GetLogicalDrives() & (1u << (up - L'A'))) return {};
-  std::wstring name = std::wstring(1, up) + L":";
-  std::wstring target = std::wstring(L"Z:") + folder;
-  for (wchar_t& c : target)
-    if (c == L'/') c = L'\\';
-  return DefineDosDeviceW(0, name.c_str(), target.c_str()) ? name : std::wstring();
-}
-
-void pumpFor(DWORD ms) {
-  DWORD end = GetTickCount() + ms;
-  while (GetTickCount() < end) {
-    tk::DoEvents();
-    Sleep(5);
-  }
-}
 
 uint32_t rgb(double r, double g, double b) {
   auto c = [](double v) { return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
@@ -106,7 +50,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: viewer_snapshot OUT.bmp DRIVE\n");
     return 2;
   }
-  std::wstring announced = announceDrive();
+  std::wstring announced = snapshot::AnnounceTestDrive();
   tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
   const std::wstring root = std::wstring(argv[2]).substr(0, 2) + L"\\";
   CreateDirectoryW((root + L"Photos").c_str(), nullptr);
@@ -123,7 +67,7 @@ int wmain(int argc, wchar_t** argv) {
   dorvane::Form1& f = dorvane::form1();
   f.Show();
   f.Drive1.SetDrive(argv[2]);
-  pumpFor(300);
+  snapshot::PumpFor(300);
   f.Text1.SetText(L"*.jpg");
   {
     tk::MsgBoxScript answers;  // the summary is answered at once
@@ -134,9 +78,9 @@ int wmain(int argc, wchar_t** argv) {
     if (f.List1.List(i).find(L"harbour") != std::wstring::npos) f.List1.SetListIndex(i);
   f.viewer.Text7.SetText(L"beach.jpg");
   f.viewer.Command5.Press();
-  pumpFor(1500);
-  written = writeBmp(argv[1], f.hWnd());
-  if (!announced.empty()) DefineDosDeviceW(DDD_REMOVE_DEFINITION, announced.c_str(), nullptr);
+  snapshot::PumpFor(1500);
+  written = snapshot::WriteWindowBmp(argv[1], f.hWnd());
+  snapshot::ForgetTestDrive(announced);
   if (!written) {
     std::fprintf(stderr, "viewer_snapshot: cannot write the picture\n");
     return 1;
