@@ -21,6 +21,10 @@ case $action in
     else
       echo "locale_prefix: no Trawlbox.ocx; the second-locale run goes without the search control"
     fi
+    # Wine writes the caller's formats into the prefix as a process starts;
+    # let that finish before the tests that share the prefix start at once.
+    wine cmd /c exit >/dev/null 2>&1
+    wineserver -w
     ;;
   cleanup)
     if [ -n "$ocx" ] && [ -f "$ocx" ]; then wine regsvr32 /s /u "$(winepath -w "$ocx")"; fi
