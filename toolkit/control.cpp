@@ -66,8 +66,14 @@ HWND Control::CreateChild(HWND parentWindow, const wchar_t* cls, DWORD style, DW
   detail::MapWindow(w, this);
   detail::NameWindow(w, name_);
   SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
-  // Later rows of the table lie above earlier ones.
-  SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Later rows of the table lie above earlier ones, unless the row names the
+  // sibling it lies beneath (a control of a later part that an earlier
+  // panel covers).
+  HWND over = HWND_TOP;
+  if (spec_.settings.below)
+    if (Control* sibling = form_->Find(spec_.settings.below))
+      if (sibling->hwnd_ && GetParent(sibling->hwnd_) == parentWindow) over = sibling->hwnd_;
+  SetWindowPos(w, over, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return w;
 }
 

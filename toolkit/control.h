@@ -67,6 +67,9 @@ struct Settings {
   int mousePointer = 0;             // 0 the window's own; 1 arrow, 2 cross, 3 I-beam, 11 hourglass, 13 arrow and hourglass
   int pictureResource = 0;          // BITMAP resource drawn from the top-left / stretched
   const wchar_t* pictureFile = nullptr;
+  // A sibling declared earlier that this control lies directly beneath, in
+  // place of the top; nullptr = above every earlier row.
+  const wchar_t* below = nullptr;
 
   Settings Parent(const wchar_t* p) const { auto s = *this; s.parent = p; return s; }
   Settings Back(COLORREF c) const { auto s = *this; s.back = c; return s; }
@@ -97,6 +100,7 @@ struct Settings {
   Settings Interval(unsigned ms) const { auto s = *this; s.interval = ms; return s; }
   Settings Off() const { return Disabled(); }  // timers: stopped at design
   Settings Stretch() const { auto s = *this; s.stretch = true; return s; }
+  Settings Below(const wchar_t* sibling) const { auto s = *this; s.below = sibling; return s; }
   Settings Value(int v) const { auto s = *this; s.value = v; return s; }
   Settings Tag(const wchar_t* t) const { auto s = *this; s.tag = t; return s; }
   Settings TabIndex(int i) const { auto s = *this; s.tabIndex = i; return s; }

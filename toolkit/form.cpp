@@ -47,6 +47,11 @@ Form::~Form() {
   detail::UnregisterForm(this);
 }
 
+// Whether two rows name the same container (nullptr: the form).
+static bool SameContainer(const wchar_t* a, const wchar_t* b) {
+  return a && b ? lstrcmpiW(a, b) == 0 : a == b;
+}
+
 void Form::AddControls(const std::vector<ControlSpec>& rows) {
   if (loaded_ || loading_) Raise(5, L"Controls added to " + name_ + L" while it is loaded");
   // All rows or none: the table stays as it was when one of them is wrong.
@@ -59,6 +64,13 @@ void Form::AddControls(const std::vector<ControlSpec>& rows) {
     }
     for (size_t i = first; i < controls_.size(); ++i) {
       Control* c = controls_[i].get();
+      if (const wchar_t* below = c->Design().settings.below) {
+        const auto earlier = controls_.begin() + static_cast<std::ptrdiff_t>(i);
+        const auto at = std::find_if(controls_.begin(), earlier,
+                                     [&](const auto& e) { return lstrcmpiW(e->Name().c_str(), below) == 0; });
+        if (at == earlier || !SameContainer((*at)->Design().settings.parent, c->Design().settings.parent))
+          Raise(5, c->Name() + L" is to lie beneath " + below + L", which is no earlier sibling on " + name_);
+      }
       const wchar_t* parent = c->Design().settings.parent;
       if (!parent) continue;
       auto* box = dynamic_cast<PictureBox*>(Find(parent));

@@ -25,8 +25,9 @@ std::vector<tk::ControlSpec> databaseRows() {
   const auto button = inPanel.Graphical().Back(kButton);
   return {
       // name          kind                caption                     left   top  width height settings
+      // Among the action buttons, which the viewer panel covers when shown.
       {L"Command17",  Kind::CommandButton, L"Open MDB",                6360, 6720,  2055,  735,
-       Set().Graphical().Back(kButton).WithFont(L"Tahoma", 12, true)},
+       Set().Graphical().Back(kButton).WithFont(L"Tahoma", 12, true).Below(L"Picture1")},
       // The panel lies above the controls it covers, so its rows follow theirs.
       {L"Picture6",   Kind::PictureBox,    L"",                         240, 3840, 12255, 4215,
        Set().Hidden().NoBorder().Back(kGrey)},

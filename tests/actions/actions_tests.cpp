@@ -565,10 +565,11 @@ TEST_F(Actions, ViewerPanelAsDesigned) {
   EXPECT_FALSE(v.Timer1.Enabled());
 
   // Picture Viewer shows the panel above the controls it overlaps, the copy
-  // controls and the Picture Viewer button among them.
+  // controls, the Picture Viewer button and Open MDB among them.
   v.Command5.Press();
   EXPECT_TRUE(v.Picture1.Visible());
-  for (tk::Control* c : std::vector<tk::Control*>{&v.Command5, &f.fileActions.Command10, &f.fileActions.Text5}) {
+  for (tk::Control* c : std::vector<tk::Control*>{&v.Command5, &f.fileActions.Command10, &f.fileActions.Text5,
+                                                  &f.Get<tk::Control>(L"Command17")}) {
     POINT middle = {tk::TwipsToPixelsX(c->Left() + c->Width() / 2), tk::TwipsToPixelsY(c->Top() + c->Height() / 2)};
     EXPECT_EQ(v.Picture1.hWnd(), ChildWindowFromPointEx(f.hWnd(), middle, CWP_SKIPINVISIBLE)) << narrow(c->Name());
   }

@@ -151,6 +151,40 @@ TEST(Form, APartAddsItsRowsAndBindsThemByNameAndKind) {
   EXPECT_EQ(L"", f.part.List9.List(0)) << "the part's controls go back to the design with the form";
 }
 
+// A later row lies above the earlier ones it overlaps, unless it names an
+// earlier sibling to lie beneath: a panel keeps covering a button that a
+// later part adds where the panel opens.
+TEST(Form, ARowNamedBeneathAnEarlierSiblingLiesUnderIt) {
+  tk::Form f({L"Stacking", L"", 0, 0, 6000, 3000, tk::FormSet().NoBorder()},
+             {{L"Picture1", Kind::PictureBox, nullptr, 0, 0, 3000, 1500, Set()},
+              {L"Label1", Kind::Label, L"in the panel", 0, 0, 900, 300, Set().Parent(L"Picture1")}});
+  f.AddControls({{L"Command1", Kind::CommandButton, L"beneath", 600, 600, 1200, 450, Set().Below(L"Picture1")},
+                 {L"Command2", Kind::CommandButton, L"above", 1800, 600, 600, 450, Set()}});
+  f.Show();
+  auto topAt = [&](const wchar_t* name) {
+    const tk::Control& c = f.Get<tk::Control>(name);
+    POINT middle = {tk::TwipsToPixelsX(c.Left() + c.Width() / 2), tk::TwipsToPixelsY(c.Top() + c.Height() / 2)};
+    return ChildWindowFromPointEx(f.hWnd(), middle, CWP_SKIPINVISIBLE);
+  };
+  EXPECT_EQ(f.Get<tk::Control>(L"Picture1").hWnd(), topAt(L"Command1"));
+  EXPECT_EQ(f.Get<tk::Control>(L"Command2").hWnd(), topAt(L"Command2"));
+  f.Unload();
+  // Made anew, the windows stack the same way.
+  f.Show();
+  EXPECT_EQ(f.Get<tk::Control>(L"Picture1").hWnd(), topAt(L"Command1"));
+  f.Unload();
+  // Only an earlier control of the same container can be named.
+  for (const wchar_t* sibling : {L"Nowhere", L"Label1", L"Command9"}) {
+    try {
+      f.AddControls({{L"Command9", Kind::CommandButton, L"", 0, 0, 600, 450, Set().Below(sibling)}});
+      ADD_FAILURE() << "beneath " << Narrow(sibling) << " was taken";
+    } catch (const tk::Error& e) {
+      EXPECT_EQ(5, e.number) << Narrow(sibling);
+    }
+    EXPECT_EQ(nullptr, f.Find(L"Command9"));
+  }
+}
+
 TEST(Control, TheMousePointerIsTheControlsOwnOverItsWindow) {
   tk::Form f({L"Pointers", L"", 0, 0, 6000, 3000, tk::FormSet().NoBorder()},
              {{L"Text1", Kind::TextBox, L"read me", 120, 120, 2400, 900, Set().MultiLine().MousePointer(13)},
