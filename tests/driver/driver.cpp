@@ -1,5 +1,8 @@
 #include "driver.h"
 
+#include <shellapi.h>
+#include <cstdio>
+
 #include <thread>
 
 namespace driver {
@@ -347,6 +350,20 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
     lines.push_back(text.substr(start, end - start));
     start = end + 2;
   }
+}
+
+bool ReadEndToEndArgs(const char* program, std::wstring& dorvane, std::wstring& drive) {
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  for (int i = 1; argv && i < argc; ++i) {
+    const std::wstring a = argv[i];
+    if (a.rfind(L"--dorvane=", 0) == 0) dorvane = WindowsPath(a.substr(10));
+    if (a.rfind(L"--drive=", 0) == 0) drive = a.substr(8);
+  }
+  LocalFree(argv);
+  if (drive.size() == 2 && drive[1] == L':') return true;
+  std::fprintf(stderr, "usage: %s --dorvane=PATH --drive=X:\n", program);
+  return false;
 }
 
 std::wstring WindowsPath(std::wstring path) {

@@ -164,6 +164,11 @@ std::vector<std::wstring> SplitLines(const std::wstring& text);
 // a Windows path stays as it is.
 std::wstring WindowsPath(std::wstring path);
 
+// The end-to-end tests' own arguments, from the process's command line:
+// --dorvane=PATH (a Unix path becomes its drive Z: form) and --drive=X:.
+// False, with the usage on standard error, when the drive is not "X:".
+bool ReadEndToEndArgs(const char* program, std::wstring& dorvane, std::wstring& drive);
+
 // UTF-8 form of a text, for messages of tests and benchmarks.
 std::string Narrow(const std::wstring& text);
 

@@ -257,18 +257,6 @@ TEST_F(DorvaneEndToEnd, ClosingTheMainWindowFromOutsideEndsTheProgram) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  int wargc = 0;
-  LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
-  for (int i = 1; i < wargc; ++i) {
-    const std::wstring a = wargv[i];
-    if (a.rfind(L"--dorvane=", 0) == 0) g_dorvane = WindowsPath(a.substr(10));
-    if (a.rfind(L"--drive=", 0) == 0) g_drive = a.substr(8);
-  }
-  LocalFree(wargv);
-  if (g_drive.size() != 2 || g_drive[1] != L':') {
-    fprintf(stderr, "usage: e2e_test --dorvane=PATH --drive=M:\n");
-    return 2;
-  }
+  if (!ReadEndToEndArgs("e2e_test", g_dorvane, g_drive)) return 2;
   return RUN_ALL_TESTS();
 }
-

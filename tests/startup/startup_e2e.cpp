@@ -80,8 +80,9 @@ class StartupEndToEnd : public ::testing::Test {
     EXPECT_EQ(0u, second.WaitExit(Millis(10000))) << "the second copy ends after the message";
     EXPECT_TRUE(first.Running());
     // The splash may have handed over meanwhile; the later windows stay.
-    if (std::wstring(firstStandsOn) != L"kvLoad")
+    if (std::wstring(firstStandsOn) != L"kvLoad") {
       EXPECT_NE(nullptr, visibleTop(first.pid(), firstStandsOn)) << "the first copy still stands on it";
+    }
   }
   Process first, second;
 };
