@@ -113,6 +113,11 @@ void Control::ApplyPlace() {
   MoveWindow(hwnd_, TwipsToPixelsX(left_), TwipsToPixelsY(top_), TwipsToPixelsX(width_), WindowHeightPixels(), TRUE);
 }
 
+void Control::SetTag(const std::wstring& t) {
+  if (t == tag_) return;
+  tag_ = t;
+  NoteChange();
+}
 void Control::SetLeft(int t) { form_->EnsureLoaded(); left_ = t; ApplyPlace(); }
 void Control::SetTop(int t) { form_->EnsureLoaded(); top_ = t; ApplyPlace(); }
 void Control::SetWidth(int t) {
@@ -237,9 +242,28 @@ LRESULT Control::CallOriginal(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return CallWindowProcW(it->second.original, w, msg, wp, lp);
 }
 
+// Messages that change a control's text, entries, selection or check, from
+// this program or another: resting timers must see them.
+static bool ChangesValue(UINT msg) {
+  switch (msg) {
+    case WM_SETTEXT: case WM_CHAR: case WM_PASTE: case WM_CUT: case WM_CLEAR: case WM_UNDO:
+    case EM_REPLACESEL: case EM_UNDO:
+    case LB_ADDSTRING: case LB_INSERTSTRING: case LB_DELETESTRING: case LB_RESETCONTENT: case LB_SETCURSEL:
+    case LB_SETSEL: case LB_SELECTSTRING: case LB_SELITEMRANGE: case LB_SELITEMRANGEEX: case LB_DIR:
+    case LB_ADDFILE: case LB_SETCOUNT:
+    case CB_ADDSTRING: case CB_INSERTSTRING: case CB_DELETESTRING: case CB_RESETCONTENT: case CB_SETCURSEL:
+    case CB_SELECTSTRING: case CB_DIR:
+    case BM_SETCHECK: case BM_CLICK:
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT CALLBACK Control::SubclassProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   auto it = SubclassMap().find(w);
   if (it == SubclassMap().end()) return DefWindowProcW(w, msg, wp, lp);
+  if (ChangesValue(msg)) NoteChange();
   Control* c = it->second.control;
   bool handled = false;
   LRESULT r = c->Handle(w, msg, wp, lp, handled);
@@ -433,6 +457,7 @@ bool detail::OwnClassMouse(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 bool detail::RouteChildMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   switch (msg) {
     case WM_COMMAND:
+      NoteChange();  // a notification may tell of a change the user made
       if (lp) {
         if (Control* c = ControlOf(reinterpret_cast<HWND>(lp))) {
           result = c->OnCommand(HIWORD(wp));
@@ -453,6 +478,7 @@ bool detail::RouteChildMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& re
       }
       return false;
     case WM_NOTIFY: {
+      NoteChange();
       const NMHDR* header = reinterpret_cast<const NMHDR*>(lp);
       if (Control* c = header ? ControlOf(header->hwndFrom) : nullptr) return c->OnNotify(*header, result);
       return false;

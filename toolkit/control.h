@@ -180,7 +180,7 @@ class Control {
   bool Enabled() const { return enabled_; }
   virtual void SetEnabled(bool e);
   const std::wstring& Tag() const { return tag_; }
-  void SetTag(const std::wstring& t) { tag_ = t; }
+  void SetTag(const std::wstring& t);
   // The mouse pointer over the control (see Settings::mousePointer); error 380
   // for a number it does not know.
   int MousePointer() const { return mousePointer_; }

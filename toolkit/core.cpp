@@ -277,7 +277,8 @@ void SetClock(Clock* c) {
   if (next == g_clock) return;
   for (Timer* t : g_running) g_clock->Stop(t);
   g_clock = next;
-  for (Timer* t : g_running) g_clock->Start(t, t->Interval());
+  for (Timer* t : g_running)
+    if (!t->Resting()) g_clock->Start(t, t->Interval());
 }
 
 static LRESULT CALLBACK HiddenProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {

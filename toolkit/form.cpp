@@ -175,6 +175,7 @@ void Form::Load() {
     throw;
   }
   loading_ = false;
+  NoteChange();  // every control took its design values
   detail::Raise(LoadHandler);
 }
 
@@ -227,6 +228,7 @@ void Form::Unload() {
   }
   caption_ = spec_.caption ? spec_.caption : L"";
   tag_ = spec_.settings.tag ? spec_.settings.tag : L"";
+  NoteChange();
   detail::FormUnloaded();
 }
 
@@ -234,7 +236,13 @@ void Form::SetCaption(const std::wstring& text) {
   EnsureLoaded();
   if (text == caption_) return;
   caption_ = text;
+  NoteChange();
   if (hwnd_) detail::RequestFlush(this);
+}
+void Form::SetTag(const std::wstring& t) {
+  if (t == tag_) return;
+  tag_ = t;
+  NoteChange();
 }
 
 void Form::CatchUp() {

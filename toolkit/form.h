@@ -114,7 +114,7 @@ class Form : public Container, private detail::Deferred {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool e);
   const std::wstring& Tag() const { return tag_; }
-  void SetTag(const std::wstring& t) { tag_ = t; }
+  void SetTag(const std::wstring& t);
   int WindowState();
   void SetWindowState(int state);             // 0 normal, 1 minimised, 2 maximised
   COLORREF BackColor() const { return back_; }

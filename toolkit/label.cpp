@@ -30,6 +30,7 @@ void Label::SetCaption(const std::wstring& text) {
   form_->EnsureLoaded();
   if (text == caption_) return;
   caption_ = text;
+  NoteChange();
   if (hwnd_) {
     // The window answers with the new caption at once; its system copy and
     // its paint follow at the next repaint moment (a mirror writes captions

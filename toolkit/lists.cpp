@@ -284,6 +284,7 @@ void ListBox::AddItem(const std::wstring& item, int index) {
     SuspendRedraw();
     const LRESULT at = CallOriginal(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     if (at == LB_ERR || at == LB_ERRSPACE) Raise(7);
+    NoteChange();  // sent past the subclass, which would have noted it
     if (at >= Capacity()) {
       SendMessageW(w, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
       Raise(7);

@@ -24,6 +24,14 @@ class Timer : public Control {
   // Ticks go on while the handler waits in a message box: the handler runs
   // again inside it, and must itself keep from stacking boxes.
   void SetReentrant(bool r) { reentrant_ = r; }
+  // For a handler that only copies values between controls (texts, captions,
+  // tags, list entries and selections, check values) and from what announces
+  // its changes through NoteChange: after a tick that changed no value, every
+  // later tick would change none either until a value changes, so the timer
+  // rests without any system timer until then, and takes up its interval
+  // from the change. To the program it stays enabled and running.
+  void SetRestsWhenUnchanged(bool r);
+  bool Resting() const { return resting_; }
 
   void CreateWindowNow(HWND parentWindow) override;
   void ResetDesign() override;
@@ -38,7 +46,15 @@ class Timer : public Control {
   bool running_ = false;
   int inHandler_ = 0;  // depth of the handler's calls now running
   bool reentrant_ = false;
+  bool restsWhenUnchanged_ = false;
+  bool resting_ = false;
+  friend void NoteChange();
 };
+
+// A value that resting timers may read changed. The toolkit calls it for every
+// change of a control's value, made in code or by the user; what a resting
+// timer reads from outside the controls calls it when that changes.
+void NoteChange();
 
 // ---------------------------------------------------------------------------
 // Clock: where timers get their ticks. Production uses SetTimer; tests put a

@@ -1,5 +1,7 @@
 #include "folder_tally.h"
 
+#include "toolkit/toolkit.h"
+
 namespace dorvane {
 namespace {
 const wchar_t kSearching[] = L"Searching ";
@@ -10,22 +12,25 @@ void FolderTally::start() {
   done_ = 0;
   named_.clear();
   walking_ = true;
+  tk::NoteChange();
 }
 
 void FolderTally::next() {
   done_ += current();
   named_.clear();
   walking_ = true;
+  tk::NoteChange();
 }
 
 void FolderTally::see(const std::wstring& caption) {
   if (!walking_ || caption.size() <= kSearchingLength) return;
   if (caption.compare(0, kSearchingLength, kSearching) != 0) return;
-  named_.insert(caption.substr(kSearchingLength));
+  if (named_.insert(caption.substr(kSearchingLength)).second) tk::NoteChange();
 }
 
 void FolderTally::failed() {
   if (named_.empty()) walking_ = false;
+  tk::NoteChange();
 }
 
 long FolderTally::current() const {

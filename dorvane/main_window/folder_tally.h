@@ -4,7 +4,8 @@
 // Caption ("Searching " and the folder): before it enters a subfolder, and
 // again when it comes back to one. Each folder is entered once per walk, so
 // the folders entered are the distinct folders named, and the start folder,
-// which is entered first and named only when it has subfolders.
+// which is entered first and named only when it has subfolders. A change of
+// the count is announced to the toolkit, for the mirror that shows it.
 #pragma once
 #include <string>
 #include <unordered_set>

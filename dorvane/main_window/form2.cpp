@@ -54,6 +54,12 @@ Form2::Form2()
       Text2(Get<tk::TextBox>(L"Text2")),
       Label2(Get<tk::Label>(L"Label2")) {
   LoadHandler = [this] { load(); };
+  // The mirror and the running duration only copy and compute control values
+  // (and the folder tally, which announces its changes): each rests while
+  // nothing it could copy has changed, instead of waking the program a
+  // hundred times a second to find so.
+  Timer1.SetRestsWhenUnchanged(true);
+  Timer4.SetRestsWhenUnchanged(true);
   Timer1.Tick = [this] { mirror(); };
   Label1.Change = [this] { label1Change(); };
   Timer2.Tick = [this] { pulse(); };

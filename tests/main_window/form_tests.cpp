@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -545,6 +546,42 @@ class MainWindowRealTimers : public MainWindow {
 };
 
 }  // namespace
+
+// While nothing changes the mirror rests; a drive the user picks with the
+// keyboard (the drive box tells its form, nothing in code touches a value)
+// still reaches the look-in box, and a result added reaches the count.
+TEST_F(MainWindowRealTimers, TheMirrorRestsWhileIdleAndFollowsTheUser) {
+  Form1& f = form1();
+  Form2& host = form2();
+  // The pulse and the readout change values of their own every 110 ms,
+  // which would wake the mirror and hide a change it missed.
+  host.Timer2.SetEnabled(false);
+  if (auto* readout = host.Find<tk::Timer>(L"Timer3")) readout->SetEnabled(false);
+  // Turns the event loop until done, for at most a second.
+  auto pumpUntil = [](const std::function<bool()>& done) {
+    for (const DWORD until = GetTickCount() + 1000; !done() && GetTickCount() < until; Sleep(1)) tk::DoEvents();
+    return done();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return !f.Timer2.Enabled(); })) << "the fade-in (its counter wakes the mirror) ends";
+  ASSERT_TRUE(pumpUntil([&] { return host.Timer1.Resting(); })) << "the mirror never rests";
+  for (const DWORD until = GetTickCount() + 150; GetTickCount() < until; Sleep(1)) tk::DoEvents();
+  EXPECT_TRUE(host.Timer1.Resting());
+
+  ASSERT_GE(f.Drive1.ListCount(), 2) << "needs a second drive";
+  const std::wstring before = f.Drive1.Drive();
+  const WPARAM key = f.Drive1.ListIndex() + 1 < f.Drive1.ListCount() ? VK_DOWN : VK_UP;
+  SendMessageW(f.Drive1.hWnd(), WM_KEYDOWN, key, 0);
+  SendMessageW(f.Drive1.hWnd(), WM_KEYUP, key, 0);
+  const std::wstring picked = f.Drive1.Drive();
+  ASSERT_NE(narrow(before), narrow(picked)) << "the key chose another drive";
+  EXPECT_TRUE(pumpUntil([&] { return f.Text2.Text() == picked.substr(0, 3); }))
+      << "look-in box shows " << narrow(f.Text2.Text()) << " for " << narrow(picked);
+  EXPECT_TRUE(pumpUntil([&] { return host.Timer1.Resting(); }));
+
+  f.List1.AddItem(L"C:\\found.txt");
+  EXPECT_TRUE(pumpUntil([&] { return f.Label4.Caption() == std::to_wstring(f.List1.ListCount()); }));
+  host.Timer2.SetEnabled(true);
+}
 
 TEST_F(MainWindowRealTimers, NoControlReactsDuringTheWalk) {
   if (!needControl()) return;

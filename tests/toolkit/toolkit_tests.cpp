@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -761,6 +762,120 @@ TEST(Clock, AReentrantTimerTicksOnInsideItsOwnHandler) {
   EXPECT_EQ(4, ticks) << "three ticks ran inside the first";
   clock.Advance(f.Timer1.Interval());
   EXPECT_EQ(5, ticks);
+}
+
+// A timer that only copies values rests after a tick that changed nothing,
+// and every kind of value change, in code, by the user or by a message from
+// outside, wakes it for its next tick; other changes leave it resting.
+TEST(Clock, ATimerThatOnlyCopiesRestsUntilAValueChanges) {
+  tk::ManualClock clock;
+  SampleForm f;
+  f.Timer1.SetRestsWhenUnchanged(true);
+  int ticks = 0;
+  f.Timer1.Tick = [&] {
+    ++ticks;
+    f.Label2.SetCaption(f.Label1.Caption() + L"/" + std::to_wstring(f.List1.ListCount()));
+  };
+  f.Load();
+  const unsigned step = f.Timer1.Interval();
+  clock.Advance(step);
+  EXPECT_EQ(L"Hello/0", f.Label2.Caption());
+  EXPECT_FALSE(f.Timer1.Resting()) << "the first tick copied";
+  clock.Advance(step);
+  EXPECT_EQ(2, ticks);
+  EXPECT_TRUE(f.Timer1.Resting()) << "the second changed nothing";
+  EXPECT_TRUE(f.Timer1.Running() && f.Timer1.Enabled()) << "to the program it runs on";
+  clock.Advance(step * 50);
+  EXPECT_EQ(2, ticks);
+
+  // The copy follows a change within one interval, then rests again.
+  f.Label1.SetCaption(L"Bye");
+  EXPECT_FALSE(f.Timer1.Resting());
+  clock.Advance(step);
+  EXPECT_EQ(L"Bye/0", f.Label2.Caption());
+  clock.Advance(step);
+  EXPECT_TRUE(f.Timer1.Resting());
+
+  HWND edit = f.Text1.hWnd(), list = f.List1.hWnd();
+  struct Row { const char* what; std::function<void()> change; bool wakes; };
+  const Row rows[] = {
+      {"label caption", [&] { f.Label1.SetCaption(L"Again"); }, true},
+      {"text in code", [&] { f.Text1.SetText(L"typed in code"); }, true},
+      {"a key typed into the text box", [&] { SendMessageW(edit, WM_CHAR, L'q', 0); }, true},
+      {"WM_SETTEXT from outside the toolkit", [&] { SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"from outside"); }, true},
+      {"an entry added", [&] { f.List1.AddItem(L"C:\\one.txt"); }, true},
+      {"an entry inserted", [&] { f.List1.AddItem(L"C:\\zero.txt", 0); }, true},
+      {"the selection set in code", [&] { f.List1.SetListIndex(1); }, true},
+      {"the selection set by a message", [&] { SendMessageW(list, LB_SETCURSEL, 0, 0); }, true},
+      {"an entry removed", [&] { f.List1.RemoveItem(0); }, true},
+      {"the list cleared", [&] { f.List1.Clear(); }, true},
+      {"a combo entry", [&] { f.Combo1.AddItem(L"*.png"); }, true},
+      {"a check value", [&] { f.Check1.SetValue(1); }, true},
+      {"an option value", [&] { f.Option1.SetValue(true); }, true},
+      {"a button caption", [&] { f.Command2.SetCaption(L"&Quit"); }, true},
+      {"the form's caption", [&] { f.SetCaption(L"Renamed"); }, true},
+      {"a control's tag", [&] { f.Label1.SetTag(L"7"); }, true},
+      {"the form's tag", [&] { f.SetTag(L"8"); }, true},
+      {"a value outside the controls", [] { tk::NoteChange(); }, true},
+      {"the same caption again", [&] { f.Label1.SetCaption(f.Label1.Caption()); }, false},
+      {"the same tag again", [&] { f.Label1.SetTag(f.Label1.Tag()); }, false},
+      {"values only read", [&] { (void)f.Text1.Text(); (void)f.List1.ListCount(); (void)f.List1.ListIndex(); }, false},
+      {"a colour", [&] { f.Label1.SetForeColor(0x000000FF); }, false},
+      {"a place", [&] { f.Label1.SetLeft(240); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(f.Timer1.Resting());
+    const int before = ticks;
+    const std::wstring copied = f.Label2.Caption();
+    row.change();
+    EXPECT_EQ(!row.wakes, f.Timer1.Resting());
+    clock.Advance(step * 3);
+    EXPECT_EQ(f.Label1.Caption() + L"/" + std::to_wstring(f.List1.ListCount()), f.Label2.Caption());
+    // Woken, it ticks once to find nothing new, or twice when it copied.
+    const int expected = !row.wakes ? before : f.Label2.Caption() == copied ? before + 1 : before + 2;
+    EXPECT_EQ(expected, ticks);
+    EXPECT_TRUE(f.Timer1.Resting());
+  }
+
+  // Stopped and started while resting: it counts from its start as always.
+  f.Timer1.SetEnabled(false);
+  f.Timer1.SetEnabled(true);
+  EXPECT_FALSE(f.Timer1.Resting());
+  const int before = ticks;
+  clock.Advance(step - 1);
+  EXPECT_EQ(before, ticks);
+  clock.Advance(1);
+  EXPECT_EQ(before + 1, ticks);
+  // A timer without the setting never rests.
+  f.Timer1.SetRestsWhenUnchanged(false);
+  clock.Advance(step * 10);
+  EXPECT_EQ(before + 11, ticks);
+}
+
+// The same on the system's timers: a resting timer holds no system timer and
+// wakes on a change made in code while the event loop turns.
+TEST(Clock, ARestingTimerWakesOnTheSystemClock) {
+  SampleForm f;
+  f.Timer1.SetRestsWhenUnchanged(true);
+  f.Timer1.SetInterval(20);
+  int ticks = 0;
+  f.Timer1.Tick = [&] {
+    ++ticks;
+    f.Label2.SetCaption(f.Label1.Caption());
+  };
+  f.Load();
+  for (int i = 0; i < 100 && !f.Timer1.Resting(); ++i) PumpFor(20);
+  ASSERT_TRUE(f.Timer1.Resting());
+  const int rested = ticks;
+  PumpFor(300);
+  EXPECT_EQ(rested, ticks) << "no tick while nothing changes";
+  f.Label1.SetCaption(L"Woken");
+  for (int i = 0; i < 100 && f.Label2.Caption() != L"Woken"; ++i) PumpFor(20);
+  EXPECT_EQ(L"Woken", f.Label2.Caption());
+  for (int i = 0; i < 100 && !f.Timer1.Resting(); ++i) PumpFor(20);
+  EXPECT_TRUE(f.Timer1.Resting());
+  EXPECT_EQ(rested + 2, ticks);
 }
 
 }  // namespace
