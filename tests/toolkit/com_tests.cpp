@@ -496,6 +496,7 @@ TEST(ListWindow, RedrawWaitsForTheNextYieldDuringABurst) {
   QueryPerformanceCounter(&t1);
   EXPECT_TRUE(f.List1.RedrawSuspended()) << "redraw stays off while the burst lasts";
   RECT dirty;
+  const DWORD beforeRepaint = GetTickCount();
   tk::DoEvents();
   QueryPerformanceCounter(&t2);
   EXPECT_FALSE(f.List1.RedrawSuspended());
@@ -509,7 +510,11 @@ TEST(ListWindow, RedrawWaitsForTheNextYieldDuringABurst) {
   f.List1.AddItem(L"one more");
   EXPECT_TRUE(f.List1.RedrawSuspended());
   ForeignYield();
-  EXPECT_TRUE(f.List1.RedrawSuspended()) << "a yield right after a repaint leaves the list waiting";
+  // Only a yield that came within the interval must leave it waiting (on a
+  // loaded machine the thread can be held up longer between two lines).
+  if (GetTickCount() - beforeRepaint + kTickSlack < tk::detail::kRepaintInterval) {
+    EXPECT_TRUE(f.List1.RedrawSuspended()) << "a yield right after a repaint leaves the list waiting";
+  }
   EXPECT_TRUE(YieldUntil([&] { return !f.List1.RedrawSuspended(); }, 2000)) << "the repaint came round";
   EXPECT_GE(GetTickCount() - repainted + kTickSlack, tk::detail::kRepaintInterval) << "not before the interval";
   EXPECT_FALSE(GetUpdateRect(f.List1.hWnd(), &dirty, FALSE)) << "painted in the same loop";
