@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -186,6 +187,96 @@ TEST(Yield, HandlesWaitingMessagesAndKeepsTheQuitRequest) {
   MSG m;
   ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(3, static_cast<int>(m.wParam));
+  DestroyWindow(w);
+}
+
+// What a yield must deliver, each kind of waiting work in turn, for every
+// yield there is: the plain pump and the search control's yield, which the
+// walk makes at every folder. The control's is one object through all rows:
+// each of its turns runs what waits, however soon after the last.
+struct Work {
+  int posted = 0, timers = 0, paints = 0, sent = 0;
+};
+Work g_work;
+LRESULT CALLBACK WorkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_APP: ++g_work.posted; return 0;
+    case WM_APP + 1: ++g_work.sent; return 42;
+    case WM_TIMER: ++g_work.timers; KillTimer(w, wp); return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(w, &ps);
+      EndPaint(w, &ps);
+      ++g_work.paints;
+      return 0;
+    }
+    default: return DefWindowProcW(w, msg, wp, lp);
+  }
+}
+
+HWND WorkWindow() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = WorkProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"AutomationYieldWork";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowW(wc.lpszClassName, L"", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr, wc.hInstance, nullptr);
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  automation::PumpMessages();  // the first paint and whatever showing brought
+  return w;
+}
+
+// Waits, without dispatching anything, until work of the kinds in `mask` waits.
+bool WaitsInQueue(DWORD mask) {
+  return MsgWaitForMultipleObjectsEx(0, nullptr, 5000, mask, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
+}
+
+TEST(Yield, EveryYieldDeliversEachKindOfWaitingWork) {
+  struct Yielder {
+    const char* name;
+    std::function<void()> turn;
+  };
+  trawlbox::CallerObjects control(nullptr, nullptr);
+  const std::vector<Yielder> yielders = {
+      {"PumpMessages", [] { automation::PumpMessages(); }},
+      {"the control's yield", [&control] { control.Yield(); }},
+  };
+  HWND w = WorkWindow();
+  ASSERT_TRUE(w);
+  for (const Yielder& y : yielders) {
+    SCOPED_TRACE(y.name);
+    g_work = {};
+    PostMessageW(w, WM_APP, 0, 0);
+    y.turn();
+    EXPECT_EQ(1, g_work.posted) << "a posted message";
+
+    SetTimer(w, 1, USER_TIMER_MINIMUM, nullptr);
+    ASSERT_TRUE(WaitsInQueue(QS_TIMER));
+    y.turn();
+    EXPECT_EQ(1, g_work.timers) << "a timer that came due";
+
+    InvalidateRect(w, nullptr, FALSE);
+    y.turn();
+    EXPECT_EQ(1, g_work.paints) << "a repaint";
+    RECT dirty;
+    EXPECT_FALSE(GetUpdateRect(w, &dirty, FALSE));
+
+    LRESULT answer = 0;
+    std::thread sender([&] { answer = SendMessageW(w, WM_APP + 1, 0, 0); });
+    ASSERT_TRUE(WaitsInQueue(QS_SENDMESSAGE));
+    y.turn();
+    sender.join();
+    EXPECT_EQ(1, g_work.sent) << "a message sent from another thread";
+    EXPECT_EQ(42, answer);
+
+    PostQuitMessage(7);
+    PostMessageW(w, WM_APP, 0, 0);
+    y.turn();
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit request stays";
+    EXPECT_EQ(7, static_cast<int>(m.wParam));
+    automation::PumpMessages();
+  }
   DestroyWindow(w);
 }
 
