@@ -63,8 +63,12 @@ KvLoad::KvLoad()
 void KvLoad::load() {
   tk::ResumeNext skip;
   // A second copy says so and ends before anything is shaped, made or shown;
-  // the copy already running goes on undisturbed.
+  // the copy already running goes on undisturbed. The progress timer runs
+  // from the load, and the box's modal loop would let it slide the bar and
+  // hand over to the agreement and the main window behind the box: it is
+  // stopped first, so that nothing of this copy runs while the box stands.
   if (tk::App::PrevInstance()) {
+    skip([&] { Timer1.SetEnabled(false); });
     skip([] { tk::MsgBox(L"This application is already running!", kExclamation, DORVANE_TITLE); });
     tk::End();
     return;
