@@ -76,18 +76,16 @@ void AllDrives::command11Click() {
   });
   if (answer != kYes) return;
   skip([&] { host.Label1.SetTag(L"0"); });
-  f.folders.start();
+  f.folders.reset();
   skip([&] { f.Text3.SetText(L""); });
   skip([&] { host.Text1.SetText(L""); });
   skip([&] { host.Text1.SetText(currentTimeText()); });
   std::vector<std::wstring> drives;
   skip([&] { drives = drivesForCount(f.Label12.Caption()); });
-  if (drives.empty()) {
-    f.folders.failed();  // nothing walked, nothing entered
-  } else {
+  if (!drives.empty()) {
     skip([&] { f.List1.Clear(); });
     for (size_t i = 0; i < drives.size(); ++i) {
-      if (i > 0) f.folders.next();
+      f.folders.begin();
       skip([&] { f.Drive1.SetDrive(drives[i]); });  // a letter the system lacks fails here
       skip([&] { f.Text2.SetText(drives[i]); });
       f.walk(true);
@@ -98,25 +96,28 @@ void AllDrives::command11Click() {
     skip([&] { f.Label20.SetCaption(std::to_wstring(f.folders.count())); });
   }
   skip([&] { host.Text2.SetText(currentTimeText()); });
+  // A drive that could not be read is reported now, after the end time, so
+  // that the run's duration leaves out the time its message stands open.
+  f.reportFailedStartsAfterTheEnd();
   skip([&] { host.compu(); });
 }
 
 // Search and Copy Trawlbox.ocx: C: and then D:, the first hit selected (which
 // puts it in the selected-path box) and copied over any earlier copy. No
-// clock, no summary.
+// clock, no summary, and no reset of the folder count: its walks add to it.
 void AllDrives::command9Click() {
   if (!main_.Enabled()) return;
   Form1& f = main_;
   tk::ResumeNext skip;
   skip([&] { f.List1.Clear(); });
-  f.folders.start();
   const wchar_t* const drives[] = {L"C:", L"D:"};
-  for (int i = 0; i < 2; ++i) {
-    if (i > 0) f.folders.next();
-    skip([&] { f.Drive1.SetDrive(drives[i]); });
-    skip([&] { f.Text2.SetText(drives[i]); });
+  for (const wchar_t* drive : drives) {
+    f.folders.begin();
+    skip([&] { f.Drive1.SetDrive(drive); });
+    skip([&] { f.Text2.SetText(drive); });
     skip([&] { f.Text1.SetText(kComponentFile); });
     f.walk(true);
+    f.reportFailedStarts();
   }
   skip([&] { f.enableAfterWalk(); });
   skip([&] { f.SetCaption(L"Finish search!"); });

@@ -8,14 +8,14 @@ const wchar_t kSearching[] = L"Searching ";
 constexpr size_t kSearchingLength = sizeof kSearching / sizeof kSearching[0] - 1;
 }  // namespace
 
-void FolderTally::start() {
+void FolderTally::reset() {
   done_ = 0;
   named_.clear();
-  walking_ = true;
+  walking_ = false;
   tk::NoteChange();
 }
 
-void FolderTally::next() {
+void FolderTally::begin() {
   done_ += current();
   named_.clear();
   walking_ = true;

@@ -310,18 +310,20 @@ void Form1::search() {
   skip([&] { host.Text1.SetText(L""); });
   skip([&] { host.Text1.SetText(currentTimeText()); });
   skip([&] { host.Label1.SetTag(L"0"); });
+  folders.reset();
   bool noPattern = false;
   skip([&] { noPattern = Text1.Text().empty(); });
   if (noPattern) return;
   skip([&] { Text3.SetText(L""); });
   skip([&] { List1.Clear(); });
-  folders.start();
+  folders.begin();
   walk();
   skip([&] { enableAfterWalk(); });
   skip([&] { SetCaption(L"Finish search!"); });
   skip([&] { Label4.SetCaption(std::to_wstring(List1.ListCount())); });
   skip([&] { Label20.SetCaption(std::to_wstring(folders.count())); });
   skip([&] { host.Text2.SetText(currentTimeText()); });
+  reportFailedStartsAfterTheEnd();
   skip([&] { host.compu(); });
 }
 
@@ -335,19 +337,38 @@ void Form1::walk(bool quietWithoutDrive) {
     // Without a control (not registered) there is nothing to report: the
     // search ends with its summary and no results, as documented.
     if (!Trawler1.created() || (quietWithoutDrive && !driveExists(lookIn))) return;
-    skip([&] { reportFailedStart(lookIn, skip.Err()); });
+    skip([&] { failedStarts_.push_back(failedStartText(lookIn, skip.Err())); });
   }
 }
 
 // The control ends a walk with an error only when it could not begin it: the
 // start folder is missing, unreadable or on a drive that is not ready. Such a
 // drive must not pass for an empty one, so the user is told why, in the
-// platform's words when it names the cause, before the summary follows.
-void Form1::reportFailedStart(const std::wstring& folder, const tk::Error& error) {
+// platform's words when it names the cause. The reason is taken when the walk
+// fails, the message shown when the command has done its walks.
+std::wstring Form1::failedStartText(const std::wstring& folder, const tk::Error& error) {
   std::wstring reason = folderReadFailure(folder);
   if (reason.empty()) reason = error.description;
   if (reason.empty()) reason = tk::ErrorDescription(error.number);
-  tk::MsgBox(folder + L"\r\n" + reason, kFailedStartStyle);
+  return folder + L"\r\n" + reason;
+}
+
+void Form1::reportFailedStarts() {
+  std::vector<std::wstring> messages;
+  messages.swap(failedStarts_);
+  tk::ResumeNext skip;
+  for (const std::wstring& text : messages) skip([&] { tk::MsgBox(text, kFailedStartStyle); });
+}
+
+// A timed search has noted its end time when it reports: the clock, which
+// would write the time on into the end-time box while a message stands open,
+// stops there, so that the summary's end time and duration are the walks'
+// own. (The summary would stop it next in any case.)
+void Form1::reportFailedStartsAfterTheEnd() {
+  if (failedStarts_.empty()) return;
+  tk::ResumeNext skip;
+  skip([&] { form2().Timer5.SetEnabled(false); });
+  reportFailedStarts();
 }
 
 // A disabled window still lets the keyboard reach the control holding the

@@ -50,6 +50,8 @@
 #include "startup/form1_part.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace dorvane {
 
@@ -96,11 +98,17 @@ class Form1 : public tk::Form {
   // One walk of the search control, as every search command makes it: the
   // window disabled (until enableAfterWalk, after the command's last walk),
   // Text2's folder searched for Text1's pattern into List1, and a start
-  // folder that cannot be read reported. quietWithoutDrive skips the report
-  // for a drive letter the system lacks (the all-drives search tries letters
-  // by count, not by what exists).
+  // folder that cannot be read noted for reportFailedStarts.
+  // quietWithoutDrive notes nothing for a drive letter the system lacks (the
+  // all-drives search tries letters by count, not by what exists).
   void walk(bool quietWithoutDrive = false);
   void enableAfterWalk();
+  // Shows a message for each start folder noted since the last report, in
+  // the order walked.
+  void reportFailedStarts();
+  // The same for a timed search that has noted its end time: the clock stops
+  // first, so that the time a message stands open is not counted.
+  void reportFailedStartsAfterTheEnd();
   // Stops the fade-in and stands at opacity 230; shows the drive count.
   void rel();
 
@@ -121,7 +129,9 @@ class Form1 : public tk::Form {
   void drive1Change();
   void list1Click();
   void disableForWalk();
-  void reportFailedStart(const std::wstring& folder, const tk::Error& error);
+  std::wstring failedStartText(const std::wstring& folder, const tk::Error& error);
+
+  std::vector<std::wstring> failedStarts_;  // messages for start folders that could not be read
 
   HWND focusBeforeWalk_ = nullptr;
   TitleDrag drag_;
