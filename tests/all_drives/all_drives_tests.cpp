@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ SYSTEMTIME at(int h, int m, int s) {
   return t;
 }
 SYSTEMTIME pinned() { return at(9, 41, 7); }
+
+// For a test that needs the time to move: the times of day read, in order;
+// the last one repeats.
+std::deque<SYSTEMTIME> g_times;
+SYSTEMTIME nextTime() {
+  SYSTEMTIME t = g_times.front();
+  if (g_times.size() > 1) g_times.pop_front();
+  return t;
+}
 
 void makeFile(const std::wstring& path, const std::string& bytes = "") {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -135,6 +145,7 @@ tk::ManualClock* MainWindowOnDrives::clock_ = nullptr;
 class OnThreeDrives : public MainWindowOnDrives {};
 class OnSixDrives : public MainWindowOnDrives {};
 class Component : public MainWindowOnDrives {};
+class UnreadableDrive : public MainWindowOnDrives {};
 
 const wchar_t kConfirmTail[] =
     L" in all drives?\r\nThis will take long search and cannot be stop once started.\r\nDo you want to continue?";
@@ -311,4 +322,92 @@ TEST_F(Component, NotFoundCopiesNothing) {
   EXPECT_EQ(0, f.List1.ListCount());
   EXPECT_EQ(L"C:\\before.txt", f.Text3.Text());
   EXPECT_EQ("<missing>", readBytes(target));
+}
+
+// The component search neither resets the folder counter nor starts the
+// clock: its walks of C: and D: add to what the search before it counted.
+// Search with an empty pattern then sets the count to 0.
+TEST_F(Component, FolderCountRunsOnFromTheSearchBefore) {
+  ASSERT_EQ(L"d", drivesGiven()) << "run by with_drives.sh with the drive d";
+  if (!needControl()) return;
+  Form1& f = form1();
+  Form2& host = form2();
+  const std::wstring copy = copyFolder() + L"\\Trawl Box.ocx";
+  CreateDirectoryW(L"D:\\p", nullptr);
+  CreateDirectoryW(L"D:\\p\\q", nullptr);
+  f.Drive1.SetDrive(L"D:");
+  clock_->Advance(1);
+  f.Text1.SetText(L"*.dvk");
+  f.Command1.Press();
+  ASSERT_EQ(1u, shown().size()) << "the summary";
+  const long onD = foldersUnder(L"D:\\") + 1, onC = foldersUnder(L"C:\\") + 1;
+  ASSERT_EQ(std::to_wstring(onD), f.Label20.Caption());
+  host.Label1.SetTag(L"17");  // the counter as the mirror's ticks left it
+
+  f.allDrives.Command9.Press();
+  ASSERT_EQ(2u, shown().size()) << "the copy's message, no summary";
+  EXPECT_EQ(L"KELVARIN", shown()[1].title);
+  const std::wstring total = std::to_wstring(onD + onC + onD);
+  EXPECT_EQ(total, f.Label20.Caption()) << "D: before, then C: and D: again";
+  EXPECT_EQ(L"17", host.Label1.Tag()) << "the folder counter is not reset";
+  EXPECT_FALSE(host.Timer5.Running()) << "no clock";
+  clock_->Advance(1);
+  EXPECT_EQ(total, f.Label20.Caption()) << "the mirror shows the same";
+
+  f.Text1.SetText(L"");
+  f.Command1.Press();
+  EXPECT_EQ(2u, shown().size());
+  clock_->Advance(1);
+  EXPECT_EQ(L"0", f.Label20.Caption()) << "Search sets the count to 0 before the empty-pattern stop";
+  EXPECT_EQ(L"0", host.Label1.Tag());
+  host.Timer5.SetEnabled(false);
+  DeleteFileW(copy.c_str());
+  testsupport::RemoveTree(L"D:\\p");
+}
+
+// C:, a CD drive D: without a disc, E: and Z: make four drives: C: to F: are
+// searched. D: cannot be read. Its message comes after the last walk and
+// after the end time, and the eight seconds it stands open, with every timer
+// running, are not in the summary's duration.
+TEST_F(UnreadableDrive, ItsMessageIsNotCountedInTheDuration) {
+  ASSERT_EQ(L"De", drivesGiven()) << "run by with_drives.sh with the drives De";
+  if (!needControl()) return;
+  Form1& f = form1();
+  Form2& host = form2();
+  ASSERT_EQ(L"4", f.Label12.Caption());
+  ASSERT_EQ(static_cast<UINT>(DRIVE_CDROM), GetDriveTypeW(L"D:\\"));
+  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"D:\\")) << "D: can be read";
+  makeFile(L"E:\\found.dvk");
+  // The confirmation's title, the start, then the end of the last walk.
+  g_times = {at(9, 41, 7), at(9, 41, 7), at(9, 41, 9)};
+  setTimeOfDaySource(nextTime);
+  int resultsWhileOpen = -1;
+  std::wstring endWhileOpen;
+  boxes_->Answer(IDYES);
+  boxes_->Answer(IDOK, [&] {
+    resultsWhileOpen = f.List1.ListCount();
+    g_times = {at(9, 41, 17)};
+    for (int second = 0; second < 8; ++second) clock_->Advance(1000);
+    endWhileOpen = host.Text2.Text();
+  });
+  f.Text1.SetText(L"*.dvk");
+  f.allDrives.Command11.Press();
+  setTimeOfDaySource(pinned);
+  ASSERT_EQ(3u, shown().size()) << "the confirmation, D:'s message, the summary";
+  EXPECT_EQ(36, shown()[0].style);
+  EXPECT_EQ(0u, shown()[1].prompt.find(L"D:\r\n")) << narrow(shown()[1].prompt);
+  EXPECT_EQ(48, shown()[1].style);
+  EXPECT_EQ(1, resultsWhileOpen) << "the message comes when every drive is walked";
+  EXPECT_EQ(timeOfDayText(at(9, 41, 9)), endWhileOpen) << "the end time stands while the message is open";
+  const std::wstring& text = shown()[2].prompt;
+  EXPECT_EQ(L"Search Result", shown()[2].title);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nStart Time: " + timeOfDayText(at(9, 41, 7)) + L"\r\n"))
+      << narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nEnd Time: " + timeOfDayText(at(9, 41, 9)) + L"\r\n"))
+      << narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nDuration: 00:00:02\r\n")) << narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nResult found: 1\r\n")) << narrow(text);
+  EXPECT_EQ(L"Finish search!", f.Caption());
+  EXPECT_TRUE(IsWindowEnabled(f.hWnd()));
+  DeleteFileW(L"E:\\found.dvk");
 }

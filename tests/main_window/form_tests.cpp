@@ -449,6 +449,46 @@ TEST_F(MainWindow, UnreadableStartFolderIsReportedBeforeTheSummary) {
   EXPECT_EQ(L"0", f.Label20.Caption());
 }
 
+// The end time is taken when the walk ends: while the message about the
+// unreadable folder stands open (eight seconds here, with every timer
+// running) the clock writes no later time, and the summary's duration is
+// the walk's alone.
+TEST_F(MainWindow, TheFailureMessageIsNotCountedInTheDuration) {
+  if (!needControl()) return;
+  Form1& f = form1();
+  Form2& host = form2();
+  chooseTestDrive();
+  std::wstring folder = viaDriveZ(driveFolderUnix());
+  std::wstring away = folder + L"-away";
+  ASSERT_TRUE(MoveFileW(folder.c_str(), away.c_str())) << narrow(folder);
+  g_times = {at(10, 15, 30), at(10, 15, 32)};  // the start, then the end of the walk
+  std::wstring endWhileOpen, durationWhileOpen;
+  bool clockWhileOpen = true;
+  boxes_->Answer(IDOK, [&] {
+    g_times = {at(10, 15, 40)};
+    for (int second = 0; second < 8; ++second) tick(1000);
+    endWhileOpen = host.Text2.Text();
+    durationWhileOpen = host.Label2.Caption();
+    clockWhileOpen = host.Timer5.Running();
+  });
+  f.Text1.SetText(L"*.txt");
+  f.Command1.Press();
+  EXPECT_TRUE(MoveFileW(away.c_str(), folder.c_str())) << "drive folder put back";
+  ASSERT_EQ(2u, summaries().size()) << "the failure, then the summary";
+  EXPECT_EQ(48, summaries()[0].style);
+  EXPECT_EQ(timeOfDayText(at(10, 15, 32)), endWhileOpen) << "the end time stands while the message is open";
+  EXPECT_EQ(L"00:00:02", durationWhileOpen) << "the running duration stands too";
+  EXPECT_FALSE(clockWhileOpen) << "the clock has stopped";
+  const std::wstring& text = summaries()[1].prompt;
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nStart Time: " + timeOfDayText(at(10, 15, 30)) + L"\r\n"))
+      << narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nEnd Time: " + timeOfDayText(at(10, 15, 32)) + L"\r\n"))
+      << narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nDuration: 00:00:02\r\n")) << narrow(text);
+  EXPECT_EQ(L"00:00:02", host.Label2.Caption());
+  EXPECT_EQ(L"00:00:02", f.Label29.Caption());
+}
+
 // An empty drive is no failure: one folder entered, no message, the summary.
 TEST_F(MainWindow, EmptyStartFolderIsNoFailure) {
   if (!needControl()) return;
@@ -659,4 +699,38 @@ TEST_F(MainWindow, FolderCountIsTheFoldersTheWalkEntered) {
     tick(25);
     EXPECT_EQ(want, f.Label20.Caption()) << "the mirror keeps showing it";
   }
+}
+
+// The folder count is set to 0 before the empty-pattern stop: after a search
+// that entered folders, Search with an empty pattern leaves the results and
+// shows FOLDERS 0 from the next tick, and the next search counts afresh.
+TEST_F(MainWindow, EmptyPatternAfterASearchSetsTheFolderCountTo0) {
+  if (!needControl()) return;
+  Form1& f = form1();
+  chooseTestDrive();
+  const std::wstring root = testDrive() + L"\\again";
+  CreateDirectoryW(root.c_str(), nullptr);
+  CreateDirectoryW((root + L"\\x").c_str(), nullptr);
+  makeFile(root + L"\\x\\one.txt");
+  const std::wstring entered = std::to_wstring(foldersUnder(testDrive() + L"\\") + 1);
+  f.Text1.SetText(L"*.txt");
+  f.Command1.Press();
+  tick();
+  ASSERT_EQ(entered, f.Label20.Caption());
+  const std::vector<std::wstring> found = entries(f.List1);
+  ASSERT_FALSE(found.empty());
+
+  f.Text1.SetText(L"");
+  f.Command1.Press();
+  EXPECT_EQ(1u, summaries().size()) << "no summary for the empty pattern";
+  EXPECT_EQ(found, entries(f.List1)) << "the results stay";
+  tick();
+  EXPECT_EQ(L"0", f.Label20.Caption()) << "folder count at the next tick";
+  tick(25);
+  EXPECT_EQ(L"0", f.Label20.Caption());
+
+  f.Text1.SetText(L"*.txt");
+  f.Command1.Press();
+  tick();
+  EXPECT_EQ(entered, f.Label20.Caption()) << "the next search counts from 0";
 }

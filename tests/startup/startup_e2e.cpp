@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,54 @@ TEST_F(StartupEndToEnd, LaterStartGoesStraightToTheMainWindowAndAboutShowsTheUsa
   EXPECT_EQ(1, boxes) << "one box however often About is clicked";
   ClickButton(FindControl(about, L"Command1"));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }, Millis(5000))) << "Close unloads the box";
+}
+
+// A second copy does nothing while its box stands, however long: for ten
+// seconds (longer than its splash would run) no form of it shows and no Logs
+// folder is made beside it, and the first copy keeps its one main window.
+// OK then ends the second copy only.
+TEST_F(StartupEndToEnd, SecondCopyDoesNothingWhileItsBoxStands) {
+  ASSERT_TRUE(EnsureFirstUseRecord());
+  startFirst();
+  HWND form1 = waitVisible(first.pid(), L"Form1");
+  ASSERT_NE(nullptr, form1) << "the first copy reaches its main window";
+  // The second copy runs from a folder of its own, where a Logs folder it
+  // made would show.
+  const std::wstring folder = L"C:\\second-copy", exe = folder + L"\\Dorvane.exe";
+  RemoveDirectoryW((folder + L"\\Logs").c_str());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW(g_dorvane.c_str(), exe.c_str(), FALSE)) << GetLastError();
+  ASSERT_TRUE(second.Start(exe, L"", folder)) << Narrow(second.error());
+  HWND box = WaitMessageBox(second.pid(), L"Kelvarin", kStartWait);
+  ASSERT_NE(nullptr, box) << "no refusal";
+  EXPECT_EQ("This application is already running!", Narrow(MessageBoxText(box)));
+
+  std::vector<std::string> shown;  // what else of the second copy showed, once each
+  const auto until = Clock::now() + Millis(10000);
+  while (Clock::now() < until && IsWindow(box)) {
+    for (HWND w : TopWindows(second.pid())) {
+      if (w == box || !IsWindowVisible(w)) continue;
+      const std::wstring name = ControlName(w);
+      if (name.empty() && ClassName(w) != L"#32770") continue;  // none of the program's windows
+      const std::string what = Narrow(name.empty() ? L"a box titled " + WindowText(w) : name);
+      if (std::find(shown.begin(), shown.end(), what) == shown.end()) shown.push_back(what);
+    }
+    Sleep(20);
+  }
+  ASSERT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the box stands for the ten seconds";
+  for (const std::string& what : shown) ADD_FAILURE() << "the second copy showed " << what << " behind its box";
+  EXPECT_FALSE(exists(folder + L"\\Logs")) << "the second copy made its Logs folder";
+  int mainWindows = 0;
+  for (HWND w : TopWindows(first.pid())) mainWindows += ControlName(w) == L"Form1" && IsWindowVisible(w);
+  EXPECT_EQ(1, mainWindows) << "the first copy's main window";
+
+  ASSERT_TRUE(AnswerMessageBox(box, IDOK));
+  EXPECT_EQ(0u, second.WaitExit(Millis(10000))) << "the second copy ends after the message";
+  EXPECT_TRUE(first.Running());
+  EXPECT_TRUE(IsWindowVisible(form1)) << "the first copy stands on its main window";
+  DeleteFileW(exe.c_str());
+  RemoveDirectoryW((folder + L"\\Logs").c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 TEST_F(StartupEndToEnd, TickUntickAndExitEndsTheProgramAndDeletesTheRecord) {
