@@ -111,8 +111,8 @@ void SavedPathsPanel::lstEmployeeClick() {
 
 // Delete: after a Yes and with an entry clicked, every record equal to the
 // selected entry (letter case ignored) leaves the file, which is replaced in
-// one step, so a failure midway leaves every record. Any answer ends with the
-// list read again.
+// one step, so a failure midway leaves every record; lines that are no record
+// it can read stay as they are. Any answer ends with the list read again.
 void SavedPathsPanel::command16Click() {
   tk::ResumeNext skip;
   int answer = 0;
