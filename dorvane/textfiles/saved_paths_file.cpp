@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cwctype>
+
 #include "text_file.h"
 #include "toolkit.h"
 
