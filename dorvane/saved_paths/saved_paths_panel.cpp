@@ -1,9 +1,10 @@
 // The saved-paths panel: its rows and its handlers, in the order of the panel.
 #include "saved_paths_panel.h"
 
+#include <memory>
+
 #include "search_times.h"
 #include "textfiles/saved_paths_file.h"
-#include "textfiles/text_file.h"
 
 namespace dorvane {
 namespace {
@@ -32,9 +33,9 @@ std::vector<tk::ControlSpec> savedPathsRows() {
   };
 }
 
-// Why a record could not be written, in words a user can act on.
+// Why a record could not be written, in words a user can act on (a path the
+// file cannot hold comes with its own).
 std::wstring saveFailureReason(const tk::Error& e) {
-  if (e.number == 5) return L"The path holds characters that the system's code page cannot store.";
   return e.description.empty() ? tk::ErrorDescription(e.number) : e.description;
 }
 
@@ -60,10 +61,11 @@ SavedPathsPanel::SavedPathsPanel(tk::Form& form)
 
 std::wstring SavedPathsPanel::folder() const { return folder_.empty() ? tk::App::Path() : folder_; }
 
-// Save: the path of the selected-path box as one more record. The entry and
-// the confirmation follow only a record that was written whole; a file that
-// cannot be opened or written is named with the reason, and the list keeps
-// what it had. The file stays open until the confirmation is answered.
+// Save: the path of the selected-path box as one more record, on a line of its
+// own. The entry and the confirmation follow only a record that was written
+// whole; a file that cannot be opened or written is named with the reason,
+// left as it was, and the list keeps what it had. The file stays open until
+// the confirmation is answered.
 void SavedPathsPanel::command12Click() {
   const std::wstring path = Text3_.Text();
   if (path.empty()) {
@@ -76,27 +78,30 @@ void SavedPathsPanel::command12Click() {
     return;
   }
   const std::wstring file = textfiles::savedPathsFile(folder());
+  std::unique_ptr<textfiles::SavedPathAppend> saved;
   try {
-    textfiles::toAnsi(path);  // a path the file cannot hold is refused before it is touched
-    textfiles::TextFile saved(file, textfiles::TextFile::Mode::Append);
-    saved.Write(path);
-    lstEmployee.AddItem(path);
-    tk::MsgBox(path + L" has been saved!", 64, currentTimeText());
-    saved.Close();
+    saved = std::make_unique<textfiles::SavedPathAppend>(folder(), path);
   } catch (const tk::Error& e) {
     tk::MsgBox(path + L" could not be saved!\r\n" + file + L": " + saveFailureReason(e), 16, currentTimeText());
+    return;
   }
+  // The record is in the file: a full list shows it no more, but it is saved.
+  tk::ResumeNext skip;
+  skip([&] { lstEmployee.AddItem(path); });
+  tk::MsgBox(path + L" has been saved!", 64, currentTimeText());
+  saved->Close();
 }
 
 // Open: the saved list from the file, its line count, and the panel shown.
 // The first Open only makes the empty file.
 void SavedPathsPanel::command13Click() {
   tk::ResumeNext skip;
-  bool existed = true;
-  skip([&] { existed = reload(); });
-  if (!existed) return;
+  Reload loaded;
+  skip([&] { loaded = reload(); });
+  if (!loaded.existed) return;
   skip([&] { Label18.SetCaption(std::to_wstring(lstEmployee.ListCount())); });
   skip([&] { Picture2.SetVisible(true); });
+  tellNotShown(loaded);
 }
 
 void SavedPathsPanel::lstEmployeeClick() {
@@ -106,8 +111,8 @@ void SavedPathsPanel::lstEmployeeClick() {
 
 // Delete: after a Yes and with an entry clicked, every record equal to the
 // selected entry (letter case ignored) leaves the file, which is replaced in
-// one step, so a failure midway leaves every record. Any answer ends with the
-// list read again.
+// one step, so a failure midway leaves every record; lines that are no record
+// it can read stay as they are. Any answer ends with the list read again.
 void SavedPathsPanel::command16Click() {
   tk::ResumeNext skip;
   int answer = 0;
@@ -135,11 +140,12 @@ void SavedPathsPanel::command16Click() {
       }
     }
   }
-  bool existed = true;
-  skip([&] { existed = reload(); });
-  if (!existed) return;
+  Reload loaded;
+  skip([&] { loaded = reload(); });
+  if (!loaded.existed) return;
   skip([&] { Text6.SetText(L""); });
   skip([&] { Label18.SetCaption(std::to_wstring(lstEmployee.ListCount())); });
+  tellNotShown(loaded);
 }
 
 void SavedPathsPanel::command14Click() {
@@ -147,12 +153,42 @@ void SavedPathsPanel::command14Click() {
   skip([&] { Picture2.SetVisible(false); });
 }
 
-bool SavedPathsPanel::reload() {
+SavedPathsPanel::Reload SavedPathsPanel::reload() {
+  Reload loaded;
   lstEmployee.Clear();
   textfiles::SavedPaths saved = textfiles::readSavedPaths(folder());
-  if (saved.outcome == textfiles::SavedPaths::Outcome::Missing) return false;
-  for (const auto& path : saved.records) lstEmployee.AddItem(path);
-  return true;
+  if (saved.outcome == textfiles::SavedPaths::Outcome::Missing) {
+    loaded.existed = false;
+    return loaded;
+  }
+  loaded.unreadableLines = saved.unreadableLines;
+  size_t shown = 0;
+  tk::ResumeNext stopAtFull;
+  while (shown < saved.records.size() && stopAtFull([&] { lstEmployee.AddItem(saved.records[shown]); })) ++shown;
+  loaded.notShown = static_cast<int>(saved.records.size() - shown);
+  return loaded;
+}
+
+// What the file holds that the list does not show: lines that are no record
+// it can read, and records past the list's capacity. The file keeps them all.
+void SavedPathsPanel::tellNotShown(const Reload& loaded) {
+  if (loaded.unreadableLines == 0 && loaded.notShown == 0) return;
+  tk::ResumeNext skip;
+  const std::wstring file = textfiles::savedPathsFile(folder());
+  std::wstring text;
+  if (loaded.unreadableLines == 1) {
+    text = L"1 line could not be read!\r\n" + file + L" keeps it as it is; it is not shown.";
+  } else if (loaded.unreadableLines > 1) {
+    text = std::to_wstring(loaded.unreadableLines) + L" lines could not be read!\r\n" + file +
+           L" keeps them as they are; they are not shown.";
+  }
+  if (loaded.notShown > 0) {
+    if (!text.empty()) text += L"\r\n";
+    text += std::to_wstring(loaded.notShown) + (loaded.notShown == 1 ? L" saved path is" : L" saved paths are") +
+            L" not shown!\r\nThe saved list holds at most " + std::to_wstring(lstEmployee.Capacity()) +
+            L" entries; " + file + L" keeps them all.";
+  }
+  skip([&] { tk::MsgBox(text, 48, currentTimeText()); });
 }
 
 }  // namespace dorvane

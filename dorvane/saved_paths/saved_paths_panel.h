@@ -35,9 +35,16 @@ class SavedPathsPanel : tk::FormPart {
   void lstEmployeeClick();
   void command16Click();
   void command14Click();
-  // Clears the saved list and reads save.txt into it; false when there was no
-  // save.txt (an empty one is made, and the handler ends there).
-  bool reload();
+  // Clears the saved list and reads save.txt into it, as far as the list
+  // holds entries.
+  struct Reload {
+    bool existed = true;      // false: there was no save.txt (an empty one is made, and the handler ends there)
+    int unreadableLines = 0;  // lines that are no record it can read
+    int notShown = 0;         // records past what the list holds
+  };
+  Reload reload();
+  // A message naming what the file holds and the list does not show.
+  void tellNotShown(const Reload& loaded);
 
   tk::TextBox& Text3_;  // Form1's selected-path box
   std::wstring folder_;

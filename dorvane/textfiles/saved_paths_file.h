@@ -1,6 +1,19 @@
 // The saved-paths file save.txt in a folder (the application folder), one
 // Write-style record per saved path, and its scratch file Temp.txt.
+//
+// The file is read line by line: every line is one record, whatever the line
+// before it holds, so a damaged line never hides the next one. A line is a
+// saved path when it is what Write writes (the path in double quotes, inner
+// quotes doubled), or a plain path without quotes or commas, leading blanks
+// skipped. Every other line (a quote left open, a comma outside quotes,
+// control characters or NUL, bytes the code page does not give back as they
+// stand) cannot be read: it is not shown, and a rewrite keeps it byte for
+// byte. Lines of blanks only are no records and are kept too. A file that
+// begins with a UTF-8 byte-order mark was written by another editor as UTF-8:
+// its records are read and written in UTF-8, and the mark stays in place.
 #pragma once
+
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -12,13 +25,51 @@ namespace dorvane::textfiles {
 std::wstring savedPathsFile(const std::wstring& folder);
 std::wstring scratchFile(const std::wstring& folder);
 
-// Appends one record and closes the file; save.txt is created when missing.
-// Failures are raised as tk::Error (see text_file.h), and then nothing of the
-// record is written. (Code that must keep the file open across a message uses
-// TextFile itself.)
+// The path as the file system must be given it to reach exactly that file.
+// The platform's path parsing cuts a "." or " " from the end of a name, so
+// C:\tools.\save.txt would reach C:\tools\save.txt; a drive or share path with
+// such a name is given in the \\?\ form, which is taken as it stands (its
+// doubled backslashes made single, as an empty name cannot exist). Every
+// other path is returned unchanged.
+std::wstring exactPath(const std::wstring& path);
+
+// save.txt cut into lines.
+struct SavedPathsText {
+  bool utf8 = false;     // begins with a UTF-8 byte-order mark
+  size_t bodyStart = 0;  // past the mark
+  struct Line {
+    enum class Kind { Path, Blank, Unreadable };
+    Kind kind = Kind::Unreadable;
+    size_t begin = 0, end = 0;  // its bytes in the file, its line end included
+    std::wstring path;          // for Kind::Path
+  };
+  std::vector<Line> lines;
+};
+SavedPathsText parseSavedPaths(const std::string& bytes);
+
+// Save's write: one record appended on a line of its own (a line end first
+// when the file's last line has none), in the file's encoding, in one piece
+// and brought to the disk; save.txt is created when missing. On any failure
+// the file is cut back to the length it had and the failure is raised as
+// tk::Error (see text_file.h): 5 for a path the file cannot hold (outside the
+// ANSI code page, or holding control characters). The file stays open, shared
+// for reading only, until Close() or the end of the object's scope.
+class SavedPathAppend {
+ public:
+  SavedPathAppend(const std::wstring& folder, const std::wstring& path);
+  ~SavedPathAppend();
+  SavedPathAppend(const SavedPathAppend&) = delete;
+  SavedPathAppend& operator=(const SavedPathAppend&) = delete;
+  void Close();
+
+ private:
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+// Appends one record and closes the file.
 void appendSavedPath(const std::wstring& folder, const std::wstring& path);
 
-// Every record of save.txt, in file order.
+// Every saved path of save.txt, in file order.
 struct SavedPaths {
   enum class Outcome {
     Read,        // the file was read
@@ -27,12 +78,14 @@ struct SavedPaths {
   };
   Outcome outcome = Outcome::Read;
   std::vector<std::wstring> records;
+  int unreadableLines = 0;  // lines that are no readable record (blank lines not counted)
 };
 SavedPaths readSavedPaths(const std::wstring& folder);
 
 // Drops every record equal to `item` when letter case is ignored, keeping the
-// order of the others. Temp.txt is written afresh with the records that
-// remain and stays in the folder. When something matched, save.txt is
+// order of the others; lines that are no readable record stay byte for byte,
+// the others are written as Write writes them. Temp.txt is written afresh with
+// what remains and stays in the folder. When something matched, save.txt is
 // replaced by that content in one step (a rename over it), so an interruption
 // or failure at any moment leaves save.txt whole, either as it was or as it
 // is meant to become. Nothing is raised: an unreadable save.txt matches
@@ -43,7 +96,7 @@ struct Deletion {
 };
 Deletion deleteSavedPath(const std::wstring& folder, const std::wstring& item);
 
-// Test hook: called after each record written to Temp.txt during a deletion,
+// Test hook: called after each line written to Temp.txt during a deletion,
 // with the count so far. nullptr (the default) calls nothing.
 using DeletionHook = void (*)(int recordsWritten);
 void setDeletionHookForTests(DeletionHook hook);

@@ -4,6 +4,8 @@
 // day for their titles.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,4 +353,170 @@ TEST_F(SavedPaths, SaveThatCannotWriteSaysSoAndAddsNoEntry) {
   }
   EXPECT_EQ("\"C:\\old.txt\"\r\n", readBytes(saveTxt())) << "the file is untouched";
   EXPECT_EQ("<missing>", readBytes(folder_ + L"\\not here\\save.txt"));
+}
+
+namespace {
+
+// Equal bytes; when not, where they part and the lengths, not the whole texts.
+testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual) {
+  if (expected == actual) return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  auto around = [&](const std::string& s) { return testing::PrintToString(s.substr(at < 8 ? 0 : at - 8, 40)); };
+  return testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size()
+                                     << "; they part at " << at << ": " << around(expected) << " against "
+                                     << around(actual);
+}
+
+std::vector<std::wstring> prompts(const std::vector<tk::MsgBoxRecord>& boxes, size_t from = 0) {
+  std::vector<std::wstring> out;
+  for (size_t i = from; i < boxes.size(); ++i) out.push_back(boxes[i].prompt);
+  return out;
+}
+
+}  // namespace
+
+// Each row: what save.txt holds, then Open, Save and Delete through the
+// panel, with the file's bytes after Save and after Delete. A line that is no
+// readable record is never shown, never merged with a new one and never lost,
+// and Open says how many there are.
+TEST_F(SavedPaths, OpenSaveAndDeleteOnDamagedFiles) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string nul("\"C:\\o\0ne.txt\"\r\n", 15);
+  const std::wstring file = saveTxt();
+  const std::wstring oneUnread = L"1 line could not be read!\r\n" + file + L" keeps it as it is; it is not shown.";
+  struct Row {
+    const char* what;
+    std::string before;
+    Strings shown;
+    std::wstring note;  // the message after Open and after Delete's reload
+    std::wstring saved;
+    std::string afterSave;
+    int deleted;  // the entry clicked for Delete, once Save has added its own
+    std::string afterDelete;
+  } rows[] = {
+      {"no final line end", "\"C:\\one.txt\"\r\n\"C:\\two.txt\"", {L"C:\\one.txt", L"C:\\two.txt"}, L"",
+       L"C:\\new path.txt", "\"C:\\one.txt\"\r\n\"C:\\two.txt\"\r\n\"C:\\new path.txt\"\r\n", 1,
+       "\"C:\\one.txt\"\r\n\"C:\\new path.txt\"\r\n"},
+      {"a quote left open", "\"C:\\one.txt\r\n\"C:\\two.txt\"\r\n", {L"C:\\two.txt"}, oneUnread, L"C:\\new.txt",
+       "\"C:\\one.txt\r\n\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n", 1, "\"C:\\one.txt\r\n\"C:\\two.txt\"\r\n"},
+      {"a UTF-8 mark", bom + "\"C:\\one.txt\"\r\n\"C:\\caf\xC3\xA9.txt\"\r\n", {L"C:\\one.txt", L"C:\\caf\u00e9.txt"},
+       L"", L"C:\\\u738b.txt", bom + "\"C:\\one.txt\"\r\n\"C:\\caf\xC3\xA9.txt\"\r\n\"C:\\\xE7\x8E\x8B.txt\"\r\n", 0,
+       bom + "\"C:\\caf\xC3\xA9.txt\"\r\n\"C:\\\xE7\x8E\x8B.txt\"\r\n"},
+      {"a plain line with a comma", "C:\\a,b.txt\r\n\"C:\\two.txt\"\r\n", {L"C:\\two.txt"}, oneUnread, L"C:\\new.txt",
+       "C:\\a,b.txt\r\n\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n", 0, "C:\\a,b.txt\r\n\"C:\\new.txt\"\r\n"},
+      {"binary bytes", "\"C:\\one.txt\"\r\n\x01\x02\xff\xfe\x80\r\n\x1b[0m\r\n", {L"C:\\one.txt"},
+       L"2 lines could not be read!\r\n" + file + L" keeps them as they are; they are not shown.", L"C:\\new.txt",
+       "\"C:\\one.txt\"\r\n\x01\x02\xff\xfe\x80\r\n\x1b[0m\r\n\"C:\\new.txt\"\r\n", 0,
+       "\x01\x02\xff\xfe\x80\r\n\x1b[0m\r\n\"C:\\new.txt\"\r\n"},
+      {"NUL", "\"C:\\two.txt\"\r\n" + nul, {L"C:\\two.txt"}, oneUnread, L"C:\\new.txt",
+       "\"C:\\two.txt\"\r\n" + nul + "\"C:\\new.txt\"\r\n", 1, "\"C:\\two.txt\"\r\n" + nul},
+      {"names ending in a dot or a blank beside their twins", "\"C:\\x\\report\"\r\n\"C:\\x\\notes\"\r\n\"C:\\x\\notes \"\r\n",
+       {L"C:\\x\\report", L"C:\\x\\notes", L"C:\\x\\notes "}, L"", L"C:\\x\\report.",
+       "\"C:\\x\\report\"\r\n\"C:\\x\\notes\"\r\n\"C:\\x\\notes \"\r\n\"C:\\x\\report.\"\r\n", 3,
+       "\"C:\\x\\report\"\r\n\"C:\\x\\notes\"\r\n\"C:\\x\\notes \"\r\n"},
+      {"a name ending in a blank", "\"C:\\x\\notes\"\r\n\"C:\\x\\notes \"\r\n", {L"C:\\x\\notes", L"C:\\x\\notes "}, L"",
+       L"C:\\x\\report.", "\"C:\\x\\notes\"\r\n\"C:\\x\\notes \"\r\n\"C:\\x\\report.\"\r\n", 1,
+       "\"C:\\x\\notes\"\r\n\"C:\\x\\report.\"\r\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    boxes_.reset();  // the old script goes first, so that no real box is shown
+    boxes_ = std::make_unique<tk::MsgBoxScript>();
+    panel().lstEmployee.Clear();
+    writeBytes(saveTxt(), r.before);
+    open();
+    EXPECT_EQ(r.shown, entries(panel().lstEmployee));
+    EXPECT_EQ(std::to_wstring(r.shown.size()), panel().Label18.Caption());
+    EXPECT_EQ(r.note.empty() ? Strings{} : Strings{r.note}, prompts(shown()));
+    if (!r.note.empty()) EXPECT_EQ(48, shown().back().style);
+
+    const size_t beforeSave = shown().size();
+    save(r.saved);
+    EXPECT_EQ(Strings{r.saved + L" has been saved!"}, prompts(shown(), beforeSave));
+    EXPECT_TRUE(sameBytes(r.afterSave, readBytes(saveTxt())));
+    EXPECT_EQ(r.saved, panel().lstEmployee.List(panel().lstEmployee.ListCount() - 1));
+
+    const size_t beforeDelete = shown().size();
+    clickSaved(r.deleted);
+    panel().Command16.Press();
+    Strings expected = {L"Delete selected item?", L"item has been Deleted!"};
+    if (!r.note.empty()) expected.push_back(r.note);
+    EXPECT_EQ(expected, prompts(shown(), beforeDelete));
+    EXPECT_TRUE(sameBytes(r.afterDelete, readBytes(saveTxt())));
+  }
+}
+
+// More records than a list holds: Open shows what fits and says how many are
+// not shown; Save appends and says so, though the full list cannot show it;
+// Delete rewrites every record but the deleted one.
+TEST_F(SavedPaths, AHundredThousandRecords) {
+  std::string before;
+  for (int i = 0; i < 100000; ++i) before += "\"C:\\records\\r" + std::to_string(i) + ".txt\"\r\n";
+  writeBytes(saveTxt(), before);
+  const std::wstring notShown = L"67233 saved paths are not shown!\r\nThe saved list holds at most 32767 entries; " +
+                                saveTxt() + L" keeps them all.";
+  open();
+  EXPECT_EQ(32767, panel().lstEmployee.ListCount());
+  EXPECT_EQ(L"C:\\records\\r32766.txt", panel().lstEmployee.List(32766));
+  EXPECT_EQ(L"32767", panel().Label18.Caption());
+  EXPECT_EQ(Strings{notShown}, prompts(shown()));
+  EXPECT_TRUE(panel().Picture2.Visible());
+
+  save(L"C:\\one more.txt");
+  EXPECT_EQ(L"C:\\one more.txt has been saved!", shown().back().prompt) << "the record was written";
+  EXPECT_EQ(64, shown().back().style);
+  EXPECT_TRUE(sameBytes(before + "\"C:\\one more.txt\"\r\n", readBytes(saveTxt())));
+
+  const size_t beforeDelete = shown().size();
+  clickSaved(0);
+  panel().Command16.Press();
+  EXPECT_EQ((Strings{L"Delete selected item?", L"item has been Deleted!", notShown}), prompts(shown(), beforeDelete));
+  const std::string first = "\"C:\\records\\r0.txt\"\r\n";
+  EXPECT_TRUE(sameBytes(before.substr(first.size()) + "\"C:\\one more.txt\"\r\n", readBytes(saveTxt())));
+  EXPECT_EQ(L"C:\\records\\r1.txt", panel().lstEmployee.List(0));
+}
+
+// On a small volume of its own that is full (full_volume.sh mounts it and
+// names it in SAVED_PATHS_FULL_DRIVE): Save and Delete say they failed and
+// leave save.txt as it was; with room again, Save appends the whole record.
+TEST_F(SavedPaths, FullVolume) {
+  const char* drive = std::getenv("SAVED_PATHS_FULL_DRIVE");
+  if (!drive || !*drive) GTEST_SKIP() << "no small volume (full_volume.sh makes one)";
+  const std::wstring folder = std::wstring(drive, drive + strlen(drive)) + L"\\panel";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  panel().setFolderForTests(folder);
+  const std::wstring file = folder + L"\\save.txt", filler = folder + L"\\filler";
+  // The last page of save.txt has room for 6 bytes of a record.
+  const std::string before = "\"C:\\one.txt\"\r\n\"C:\\" + std::string(4090 - 14 - 4 - 3, 'p') + "\"\r\n";
+  writeBytes(file, before);
+  HANDLE f = CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, f);
+  std::string block(4096, 'x');
+  DWORD put = 0;
+  while (WriteFile(f, block.data(), static_cast<DWORD>(block.size()), &put, nullptr) && put == block.size()) {
+  }
+  CloseHandle(f);
+
+  open();
+  ASSERT_EQ(2, panel().lstEmployee.ListCount());
+  save(L"C:\\new.txt");
+  EXPECT_EQ(L"C:\\new.txt could not be saved!\r\n" + file + L": Disk full", shown().back().prompt);
+  EXPECT_EQ(16, shown().back().style);
+  EXPECT_EQ(2, panel().lstEmployee.ListCount()) << "no entry";
+  EXPECT_TRUE(sameBytes(before, readBytes(file)));
+
+  clickSaved(0);
+  panel().Command16.Press();
+  EXPECT_EQ(L"C:\\one.txt could not be deleted!\r\n" + file + L" could not be rewritten and still holds it.",
+            shown().back().prompt);
+  EXPECT_TRUE(sameBytes(before, readBytes(file)));
+  EXPECT_EQ(2, panel().lstEmployee.ListCount());
+
+  ASSERT_TRUE(DeleteFileW(filler.c_str()));
+  save(L"C:\\new.txt");
+  EXPECT_EQ(L"C:\\new.txt has been saved!", shown().back().prompt);
+  EXPECT_TRUE(sameBytes(before + "\"C:\\new.txt\"\r\n", readBytes(file)));
+  for (const std::wstring& name : {file, folder + L"\\Temp.txt"}) DeleteFileW(name.c_str());
+  RemoveDirectoryW(folder.c_str());
 }

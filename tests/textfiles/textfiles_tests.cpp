@@ -204,7 +204,8 @@ TEST_F(Folder, PathsWithCommasAndQuotesSurviveSaveReloadAndDelete) {
       ReadBytes(Save()));
   tf::SavedPaths read = tf::readSavedPaths(dir_);
   EXPECT_EQ(tf::SavedPaths::Outcome::Read, read.outcome);
-  EXPECT_EQ(paths, read.records);
+  EXPECT_EQ(paths.size(), read.records.size());
+  EXPECT_TRUE(paths == read.records);
   for (const auto& p : {L"\"C:\\quoted path.txt\"", L"C:\\a,b\\one, two.txt"}) {
     tf::Deletion d = tf::deleteSavedPath(dir_, p);
     EXPECT_EQ(1, d.matches) << Narrow(p);
@@ -323,6 +324,301 @@ TEST(SavedPathsFile, ADoubledBackslashFromADriveRootIsAccepted) {
   tf::appendSavedPath(root, L"C:\\x.txt");
   EXPECT_EQ(Strings{L"C:\\x.txt"}, tf::readSavedPaths(root).records);
   EXPECT_TRUE(DeleteFileW((root + L"save.txt").c_str()));
+}
+
+// --- save.txt as users and disks leave it -----------------------------------
+
+namespace {
+
+// Wide text of plain ASCII, for the table below.
+std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+std::wstring Long(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+// Equal bytes; when not, where they part and the lengths, not the whole texts.
+testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
+  if (expected == actual) return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  auto around = [&](const std::string& s) { return testing::PrintToString(s.substr(at < 8 ? 0 : at - 8, 40)); };
+  return testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size()
+                                     << "; they part at " << at << ": " << around(expected) << " against "
+                                     << around(actual);
+}
+
+bool MakeFolderExactly(const std::wstring& path) { return CreateDirectoryW(Long(path).c_str(), nullptr) != 0; }
+
+void RemoveExactly(const std::wstring& folder) {
+  for (const wchar_t* name : {L"\\save.txt", L"\\Temp.txt"}) DeleteFileW(Long(folder + name).c_str());
+  RemoveDirectoryW(Long(folder).c_str());
+}
+
+}  // namespace
+
+TEST(SavedPathsText, EveryLineIsOneRecordOrKeptAsItIs) {
+  using Kind = tf::SavedPathsText::Line::Kind;
+  struct Row {
+    const char* what;
+    std::string bytes;
+    std::vector<Kind> kinds;
+    Strings paths;  // of the lines that are paths
+  } rows[] = {
+      {"as Write writes it", "\"C:\\a.txt\"\r\n\"C:\\b, c.txt\"\r\n", {Kind::Path, Kind::Path},
+       {L"C:\\a.txt", L"C:\\b, c.txt"}},
+      {"no final line end", "\"C:\\a.txt\"\r\n\"C:\\b.txt\"", {Kind::Path, Kind::Path}, {L"C:\\a.txt", L"C:\\b.txt"}},
+      {"a quote left open hides nothing", "\"C:\\one.txt\r\n\"C:\\two.txt\"\r\n", {Kind::Unreadable, Kind::Path},
+       {L"C:\\two.txt"}},
+      {"LF and CR alone end lines", "\"C:\\a.txt\"\n\"C:\\b.txt\"\r\"C:\\c.txt\"\r\n", {Kind::Path, Kind::Path, Kind::Path},
+       {L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"}},
+      {"blanks around a record", "  \"C:\\a.txt\" \t\r\n", {Kind::Path}, {L"C:\\a.txt"}},
+      {"doubled quotes", "\"C:\\say \"\"hi\"\".txt\"\r\n", {Kind::Path}, {L"C:\\say \"hi\".txt"}},
+      {"a plain path", "C:\\plain.txt\r\n", {Kind::Path}, {L"C:\\plain.txt"}},
+      {"a plain line with a comma", "C:\\a,b.txt\r\n", {Kind::Unreadable}, {}},
+      {"text after the closing quote", "\"C:\\a.txt\"x\r\n\"C:\\b.txt\",\r\n", {Kind::Unreadable, Kind::Unreadable}, {}},
+      {"a single quote inside", "\"C:\\a\"b.txt\"\r\n", {Kind::Unreadable}, {}},
+      {"an empty record", "\"\"\r\n", {Kind::Unreadable}, {}},
+      {"blank lines", "\r\n  \r\n\t\n", {Kind::Blank, Kind::Blank, Kind::Blank}, {}},
+      {"NUL", std::string("\"C:\\o\0ne.txt\"\r\n", 15), {Kind::Unreadable}, {}},
+      {"control bytes", "\"C:\\\x01\x02.txt\"\r\n\x1b[0m\r\n", {Kind::Unreadable, Kind::Unreadable}, {}},
+      {"names ending in a dot or a blank", "\"C:\\x\\report.\"\r\n\"C:\\x\\notes \"\r\n", {Kind::Path, Kind::Path},
+       {L"C:\\x\\report.", L"C:\\x\\notes "}},
+      {"a UTF-8 mark: UTF-8 records", "\xEF\xBB\xBF\"C:\\caf\xC3\xA9.txt\"\r\n\"C:\\bad\xE9.txt\"\r\n",
+       {Kind::Path, Kind::Unreadable}, {L"C:\\caf\u00e9.txt"}},
+      {"nothing", "", {}, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tf::SavedPathsText text = tf::parseSavedPaths(r.bytes);
+    std::vector<Kind> kinds;
+    Strings paths;
+    size_t at = text.bodyStart;
+    for (const auto& line : text.lines) {
+      kinds.push_back(line.kind);
+      if (line.kind == Kind::Path) paths.push_back(line.path);
+      EXPECT_EQ(at, line.begin) << "the lines follow each other";
+      at = line.end;
+    }
+    EXPECT_EQ(r.bytes.size(), at) << "and cover the whole file";
+    EXPECT_EQ(r.kinds, kinds);
+    EXPECT_EQ(r.paths, paths);
+  }
+}
+
+// Each row: what save.txt holds, a Save, what Open reads, a Delete; the
+// file's bytes after each. A damaged line is never shown, never merged with a
+// record and never lost.
+TEST_F(Folder, SaveAndDeleteOnEveryKindOfContent) {
+  if (GetACP() != 1252) GTEST_SKIP() << "expects code page 1252, the prefix has " << GetACP();
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string nul("\"C:\\o\0ne.txt\"\r\n", 15);
+  struct Row {
+    const char* what;
+    std::string before;
+    std::wstring saved;
+    std::string afterSave;
+    Strings read;
+    int unreadable;
+    std::wstring deleted;
+    std::string afterDelete;
+  } rows[] = {
+      {"no final line end", "\"C:\\one.txt\"\r\n\"C:\\two.txt\"", L"C:\\new path.txt",
+       "\"C:\\one.txt\"\r\n\"C:\\two.txt\"\r\n\"C:\\new path.txt\"\r\n", {L"C:\\one.txt", L"C:\\two.txt", L"C:\\new path.txt"},
+       0, L"C:\\ONE.txt", "\"C:\\two.txt\"\r\n\"C:\\new path.txt\"\r\n"},
+      {"a quote left open", "\"C:\\one.txt\r\n\"C:\\two.txt\"\r\n", L"C:\\new.txt",
+       "\"C:\\one.txt\r\n\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n", {L"C:\\two.txt", L"C:\\new.txt"}, 1, L"C:\\new.txt",
+       "\"C:\\one.txt\r\n\"C:\\two.txt\"\r\n"},
+      {"a quote left open on the last line", "\"C:\\two.txt\"\r\n\"C:\\one.txt", L"C:\\new.txt",
+       "\"C:\\two.txt\"\r\n\"C:\\one.txt\r\n\"C:\\new.txt\"\r\n", {L"C:\\two.txt", L"C:\\new.txt"}, 1, L"C:\\two.txt",
+       "\"C:\\one.txt\r\n\"C:\\new.txt\"\r\n"},
+      {"a UTF-8 mark", bom + "\"C:\\one.txt\"\r\n\"C:\\caf\xC3\xA9.txt\"\r\n", L"C:\\\u00fc\u738b.txt",
+       bom + "\"C:\\one.txt\"\r\n\"C:\\caf\xC3\xA9.txt\"\r\n\"C:\\\xC3\xBC\xE7\x8E\x8B.txt\"\r\n",
+       {L"C:\\one.txt", L"C:\\caf\u00e9.txt", L"C:\\\u00fc\u738b.txt"}, 0, L"C:\\one.txt",
+       bom + "\"C:\\caf\xC3\xA9.txt\"\r\n\"C:\\\xC3\xBC\xE7\x8E\x8B.txt\"\r\n"},
+      {"a UTF-8 mark alone", bom, L"C:\\a.txt", bom + "\"C:\\a.txt\"\r\n", {L"C:\\a.txt"}, 0, L"C:\\a.txt", bom},
+      {"a plain line with a comma", "C:\\a,b.txt\r\n\"C:\\two.txt\"\r\n", L"C:\\new.txt",
+       "C:\\a,b.txt\r\n\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n", {L"C:\\two.txt", L"C:\\new.txt"}, 1, L"C:\\two.txt",
+       "C:\\a,b.txt\r\n\"C:\\new.txt\"\r\n"},
+      {"binary bytes", "\"C:\\one.txt\"\r\n\x01\x02\xff\xfe\x80garbage\x7f\r\n\"C:\\two.txt\"\r\n", L"C:\\new.txt",
+       "\"C:\\one.txt\"\r\n\x01\x02\xff\xfe\x80garbage\x7f\r\n\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n",
+       {L"C:\\one.txt", L"C:\\two.txt", L"C:\\new.txt"}, 1, L"C:\\one.txt",
+       "\x01\x02\xff\xfe\x80garbage\x7f\r\n\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n"},
+      {"NUL", nul + "\"C:\\two.txt\"\r\n", L"C:\\new.txt", nul + "\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n",
+       {L"C:\\two.txt", L"C:\\new.txt"}, 1, L"C:\\two.txt", nul + "\"C:\\new.txt\"\r\n"},
+      {"NUL as the last byte", "\"C:\\two.txt\"\r\n" + std::string(1, '\0'), L"C:\\new.txt",
+       "\"C:\\two.txt\"\r\n" + std::string(1, '\0') + "\r\n\"C:\\new.txt\"\r\n", {L"C:\\two.txt", L"C:\\new.txt"}, 1,
+       L"C:\\new.txt", "\"C:\\two.txt\"\r\n" + std::string(1, '\0') + "\r\n"},
+      {"LF line ends: readable records written as Write writes them", "\"C:\\one.txt\"\n\"C:\\two.txt\"\n",
+       L"C:\\new.txt", "\"C:\\one.txt\"\n\"C:\\two.txt\"\n\"C:\\new.txt\"\r\n",
+       {L"C:\\one.txt", L"C:\\two.txt", L"C:\\new.txt"}, 0, L"C:\\one.txt", "\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n"},
+      {"a CR alone ends the last line", "\"C:\\one.txt\"\r", L"C:\\new.txt", "\"C:\\one.txt\"\r\"C:\\new.txt\"\r\n",
+       {L"C:\\one.txt", L"C:\\new.txt"}, 0, L"C:\\new.txt", "\"C:\\one.txt\"\r\n"},
+      {"blank lines stay", "\"C:\\one.txt\"\r\n\r\n  \r\n\"C:\\two.txt\"\r\n", L"C:\\new.txt",
+       "\"C:\\one.txt\"\r\n\r\n  \r\n\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n",
+       {L"C:\\one.txt", L"C:\\two.txt", L"C:\\new.txt"}, 0, L"C:\\one.txt",
+       "\r\n  \r\n\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n"},
+      {"names ending in a dot or a blank beside their twins", "\"C:\\x\\report\"\r\n\"C:\\x\\notes\"\r\n",
+       L"C:\\x\\report.", "\"C:\\x\\report\"\r\n\"C:\\x\\notes\"\r\n\"C:\\x\\report.\"\r\n",
+       {L"C:\\x\\report", L"C:\\x\\notes", L"C:\\x\\report."}, 0, L"C:\\x\\report.",
+       "\"C:\\x\\report\"\r\n\"C:\\x\\notes\"\r\n"},
+      {"a name ending in a blank", "\"C:\\x\\notes\"\r\n", L"C:\\x\\notes ", "\"C:\\x\\notes\"\r\n\"C:\\x\\notes \"\r\n",
+       {L"C:\\x\\notes", L"C:\\x\\notes "}, 0, L"C:\\x\\notes", "\"C:\\x\\notes \"\r\n"},
+      {"an empty file", "", L"C:\\a.txt", "\"C:\\a.txt\"\r\n", {L"C:\\a.txt"}, 0, L"C:\\a.txt", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    WriteBytes(Save(), r.before);
+    ASSERT_EQ(0, ErrorOf([&] { tf::appendSavedPath(dir_, r.saved); }));
+    EXPECT_EQ(r.afterSave, ReadBytes(Save()));
+    tf::SavedPaths read = tf::readSavedPaths(dir_);
+    EXPECT_EQ(r.read, read.records);
+    EXPECT_EQ(r.unreadable, read.unreadableLines);
+    // A deletion that matches nothing leaves every byte.
+    EXPECT_EQ(0, tf::deleteSavedPath(dir_, L"C:\\nothing like it.txt").matches);
+    EXPECT_EQ(r.afterSave, ReadBytes(Save()));
+    tf::Deletion d = tf::deleteSavedPath(dir_, r.deleted);
+    EXPECT_EQ(1, d.matches);
+    EXPECT_TRUE(d.rewritten);
+    EXPECT_EQ(r.afterDelete, ReadBytes(Save()));
+    EXPECT_EQ(r.afterDelete, ReadBytes(Temp()));
+  }
+}
+
+TEST_F(Folder, APathTheFileCannotHoldIsRefusedAndNoFileIsMade) {
+  EXPECT_EQ(5, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\\u738b.txt"); }));
+  EXPECT_EQ(5, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\two\r\nlines.txt"); }));
+  EXPECT_FALSE(Exists(Save())) << "no save.txt is left behind";
+  WriteBytes(Save(), "\xEF\xBB\xBF");
+  EXPECT_EQ(5, ErrorOf([&] { tf::appendSavedPath(dir_, std::wstring(L"C:\\") + wchar_t(0xD800) + L".txt"); }));
+  EXPECT_EQ("\xEF\xBB\xBF", ReadBytes(Save()));
+}
+
+TEST(SavedPathsFile, ExactPathsOnlyWhereTheParsingWouldCutAName) {
+  struct Row { std::wstring path, exact; } rows[] = {
+      {L"C:\\Dorvane\\save.txt", L"C:\\Dorvane\\save.txt"},
+      {L"D:\\\\save.txt", L"D:\\\\save.txt"},  // unchanged where nothing would be cut
+      {L"C:\\tools.\\save.txt", L"\\\\?\\C:\\tools.\\save.txt"},
+      {L"C:\\tools \\save.txt", L"\\\\?\\C:\\tools \\save.txt"},
+      {L"C:\\x\\report.", L"\\\\?\\C:\\x\\report."},
+      {L"D:\\a.\\\\save.txt", L"\\\\?\\D:\\a.\\save.txt"},
+      {L"\\\\server\\share\\dots.\\save.txt", L"\\\\?\\UNC\\server\\share\\dots.\\save.txt"},
+      {L"\\\\?\\C:\\a.\\save.txt", L"\\\\?\\C:\\a.\\save.txt"},
+      {L"C:\\a\\..\\b.\\save.txt", L"C:\\a\\..\\b.\\save.txt"},  // relative names need the parsing
+      {L"tools.\\save.txt", L"tools.\\save.txt"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(Narrow(r.exact), Narrow(tf::exactPath(r.path))) << Narrow(r.path);
+}
+
+// The application folder's name ends in "." or " " beside its twin: save.txt
+// and Temp.txt are those of that folder, never the twin's.
+TEST_F(Folder, AFolderNameEndingInADotOrABlankIsTheFolderUsed) {
+  const std::wstring twin = dir_ + L"\\app";
+  ASSERT_TRUE(CreateDirectoryW(twin.c_str(), nullptr));
+  WriteBytes(twin + L"\\save.txt", "\"C:\\twin.txt\"\r\n");
+  for (const std::wstring& folder : {twin + L".", twin + L" "}) {
+    SCOPED_TRACE(Narrow(folder + L"|"));
+    ASSERT_TRUE(MakeFolderExactly(folder));
+    tf::SavedPaths first = tf::readSavedPaths(folder);
+    EXPECT_EQ(tf::SavedPaths::Outcome::Missing, first.outcome) << "the twin's save.txt is not this folder's";
+    tf::appendSavedPath(folder, L"C:\\a.txt");
+    tf::appendSavedPath(folder, L"C:\\b.txt");
+    EXPECT_EQ((Strings{L"C:\\a.txt", L"C:\\b.txt"}), tf::readSavedPaths(folder).records);
+    tf::Deletion d = tf::deleteSavedPath(folder, L"C:\\a.txt");
+    EXPECT_EQ(1, d.matches);
+    EXPECT_TRUE(d.rewritten);
+    EXPECT_EQ("\"C:\\b.txt\"\r\n", ReadBytes(Long(folder + L"\\save.txt")));
+    EXPECT_EQ("\"C:\\b.txt\"\r\n", ReadBytes(Long(folder + L"\\Temp.txt")));
+    EXPECT_EQ("\"C:\\twin.txt\"\r\n", ReadBytes(twin + L"\\save.txt")) << "the twin is untouched";
+    EXPECT_FALSE(Exists(twin + L"\\Temp.txt"));
+    RemoveExactly(folder);
+  }
+  DeleteFileW((twin + L"\\save.txt").c_str());
+  RemoveDirectoryW(twin.c_str());
+}
+
+TEST_F(Folder, AHundredThousandRecords) {
+  std::string before;
+  Strings paths;
+  for (int i = 0; i < 100000; ++i) {
+    std::string p = "C:\\records\\r" + std::to_string(i) + ".txt";
+    before += "\"" + p + "\"\r\n";
+    paths.push_back(W(p));
+  }
+  WriteBytes(Save(), before);
+  tf::appendSavedPath(dir_, L"C:\\one more.txt");
+  EXPECT_TRUE(SameBytes(before + "\"C:\\one more.txt\"\r\n", ReadBytes(Save())));
+  paths.push_back(L"C:\\one more.txt");
+  tf::SavedPaths read = tf::readSavedPaths(dir_);
+  EXPECT_EQ(paths.size(), read.records.size());
+  EXPECT_TRUE(paths == read.records);
+  EXPECT_EQ(1, tf::deleteSavedPath(dir_, L"C:\\records\\r99999.txt").matches);
+  EXPECT_TRUE(SameBytes(before.substr(0, before.size() - std::string("\"C:\\records\\r99999.txt\"\r\n").size()) +
+                "\"C:\\one more.txt\"\r\n",
+            ReadBytes(Save())));
+}
+
+// A small volume of its own that is full (a tmpfs mounted as a Wine drive by
+// full_volume.sh, which names it in SAVED_PATHS_FULL_DRIVE): a Save that does
+// not fit leaves save.txt as it was, whether nothing or part of the record
+// found room, and so does a Delete; with room again both succeed.
+class FullVolume : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* drive = std::getenv("SAVED_PATHS_FULL_DRIVE");
+    if (!drive || !*drive) GTEST_SKIP() << "no small volume (full_volume.sh makes one)";
+    dir_ = tf::fromAnsi(drive) + L"\\textfiles";
+    CreateDirectoryW(dir_.c_str(), nullptr);
+  }
+  void TearDown() override {
+    if (dir_.empty()) return;
+    for (const wchar_t* name : {L"\\save.txt", L"\\Temp.txt", L"\\filler"}) DeleteFileW((dir_ + name).c_str());
+    RemoveDirectoryW(dir_.c_str());
+  }
+  // Takes every free byte of the volume.
+  void Fill() {
+    HANDLE f = CreateFileW((dir_ + L"\\filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    std::string block(4096, 'x');
+    DWORD put = 0;
+    int blocks = 0;
+    while (WriteFile(f, block.data(), static_cast<DWORD>(block.size()), &put, nullptr) && put == block.size())
+      ASSERT_LT(++blocks, 100000) << "the volume does not fill";
+    while (WriteFile(f, block.data(), 1, &put, nullptr) && put == 1) {
+    }
+    CloseHandle(f);
+  }
+  void Free() { ASSERT_TRUE(DeleteFileW((dir_ + L"\\filler").c_str())); }
+  std::wstring Save() const { return dir_ + L"\\save.txt"; }
+  std::wstring dir_;
+};
+
+TEST_F(FullVolume, ASaveThatDoesNotFitLeavesTheFileAsItWas) {
+  const std::string record = "\"C:\\a path that needs room.txt\"\r\n";
+  struct Row { const char* what; std::string before; } rows[] = {
+      // The volume's pages are 4,096 bytes: the last one of save.txt has room
+      // for 6 bytes of the record, or none.
+      {"part of the record finds room", std::string(4090 - 2, 'p') + "\r\n"},
+      {"no byte finds room", "\"C:\\one.txt\"\r\n" + std::string(4096 - 14 - 2, 'p') + "\r\n"},
+      {"no final line end", "\"C:\\one.txt\"\r\n\"C:\\" + std::string(4096 - 19, 'p')},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    WriteBytes(Save(), r.before);
+    Fill();
+    EXPECT_EQ(61, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\a path that needs room.txt"); }));
+    EXPECT_TRUE(SameBytes(r.before, ReadBytes(Save())));
+    tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\one.txt");
+    EXPECT_FALSE(d.rewritten);
+    EXPECT_TRUE(SameBytes(r.before, ReadBytes(Save())));
+    Free();
+    EXPECT_EQ(0, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\a path that needs room.txt"); }));
+    const bool lineEnd = r.before.back() == '\n';
+    EXPECT_TRUE(SameBytes(r.before + (lineEnd ? "" : "\r\n") + record, ReadBytes(Save())));
+  }
+  // No save.txt before: none after.
+  DeleteFileW(Save().c_str());
+  Fill();
+  EXPECT_EQ(61, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\x.txt"); }));
+  EXPECT_EQ("<missing>", ReadBytes(Save()));
 }
 
 int main(int argc, char** argv) {
