@@ -83,9 +83,35 @@ void csv_field(Output& out, const std::string& s) {
   out.add(q);
 }
 
+// A name as one piece of a line: control characters (which a damaged
+// catalog can hold, and which would break the line or its tab-separated
+// fields) are written \xHH, and a backslash is doubled, so every name reads
+// back unambiguously. Other names are written as they are.
+std::string name_text(const std::u16string& name) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  std::u16string run;  // plain characters, converted together (surrogate pairs stay whole)
+  for (char16_t c : name) {
+    if (c != u'\\' && c >= 0x20 && c != 0x7F) {
+      run += c;
+      continue;
+    }
+    out += jet::to_utf8(run);
+    run.clear();
+    if (c == u'\\') {
+      out += "\\\\";
+    } else {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out + jet::to_utf8(run);
+}
+
 void list_tables(const jet::Database& db, Output& out) {
   for (const jet::TableDef& t : db.table_defs()) {
-    out.add(jet::to_utf8(t.name));
+    out.add(name_text(t.name));
     out.add('\t');
     out.add(std::to_string(t.attributes));
     out.end_line();
@@ -100,7 +126,7 @@ std::string column_flags(const jet::Column& c) {
 }
 
 void describe_table(const jet::Database& db, const jet::TableDef& def, Output& out) {
-  out.add(jet::to_utf8(def.name));
+  out.add(name_text(def.name));
   out.end_line();
   if (def.linked()) {
     out.add("\t(linked from another database)");
@@ -114,17 +140,29 @@ void describe_table(const jet::Database& db, const jet::TableDef& def, Output& o
     if (c.type == jet::ColumnType::Text) size = std::to_string(c.text_length(db.info().format));
     if (c.type == jet::ColumnType::Numeric)
       type += "(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
-    out.add("\t" + jet::to_utf8(c.name) + "\t" + type + "\t" + size + "\t" + column_flags(c));
+    out.add("\t" + name_text(c.name) + "\t" + type + "\t" + size + "\t" + column_flags(c));
     out.end_line();
   }
 }
 
+// The table a command line names: by its name, or as `tables` writes it.
+jet::Table named_table(const jet::Database& db, const std::string& name) {
+  try {
+    return db.table(jet::from_utf8(name));
+  } catch (const jet::Error& e) {
+    if (e.kind() != jet::Error::Kind::NoSuchTable) throw;
+    for (const jet::TableDef& def : db.table_defs())
+      if (name_text(def.name) == name) return db.table(def);
+    throw;
+  }
+}
+
 void export_table(const jet::Database& db, const std::string& name, Output& out) {
-  jet::Table table = db.table(jet::from_utf8(name));
+  jet::Table table = named_table(db, name);
   const auto& columns = table.columns();
   for (size_t i = 0; i < columns.size(); ++i) {
     if (i) out.add(',');
-    csv_field(out, jet::to_utf8(columns[i].name));
+    csv_field(out, name_text(columns[i].name));
   }
   out.end_line();
   jet::RowCursor rows = table.rows();
@@ -155,6 +193,7 @@ const char kHelp[] =
     "  -h, --help           show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
+    "In names, control characters are written \\xHH and a backslash is doubled.\n"
     "CSV fields are quoted as RFC 4180 says. On failure nothing is written to\n"
     "standard output, one line goes to standard error and the exit status is 1;\n"
     "wrong arguments give the usage and exit status 2.\n";
@@ -224,7 +263,7 @@ int run(int argc, char** argv) {
       list_tables(db, out);
     } else if (command == "schema") {
       if (words.size() == 3) {
-        jet::Table t = db.table(jet::from_utf8(words[2]));
+        jet::Table t = named_table(db, words[2]);
         describe_table(db, t.def(), out);
       } else {
         bool first = true;
