@@ -113,7 +113,14 @@ TEST(Truncation, EveryPageBoundaryOfEveryFixture) {
     ASSERT_EQ(0, commands[0].whole.status) << commands[0].whole.err;
     for (const std::string& table : table_names(commands[0].whole.out))
       commands.push_back({{"export", cut, table}, {}});
-    for (size_t k = 2; k < commands.size(); ++k) commands[k].whole = jetdump(commands[k].args);
+    for (size_t k = 2; k < commands.size(); ++k) {
+      commands[k].whole = jetdump(commands[k].args);
+      // the whole file exports every table but the linked ones
+      if (commands[k].whole.status != 0)
+        EXPECT_NE(std::string::npos, commands[k].whole.err.find("is linked from another database"))
+            << commands[k].whole.err;
+    }
+    ASSERT_EQ(0, commands[1].whole.status) << commands[1].whole.err;
 
     for (size_t pages = whole.size() / page; pages-- > 0;) {
       ASSERT_EQ(0, ::truncate(cut.c_str(), off_t(pages * page)));
