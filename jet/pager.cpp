@@ -4,7 +4,12 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -72,9 +77,14 @@ std::unique_ptr<Source> open_file_source(const std::string& path) {
 #ifdef _WIN32
   // Wide open, so that paths outside the ANSI code page work.
   std::u16string wide = from_utf8(path);
-  std::FILE* file = _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
+  const wchar_t* name = reinterpret_cast<const wchar_t*>(wide.c_str());
+  std::FILE* file = _wfopen(name, L"rb");
   if (!file) {
-    throw Error(Error::Kind::NotFound, std::string("cannot open the file: ") + std::strerror(errno));
+    const int e = errno;
+    // A folder does not open as a file at all; say what it is.
+    const DWORD attributes = GetFileAttributesW(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) not_regular(true);
+    throw Error(Error::Kind::NotFound, std::string("cannot open the file: ") + std::strerror(e));
   }
   struct _stat64 st;
   if (_fstat64(_fileno(file), &st) != 0 || !(st.st_mode & _S_IFREG)) {
