@@ -47,6 +47,7 @@ struct Session {
   std::shared_ptr<jet::Database> db;
   ErrorList errors;
   std::wstring provider, data_source, user_id;
+  std::function<void()> row_read;  // see Connection::set_row_read
 
   // Puts a provider error into Errors, then throws it.
   [[noreturn]] void fail(int32_t number, const std::wstring& description, const wchar_t* sql_state,
@@ -139,6 +140,7 @@ Connection::Connection() : session_(std::make_shared<Session>()) {}
 Connection::~Connection() = default;
 
 bool Connection::is_open() const { return session_->open; }
+void Connection::set_row_read(std::function<void()> callback) { session_->row_read = std::move(callback); }
 const ErrorList& Connection::Errors() const { return session_->errors; }
 
 void Connection::Open(const std::wstring& connection_string, const std::wstring& user_id,
@@ -395,6 +397,14 @@ struct RecordsetState {
     try {
       while (cursor->next()) {
         ++rows_read;
+        if (session->row_read) {
+          try {
+            session->row_read();
+          } catch (...) {
+            eof = true;
+            throw;
+          }
+        }
         if (matches()) {
           eof = false;
           return;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,12 @@ class Connection {
   PropertyList Properties() const;
 
   std::shared_ptr<Session> session() const { return session_; }
+
+  // Ours, not ADO's: called after every row a recordset of this connection
+  // reads, whether the row passes the query's condition or not, so that a
+  // long scan can yield. What it throws ends the scan and leaves the
+  // recordset's call (Execute, MoveNext, Requery) with the recordset at its end.
+  void set_row_read(std::function<void()> callback);
 
  private:
   std::shared_ptr<Session> session_;

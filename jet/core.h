@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "bytes.h"
@@ -44,6 +45,7 @@ class Pager {
   uint32_t page_count() const { return info_.page_count; }
 
  private:
+  bool laid_out_as_other_format() const;
   std::unique_ptr<Source> source_;
   DatabaseInfo info_;
   static constexpr size_t cache_slots = 256;
@@ -86,7 +88,13 @@ std::vector<size_t> jet3_var_offsets(Bytes row, size_t mask_size);
 // Text and long values.
 std::u16string decode_text(const Pager& pager, Bytes bytes);
 std::u16string decode_code_page(uint16_t code_page, Bytes bytes);
-std::vector<uint8_t> read_long_value(const Pager& pager, Bytes field);
+// The long-value rows read so far in one pass over a table (row in the low
+// byte, page above). Every such row belongs to one value of one row, so a
+// pass reads each at most once: a value whose rows were read before (shared
+// with another row, or a chain that comes back on itself) is damage, and the
+// work of a pass stays within what the file holds.
+using LongValueRows = std::unordered_set<uint32_t>;
+std::vector<uint8_t> read_long_value(const Pager& pager, Bytes field, LongValueRows* seen = nullptr);
 
 struct DatabaseCore;
 
@@ -100,7 +108,9 @@ struct TableCore {
   // Pages that hold this table's rows, in file order.
   std::vector<uint32_t> data_pages() const;
   // Decodes a row; columns whose `wanted` entry is false are left null.
-  void decode_row(const RawRow& row, std::vector<Value>& out, const std::vector<bool>* wanted = nullptr) const;
+  // Long values are checked against `long_rows` when given (see LongValueRows).
+  void decode_row(const RawRow& row, std::vector<Value>& out, const std::vector<bool>* wanted = nullptr,
+                  LongValueRows* long_rows = nullptr) const;
 };
 
 std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, const TableDef& def);

@@ -1,12 +1,25 @@
-// Writes ADODEMO.MDB, the sample database the ADO reports open: one table
-// Authors (Au_ID auto-number, Author text 50, Year Born integer) of
-// invented authors, some without a known year.
+// mkadodemo: writes ADODEMO.MDB, the sample database the ADO reports open:
+// one table Authors (Au_ID auto-number, Author text 50, Year Born integer)
+// of invented authors, some without a known year.
 //
 //   mkadodemo OUTPUT
+//
+// The command line follows jetdump's conventions: --help and --version on
+// standard output with status 0; a wrong command line names what is wrong,
+// then gives the usage, on standard error with status 2; a failure writes
+// one line on standard error with status 1 and leaves OUTPUT as it was.
+// OUTPUT must be a new name or a regular file: a folder, a device, a pipe or
+// a link is refused. The file is written beside OUTPUT and renamed over it.
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "writer.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -31,13 +44,55 @@ const Author kAuthors[] = {
     {"Delphine Sayer", 1979},   {"Harlan Vose", 1947},       {"Winifred Cleave", 1938},
 };
 
-}  // namespace
+const char kVersion[] = "mkadodemo 1.1";
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mkadodemo OUTPUT\n");
-    return 2;
+const char kUsage[] =
+    "usage: mkadodemo OUTPUT\n"
+    "       mkadodemo --help | --version\n";
+
+const char kHelp[] =
+    "Writes the sample database ADODEMO.MDB (a table Authors) to OUTPUT.\n"
+    "\n"
+    "  OUTPUT         a new file, or a regular file to replace; never a folder,\n"
+    "                 a device, a pipe or a link. The database is written to a\n"
+    "                 new file beside it and then renamed over it.\n"
+    "  --             ends the options (for an OUTPUT that starts with '-')\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "On failure one line goes to standard error, OUTPUT is left as it was and\n"
+    "the exit status is 1; wrong arguments give the usage and exit status 2.\n";
+
+int usage_error(const std::string& what) {
+  std::fprintf(stderr, "mkadodemo: %s\n%s", what.c_str(), kUsage);
+  return 2;
+}
+
+int run(const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  bool options_done = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!options_done && a.size() > 1 && a[0] == '-') {
+      if (a == "--") {
+        options_done = true;
+      } else if (a == "-h" || a == "--help") {
+        std::fputs(kUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kHelp, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+      } else if (a == "--version") {
+        std::printf("%s\n", kVersion);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+      } else {
+        return usage_error("unknown option \"" + a + "\"");
+      }
+      continue;
+    }
+    words.push_back(a);
   }
+  if (words.empty()) return usage_error("missing OUTPUT");
+  if (words.size() > 1) return usage_error("unexpected argument \"" + words[1] + "\"");
   try {
     using namespace jet::write;
     DatabaseWriter db;
@@ -48,10 +103,29 @@ int main(int argc, char** argv) {
     for (const Author& a : kAuthors)
       authors.add_row({Null{}, std::string(a.name),
                        a.year_born ? Value{int64_t(a.year_born)} : Value{Null{}}});
-    db.write_file(argv[1]);
+    db.write_file(words[0]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mkadodemo: %s\n", e.what());
     return 1;
   }
   return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Wide arguments, so that a name outside the ANSI code page arrives intact;
+// it is passed on as UTF-8.
+extern "C" int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string a(n > 0 ? size_t(n - 1) : 0, '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, a.data(), n, nullptr, nullptr);
+    args.push_back(a);
+  }
+  return run(args);
+}
+#else
+int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
+#endif

@@ -1,6 +1,18 @@
 // Pages: the file (or a buffer) cut into pages, the header page decoded.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "core.h"
 
@@ -53,17 +65,50 @@ class MemorySource : public Source {
 
 }  // namespace
 
+// Only a regular file is a database file. A folder, a device or a pipe is
+// refused before anything is read from it (opening a pipe must not wait for
+// a writer either).
+[[noreturn]] void not_regular(bool folder) {
+  throw Error(Error::Kind::NotFound, folder ? "cannot open the file: it is a folder"
+                                            : "cannot open the file: it is not a regular file (a device or a pipe)");
+}
+
 std::unique_ptr<Source> open_file_source(const std::string& path) {
 #ifdef _WIN32
   // Wide open, so that paths outside the ANSI code page work.
   std::u16string wide = from_utf8(path);
-  std::FILE* file = _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
-#else
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-#endif
+  const wchar_t* name = reinterpret_cast<const wchar_t*>(wide.c_str());
+  std::FILE* file = _wfopen(name, L"rb");
   if (!file) {
+    const int e = errno;
+    // A folder does not open as a file at all; say what it is.
+    const DWORD attributes = GetFileAttributesW(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) not_regular(true);
+    throw Error(Error::Kind::NotFound, std::string("cannot open the file: ") + std::strerror(e));
+  }
+  struct _stat64 st;
+  if (_fstat64(_fileno(file), &st) != 0 || !(st.st_mode & _S_IFREG)) {
+    std::fclose(file);
+    not_regular((st.st_mode & _S_IFDIR) != 0);
+  }
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
     throw Error(Error::Kind::NotFound, std::string("cannot open the file: ") + std::strerror(errno));
   }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool folder = S_ISDIR(st.st_mode);
+    ::close(fd);
+    not_regular(folder);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    throw Error(Error::Kind::Io, "cannot read the file");
+  }
+#endif
 #ifdef _WIN32
   _fseeki64(file, 0, SEEK_END);
   int64_t end = _ftelli64(file);
@@ -99,12 +144,13 @@ Pager::Pager(std::unique_ptr<Source> source) : source_(std::move(source)) {
   if (std::memcmp(head + header::magic, header::jet_magic, header::magic_length) != 0) {
     throw Error(Error::Kind::NotDatabase, "not an Access database");
   }
-  switch (head[header::version]) {
+  const uint8_t version = head[header::version];
+  switch (version) {
     case header::version_jet3: info_.format = Format::Jet3; info_.page_size = 2048; break;
     case header::version_jet4: info_.format = Format::Jet4; info_.page_size = 4096; break;
     default:
-      throw Error(Error::Kind::Unsupported,
-                  "unsupported database version " + std::to_string(head[header::version]));
+      throw Error(Error::Kind::Unsupported, "unknown database version: the header's version byte is " +
+                                                std::to_string(version) + " (Jet 3 files have 0, Jet 4 files 1)");
   }
   const auto mask = header::mask();
   for (size_t i = 0; i < header::masked_length; ++i) head[header::masked + i] ^= mask[i];
@@ -128,6 +174,14 @@ Pager::Pager(std::unique_ptr<Source> source) : source_(std::move(source)) {
   const size_t password_length = jet4 ? header::password_length_jet4 : header::password_length_jet3;
   for (size_t i = 0; i < password_length; ++i) {
     if ((h.u8(header::password + i) ^ date_mask[i % 4]) != 0) {
+      // A version byte that names the other format unmasks the password
+      // block wrongly; say so when the pages are laid out as the other one.
+      if (laid_out_as_other_format()) {
+        throw Error(Error::Kind::Damaged,
+                    std::string("damaged database: the header's version byte is ") + std::to_string(version) +
+                        (jet4 ? " (Jet 4), but the pages are laid out as Jet 3's (version byte 0)"
+                              : " (Jet 3), but the pages are laid out as Jet 4's (version byte 1)"));
+      }
       throw Error(Error::Kind::Protected, "the database is protected by a password");
     }
   }
@@ -136,9 +190,27 @@ Pager::Pager(std::unique_ptr<Source> source) : source_(std::move(source)) {
   info_.page_count = pages > 0xFFFFFFu ? 0xFFFFFFu : uint32_t(pages);
 }
 
+// The catalog's definition is page 2 in both formats. A Jet 3 definition
+// page starts 02 01 'V' 'C'; a Jet 4 one starts 02 01 and then its free
+// space, which is less than a page. True when page 2 of the format the
+// header names does not look like that, and page 2 of the other does.
+bool Pager::laid_out_as_other_format() const {
+  auto looks_like = [&](bool jet4) {
+    const uint64_t at = jet4 ? 2 * 4096 : 2 * 2048;
+    uint8_t b[4];
+    if (source_->size() < at + sizeof b) return false;
+    source_->read(at, b, sizeof b);
+    if (b[0] != page_table_def || b[1] != 1) return false;
+    const bool vc = b[2] == 'V' && b[3] == 'C';
+    return jet4 ? !vc && (b[2] | b[3] << 8) < 4096 : vc;
+  };
+  const bool jet4 = info_.format == Format::Jet4;
+  return !looks_like(jet4) && looks_like(!jet4);
+}
+
 PagePtr Pager::page(uint32_t number) const {
   if (number >= info_.page_count) {
-    damaged("page " + std::to_string(number) + " lies beyond the end of the file");
+    damaged("the file is truncated: it ends before page " + std::to_string(number));
   }
   PagePtr& slot = cache_[number % cache_slots];
   if (slot && slot->number == number) return slot;

@@ -74,7 +74,7 @@ bool read_row(const Pager& pager, uint32_t page_number, uint32_t row, RawRow& ou
 // its top bits, then where the data lies. Flag 0x80 in the top byte: the data
 // follows in the row. 0x40: it fills one row elsewhere. Neither: a chain of
 // rows, each starting with the pointer to the next.
-std::vector<uint8_t> read_long_value(const Pager& pager, Bytes field) {
+std::vector<uint8_t> read_long_value(const Pager& pager, Bytes field, LongValueRows* seen) {
   std::vector<uint8_t> out;
   if (field.empty()) return out;
   const uint32_t head = field.u32(0, "a long value's header");
@@ -86,18 +86,29 @@ std::vector<uint8_t> read_long_value(const Pager& pager, Bytes field) {
     out.assign(data.data(), data.data() + data.size());
     return out;
   }
+  // A chain that comes back on itself loops; a row that an earlier value of
+  // this pass read is shared with another row.
+  std::unordered_set<uint32_t> own;
+  auto claim = [&](uint32_t pointer) {
+    if (!own.insert(pointer).second) damaged("a long value's chain loops");
+    if (seen && !seen->insert(pointer).second) {
+      damaged("row " + std::to_string(pointer & 0xFF) + " of page " + std::to_string(pointer >> 8) +
+              " is part of two long values (a long value belongs to one row, so a pass over a table "
+              "reads each long-value row once)");
+    }
+  };
   uint32_t pointer = field.u32(4, "a long value's pointer");
   if (head & 0x40000000u) {
+    claim(pointer);
     RawRow row = read_row_any(pager, pointer >> 8, pointer & 0xFF);
     Bytes data = row.bytes.sub(0, length, "a long value's page");
     out.assign(data.data(), data.data() + data.size());
     return out;
   }
-  std::unordered_set<uint32_t> seen;
   out.reserve(length);
   while (out.size() < length) {
     if (pointer == 0) damaged("a long value's chain ends early");
-    if (!seen.insert(pointer).second) damaged("a long value's chain loops");
+    claim(pointer);
     RawRow row = read_row_any(pager, pointer >> 8, pointer & 0xFF);
     pointer = row.bytes.u32(0, "a long value's chain pointer");
     Bytes data = row.bytes.from(4);
@@ -116,8 +127,14 @@ std::vector<uint32_t> TableCore::data_pages() const {
   RawRow map = read_row_any(pager, usage_map_pointer >> 8, usage_map_pointer & 0xFF);
   std::vector<bool> marked(count, false);
   std::vector<uint32_t> pages;
+  // A page the map lists but the file does not hold is missing: the file is
+  // truncated (or the map damaged), and the rows on it would be lost.
   auto mark = [&](uint64_t page) {
-    if (page < count && !marked[page]) {
+    if (page >= count) {
+      damaged("the file is truncated: it ends before page " + std::to_string(page) +
+              ", which holds rows of a table");
+    }
+    if (!marked[page]) {
       marked[page] = true;
       pages.push_back(uint32_t(page));
     }
@@ -126,7 +143,6 @@ std::vector<uint32_t> TableCore::data_pages() const {
     for (size_t i = 0; i < bitmap.size(); ++i) {
       const uint8_t b = bitmap.data()[i];
       if (!b) continue;
-      if (first + i * 8 >= count) break;
       for (int bit = 0; bit < 8; ++bit)
         if (b & (1 << bit)) mark(first + i * 8 + bit);
     }
@@ -141,7 +157,6 @@ std::vector<uint32_t> TableCore::data_pages() const {
       for (size_t i = 0; 1 + 4 * i + 4 <= m.size(); ++i) {
         const uint32_t map_page = m.u32(1 + 4 * i);
         if (map_page == 0) continue;
-        if (i * per_page >= count) break;
         PagePtr p = pager.page(map_page);
         if (p->view().u8(0) != page_usage_map) damaged("a usage map page is not one");
         scan(p->view().from(4), i * per_page);
@@ -178,7 +193,7 @@ double as_double(uint64_t bits) {
 
 }  // namespace
 
-void decode_value(const Pager& pager, const Column& c, Bytes data, Value& v) {
+void decode_value(const Pager& pager, const Column& c, Bytes data, Value& v, LongValueRows* long_rows) {
   switch (c.type) {
     case ColumnType::Byte:
       v.kind = Value::Kind::Integer;
@@ -233,14 +248,14 @@ void decode_value(const Pager& pager, const Column& c, Bytes data, Value& v) {
       v.text = decode_text(pager, data);
       break;
     case ColumnType::Memo: {
-      std::vector<uint8_t> bytes = read_long_value(pager, data);
+      std::vector<uint8_t> bytes = read_long_value(pager, data, long_rows);
       v.kind = Value::Kind::Text;
       v.text = decode_text(pager, Bytes(bytes.data(), bytes.size()));
       break;
     }
     case ColumnType::Ole:
       v.kind = Value::Kind::Binary;
-      v.bytes = read_long_value(pager, data);
+      v.bytes = read_long_value(pager, data, long_rows);
       break;
     case ColumnType::Binary:
       v.kind = Value::Kind::Binary;
@@ -288,7 +303,8 @@ std::vector<size_t> jet3_var_offsets(Bytes row, size_t mask_size) {
 // their offset table (Jet 3: one byte per offset plus a table of the
 // variable columns at which offsets pass each 256 bytes). A table without
 // variable-length columns has rows without that table.
-void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out, const std::vector<bool>* wanted) const {
+void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out, const std::vector<bool>* wanted,
+                           LongValueRows* long_rows) const {
   const Pager& pager = *db->pager;
   const bool jet4 = pager.info().format == Format::Jet4;
   Bytes row = raw.bytes;
@@ -335,14 +351,14 @@ void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out, const std
       const size_t at = fixed_start + c.fixed_offset;
       const size_t n = fixed_size(c);
       if (at + n > var_end_limit) damaged("a fixed-length value lies outside its row");
-      decode_value(pager, c, row.sub(at, n), v);
+      decode_value(pager, c, row.sub(at, n), v, long_rows);
     } else {
       if (c.var_index >= var_count) continue;  // column added after the row was written
       const size_t from = var_offsets[c.var_index], to = var_offsets[c.var_index + 1];
       if (from > to || to > var_end_limit || from < fixed_start) {
         damaged("a variable-length value lies outside its row");
       }
-      decode_value(pager, c, row.sub(from, to - from), v);
+      decode_value(pager, c, row.sub(from, to - from), v, long_rows);
     }
   }
 }
@@ -357,6 +373,7 @@ struct RowCursor::State {
   uint32_t row = 0;
   uint32_t rows_on_page = 0;
   bool loaded = false;
+  detail::LongValueRows long_rows;  // of this pass
 };
 
 RowCursor::RowCursor(std::shared_ptr<const detail::TableCore> table)
@@ -369,6 +386,7 @@ void RowCursor::restart() {
   state_->page_index = 0;
   state_->row = 0;
   state_->rows_on_page = 0;
+  state_->long_rows.clear();
   values_.clear();
 }
 
@@ -406,7 +424,7 @@ bool RowCursor::next() {
     RawRow raw;
     const uint32_t page = s.pages[s.page_index - 1];
     if (read_row(pager, page, s.row++, raw, true)) {
-      table_->decode_row(raw, values_, wanted_.empty() ? nullptr : &wanted_);
+      table_->decode_row(raw, values_, wanted_.empty() ? nullptr : &wanted_, &s.long_rows);
       return true;
     }
   }

@@ -7,7 +7,7 @@ target_compile_features(jet_writer PUBLIC cxx_std_17)
 add_executable(mkadodemo ${CMAKE_CURRENT_LIST_DIR}/mkadodemo.cpp)
 target_link_libraries(mkadodemo PRIVATE jet_writer)
 if(DORVANE_WINDOWS)
-  target_link_options(mkadodemo PRIVATE -static)
+  target_link_options(mkadodemo PRIVATE -municode -static)
   # ADODEMO.MDB is made by the native tree's mkadodemo when there is one,
   # else by the Windows build under Wine; the bytes are the same either way.
   set(adodemo ${DORVANE_BIN_DIR}/ADODEMO.MDB)

@@ -2,7 +2,21 @@
 // data pages and long-value pages. See writer.h for the interface.
 #include "writer.h"
 
+#ifdef _WIN32
+#include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -1101,25 +1115,117 @@ Bytes DatabaseWriter::build() const {
   return lay_out(created_, tables, linked, pages, nullptr);
 }
 
+namespace {
+
+// What stands at path now: nothing, a regular file, or something else.
+enum class Target { None, File, Folder, Other };
+
+#ifdef _WIN32
+std::wstring wide_path(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
+  if (n <= 0 && !utf8.empty()) throw WriteError("the file name is not valid UTF-8: " + utf8);
+  std::wstring w(size_t(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), w.data(), n);
+  return w;
+}
+
+Target target_of(const std::wstring& path) {
+  // The name itself, not where a link leads; devices answer as such.
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND) return Target::None;
+    const DWORD a = GetFileAttributesW(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return e == ERROR_PATH_NOT_FOUND ? Target::None : Target::Other;
+    return (a & FILE_ATTRIBUTE_DIRECTORY) ? Target::Folder : Target::Other;
+  }
+  Target t = Target::Other;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info)) {
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) t = Target::Folder;
+    else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) t = Target::File;
+  }
+  CloseHandle(h);
+  return t;
+}
+#else
+Target target_of(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Target::None : Target::Other;
+  if (S_ISREG(st.st_mode)) return Target::File;
+  return S_ISDIR(st.st_mode) ? Target::Folder : Target::Other;
+}
+#endif
+
+}  // namespace
+
 void DatabaseWriter::write_file(const std::string& path) const {
   Bytes bytes = build();
-  const std::string temp = path + ".part";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) throw WriteError("cannot create " + temp);
+#ifdef _WIN32
+  const std::wstring target = wide_path(path);
+#else
+  const std::string& target = path;
+#endif
+  // Only a new name or a regular file is replaced: never a folder, a
+  // device, a pipe or a link.
+  switch (target_of(target)) {
+    case Target::None: case Target::File: break;
+    case Target::Folder: throw WriteError(path + " is a folder, not a database file");
+    case Target::Other: throw WriteError(path + " is not a regular file");
+  }
+  // The temporary file beside it is new: a file of that name that was
+  // already there is left alone and the next name is tried.
+  std::string temp;
+  int fd = -1;
+  for (int n = 0; fd < 0 && n < 100; ++n) {
+    temp = path + ".part" + (n ? std::to_string(n) : std::string());
+#ifdef _WIN32
+    fd = _wopen(wide_path(temp).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw WriteError("cannot create " + temp + ": " + std::strerror(errno));
+#ifdef _WIN32
+  FILE* f = _fdopen(fd, "wb");
+#else
+  FILE* f = ::fdopen(fd, "wb");
+#endif
+  if (!f) {
+#ifdef _WIN32
+    _close(fd);
+    _wunlink(wide_path(temp).c_str());
+#else
+    ::close(fd);
+    ::unlink(temp.c_str());
+#endif
+    throw WriteError("cannot write " + temp);
+  }
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = (std::fclose(f) == 0) && ok;
+#ifdef _WIN32
+  const std::wstring wtemp = wide_path(temp);
   if (!ok) {
-    std::remove(temp.c_str());
+    _wunlink(wtemp.c_str());
+    throw WriteError("cannot write " + temp);
+  }
+  if (!MoveFileExW(wtemp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    _wunlink(wtemp.c_str());
+    throw WriteError("cannot write " + path);
+  }
+#else
+  if (!ok) {
+    ::unlink(temp.c_str());
     throw WriteError("cannot write " + temp);
   }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    // Windows does not rename over an existing file.
-    std::remove(path.c_str());
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-      std::remove(temp.c_str());
-      throw WriteError("cannot write " + path);
-    }
+    const int e = errno;
+    ::unlink(temp.c_str());
+    throw WriteError("cannot write " + path + ": " + std::strerror(e));
   }
+#endif
 }
 
 }  // namespace jet::write

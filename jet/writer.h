@@ -8,7 +8,7 @@
 // (the creation date is a setting, never the clock), so the same input gives
 // the same bytes on every machine.
 //
-// Portable C++17; no platform headers. Header offsets, type codes and name
+// Portable C++17; only writing the file asks the platform (writer.cpp). Header offsets, type codes and name
 // folding come from file_format.h, which the reader uses too.
 #pragma once
 
@@ -127,8 +127,9 @@ class DatabaseWriter {
   // The whole file.
   Bytes build() const;
 
-  // Writes the file: to a temporary file beside path, then renamed over it,
-  // so a failure never leaves a half-written database under the name.
+  // Writes the file: to a new temporary file beside path, then renamed over
+  // it, so a failure never leaves a half-written database under the name.
+  // Refuses a path that is a folder or anything but a regular file.
   void write_file(const std::string& path) const;
 
  private:

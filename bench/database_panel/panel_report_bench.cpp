@@ -1,6 +1,10 @@
-// panel_report_bench JETDUMP.EXE [ROWS] [ROUNDS]: the Database Information
-// report through the database panel on the real main window, against
-// `jetdump export` of the same table, under Wine.
+// panel_report_bench JETDUMP.EXE [ROWS] [ROUNDS] [none]: the Database
+// Information report through the database panel on the real main window,
+// against `jetdump export` of the same table, under Wine.
+//
+// With "none", no author has an id below 10: the report's query reads every
+// row (twice: its scan, then the Requery) and lists none, and what the
+// rounds show is how long the event loop waited at most meanwhile.
 //
 // ADODEMO.MDB in a folder of drive C: holds an Authors table of ROWS rows
 // (100,000 by default) written by our writer, every author with an id below
@@ -46,13 +50,13 @@ bool writeFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
   return ok;
 }
 
-std::vector<uint8_t> authors(int rows) {
+std::vector<uint8_t> authors(int rows, bool none_match = false) {
   wr::DatabaseWriter db;
   wr::TableWriter& t = db.add_table("Authors", {{"Au_ID", wr::ColumnType::Long},
                                                 {"Author", wr::ColumnType::Text, 50},
                                                 {"Year Born", wr::ColumnType::Integer}});
   for (int i = 0; i < rows; ++i)
-    t.add_row({int64_t(i % 9 + 1), "Author number " + std::to_string(i),
+    t.add_row({int64_t(none_match ? 10 + i : i % 9 + 1), "Author number " + std::to_string(i),
                i % 7 ? wr::Value{int64_t(1900 + i % 100)} : wr::Value{wr::Null{}}});
   return db.build();
 }
@@ -105,12 +109,13 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring jetdump = argv[1];
   const int rows = argc > 2 ? _wtoi(argv[2]) : 100000;
   const int rounds = argc > 3 ? _wtoi(argv[3]) : 5;
+  const bool none = argc > 4 && std::wstring(argv[4]) == L"none";
   wchar_t name[64];
   wsprintfW(name, L"C:\\dorvane-bench-panel-%lu", GetCurrentProcessId());
   const std::wstring folder = name;
   CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring file = folder + L"\\ADODEMO.MDB", tiny = folder + L"\\tiny.mdb";
-  if (!writeFile(file, authors(rows)) || !writeFile(tiny, authors(1))) {
+  if (!writeFile(file, authors(rows, none)) || !writeFile(tiny, authors(1))) {
     std::fprintf(stderr, "cannot write the databases in %ls\n", folder.c_str());
     return 1;
   }
@@ -123,8 +128,11 @@ int wmain(int argc, wchar_t** argv) {
   panel.Command17.Press();
   for (int i = 0; i < 20; ++i) tk::DoEvents();
 
-  std::printf("%d rows in Authors; the report lists all of them into the shown report list\n", rows);
-  std::vector<double> report, exported, start, vector;
+  if (none)
+    std::printf("%d rows in Authors, none with an id below 10; the report reads them all and lists none\n", rows);
+  else
+    std::printf("%d rows in Authors; the report lists all of them into the shown report list\n", rows);
+  std::vector<double> report, exported, start, vector, waits;
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, turn);
   int failed = 0;
   for (int r = 0; r <= rounds; ++r) {  // round 0 warms the file cache
@@ -143,7 +151,12 @@ int wmain(int argc, wchar_t** argv) {
     const DWORD longest = std::max<DWORD>(g_longest, GetTickCount() - g_last);
     const int turns = g_turns;
     const int lines = panel.List3.ListCount();
-    if (lines < rows || panel.List3.List(lines - 1) != L"*** Success! ***") {
+    // with no match the report ends in its error reports: its column
+    // properties find no current record
+    const bool done = none ? lines > 0 && lines < 100 &&
+                                 panel.List3.List(lines - 1).find(L"no current record") != std::wstring::npos
+                           : lines >= rows && panel.List3.List(lines - 1) == L"*** Success! ***";
+    if (!done) {
       std::fprintf(stderr, "the report failed: %d lines, last [%ls]\n", lines, panel.List3.List(lines - 1).c_str());
       failed = 1;
       break;
@@ -167,6 +180,7 @@ int wmain(int argc, wchar_t** argv) {
     exported.push_back(b);
     start.push_back(c);
     vector.push_back(v);
+    waits.push_back(double(longest));
     std::printf("round %d: report %6.1f ms (%d lines, %d event-loop turns, longest wait %lu ms; into a vector "
                 "%5.1f ms; clearing the last %5.1f ms)   jetdump export %6.1f ms (one-row table %5.1f ms)\n",
                 r, a * 1000, lines, turns, static_cast<unsigned long>(longest), v * 1000, cleared * 1000, b * 1000,
@@ -175,6 +189,8 @@ int wmain(int argc, wchar_t** argv) {
   KillTimer(nullptr, timer);
   if (!failed) {
     const double a = median(report), b = median(exported), c = median(start);
+    std::printf("median longest wait of the event loop during a report: %.0f ms (the report yields every 100 ms)\n",
+                median(waits));
     std::printf("median: report %.1f ms, jetdump export %.1f ms, ratio %.2f (goal: at most 2)\n", a * 1000, b * 1000,
                 a / b);
     std::printf("        the report into a plain vector %.1f ms, ratio %.2f to the export\n", median(vector) * 1000,

@@ -91,11 +91,19 @@ void ListBoxLines::AddItem(const std::wstring& line) {
     list_.AddItem(line);
   });
   ++count_;
+  yieldIfDue();
+}
+
+void ListBoxLines::RowRead() {
+  if (yieldIfDue()) asReportFailure([&] { checkAlive(); });
+}
+
+bool ListBoxLines::yieldIfDue() {
   const DWORD now = GetTickCount();
-  if (now - lastYield_ >= interval_) {
-    tk::DoEvents();
-    lastYield_ = GetTickCount();
-  }
+  if (now - lastYield_ < interval_) return false;
+  tk::DoEvents();
+  lastYield_ = GetTickCount();
+  return true;
 }
 
 size_t ListBoxLines::ListCount() const { return static_cast<size_t>(list_.ListCount()); }

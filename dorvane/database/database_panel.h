@@ -12,8 +12,9 @@
 namespace dorvane {
 
 // A report list on a list box of a form. A long report stays responsive: at
-// most every yieldInterval ms of writing it yields to the event loop, which
-// also repaints the list (its redraw is suspended while lines arrive). Once
+// most every yieldInterval ms of writing lines or reading rows (a query that
+// reads many rows and lists few) it yields to the event loop, which also
+// repaints the list (its redraw is suspended while lines arrive). Once
 // the program ends or the list's form is unloaded, every call fails, so the
 // report stops (a window made anew meanwhile, as a refresh does, is not the
 // one the report began in). The last kReserve entries of the list's capacity are kept
@@ -26,11 +27,14 @@ class ListBoxLines : public database::LineList {
   void Clear() override;
   void AddItem(const std::wstring& line) override;
   size_t ListCount() const override;
+  // Yields when the interval has passed; fails once the report must stop.
+  void RowRead() override;
   // True once the program has ended or the list's window is gone.
   bool Stopped() const;
 
  private:
   void checkAlive() const;
+  bool yieldIfDue();  // true when it yielded
   tk::ListBox& list_;
   HWND window_;
   unsigned interval_;

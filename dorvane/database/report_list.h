@@ -14,6 +14,10 @@ class LineList {
   virtual void Clear() = 0;
   virtual void AddItem(const std::wstring& line) = 0;
   virtual size_t ListCount() const = 0;
+  // Called for every row a report's query reads, listed or not: a list on a
+  // window yields here too, so a scan past many rows that do not match
+  // keeps the window answering. What it throws ends the report.
+  virtual void RowRead() {}
 };
 
 class VectorLines : public LineList {

@@ -105,6 +105,7 @@ void database_information(LineList& list, const std::wstring& app_folder, LastEr
     list.AddItem(tab + std::wstring(L"...Assumes ADODEMO.MDB is in the same directory"));
     list.AddItem(tab + std::wstring(L"...With Error Handling Using Connection Object"));
     o.connection = std::make_unique<ado::Connection>();
+    o.connection->set_row_read([&list] { list.RowRead(); });
   } catch (...) {
     general_failure(list, last, o);
     return;
@@ -169,6 +170,7 @@ void database_properties(LineList& list, const std::wstring& app_folder, LastErr
   try {
     list.Clear();
     o.connection = std::make_unique<ado::Connection>();
+    o.connection->set_row_read([&list] { list.RowRead(); });
   } catch (...) {
     general_failure(list, last, o);
     return;

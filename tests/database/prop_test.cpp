@@ -2,6 +2,7 @@
 // present, and present but unfit for a report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -221,6 +222,95 @@ TEST(Reports, AdodemoUnfit) {
     EXPECT_EQ(info[info.size() - 3], L"Zel Error # " + std::wstring(c.number));
     const auto props = report(database_properties, app, last);
     EXPECT_EQ(props.back().rfind(c.has_authors ? L"*** Success" : L"\tDescription  ", 0), 0u);
+  }
+}
+
+// A report list that counts the rows the query reads and can fail at one.
+class CountingLines : public VectorLines {
+ public:
+  CountingLines(std::vector<std::wstring>& lines, long fail_at = -1) : VectorLines(lines), fail_at_(fail_at) {}
+  void RowRead() override {
+    if (++rows_ == fail_at_) throw dataaccess::Failure(5, L"Dorvane", L"stopped at a row");
+  }
+  long rows() const { return rows_; }
+
+ private:
+  long rows_ = 0, fail_at_;
+};
+
+// Every row the query reads reaches the list, listed or not, so that a
+// list on a window can yield through a scan that lists nothing; a failure
+// there ends the report with its error reports.
+TEST(Reports, EveryRowReadReachesTheListWhetherListedOrNot) {
+  constexpr int kRows = 5000;
+  struct Case { const char* what; int (*id)(int); long listed; long read; const wchar_t* last_line; };
+  const Case cases[] = {
+      // the scan, then Requery reads again up to the first match; with no
+      // match the column properties find no current record
+      {"none matches", [](int i) { return i + 10; }, 0, 2 * kRows,
+       L"\tDescription  There is no current record: the recordset is at its end."},
+      {"the last matches", [](int i) { return i == kRows - 1 ? 1 : i + 10; }, 1, 2 * kRows, L"*** Success! ***"},
+      {"every one matches", [](int i) { return i % 9 + 1; }, kRows, kRows + 1, L"*** Success! ***"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wr::DatabaseWriter db;
+    wr::TableWriter& t = db.add_table("Authors", {{"Au_ID", wr::ColumnType::Long},
+                                                  {"Author", wr::ColumnType::Text, 50},
+                                                  {"Year Born", wr::ColumnType::Integer}});
+    for (int i = 0; i < kRows; ++i) t.add_row({int64_t(c.id(i)), std::string("A"), int64_t(1900)});
+    dbtest::TempFolder folder("rows_read");
+    const std::wstring app = folder.app_folder_with(db.build());
+    std::vector<std::wstring> lines;
+    CountingLines list(lines);
+    LastErrorTexts last;
+    database_information(list, app, last);
+    ASSERT_EQ(c.last_line, lines.back());
+    const auto dump = std::find(lines.begin(), lines.end(), L"Dumping contents of each record...");
+    const auto columns = std::find(lines.begin(), lines.end(), L"Dumping properties of each column in the recordset...");
+    EXPECT_EQ(c.listed, columns - dump - 1);
+    EXPECT_EQ(c.read, list.rows());
+
+    std::vector<std::wstring> failed_lines;
+    CountingLines failing(failed_lines, kRows / 2);
+    database_information(failing, app, last);
+    EXPECT_EQ(L"*** ERROR CONDITION! ***", failed_lines[failed_lines.size() - 4]);
+    EXPECT_EQ(L"\tDescription  stopped at a row", failed_lines.back());
+    EXPECT_EQ(L"5", last.number);
+    EXPECT_EQ(kRows / 2, failing.rows()) << "no row is read after the failure";
+  }
+}
+
+// ADODEMO.MDB cut at each page boundary: a report gives the whole file's
+// lines or lists no record and ends with error reports that say the file
+// is truncated.
+TEST(Reports, ATruncatedDatabaseListsNothingAndSaysSo) {
+  const auto whole = dbtest::read_bytes(dbtest::adodemo);
+  ASSERT_FALSE(whole.empty()) << dbtest::adodemo;
+  wr::DatabaseWriter big;  // Authors on several data pages
+  wr::TableWriter& t = big.add_table("Authors", {{"Au_ID", wr::ColumnType::Long},
+                                                 {"Author", wr::ColumnType::Text, 50},
+                                                 {"Year Born", wr::ColumnType::Integer}});
+  for (int i = 0; i < 3000; ++i) t.add_row({int64_t(i % 20), std::string("Author ") + std::to_string(i), int64_t(1900)});
+  for (const std::vector<uint8_t>& file : {whole, big.build()}) {
+    dbtest::TempFolder folder("truncated");
+    LastErrorTexts last;
+    const auto full = report(information, folder.app_folder_with(file), last);
+    ASSERT_EQ(L"*** Success! ***", full.back());
+    int failed = 0;
+    for (size_t pages = 1; pages * 4096 < file.size(); ++pages) {
+      SCOPED_TRACE("cut at page " + std::to_string(pages));
+      const auto info = report(information, folder.app_folder_with(std::vector<uint8_t>(file.begin(), file.begin() + long(pages * 4096))), last);
+      if (info == full) continue;
+      ++failed;
+      EXPECT_EQ(info.end(), std::find(info.begin(), info.end(), L"Dumping contents of each record...")) << "no record";
+      ASSERT_GE(info.size(), 4u);
+      EXPECT_EQ(L"*** ERROR CONDITION! ***", info[info.size() - 4]);
+      EXPECT_NE(std::wstring::npos, info.back().find(L"the file is truncated")) << info.back();
+      const auto props = report(database_properties, folder.app_folder(), last);
+      EXPECT_NE(L"*** Success! ***", props.back());
+    }
+    EXPECT_GT(failed, 0);
   }
 }
 

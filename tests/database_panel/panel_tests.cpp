@@ -429,6 +429,35 @@ TEST_F(DatabasePanelTest, ALongReportListsEveryRecordAndStaysResponsive) {
               static_cast<unsigned long>(g_longestGap));
 }
 
+// A replaced ADODEMO.MDB in which no author has an id below 10: the query
+// reads every row and the report lists none, yet it yields while it reads
+// (by rows read, not by lines written), and a click that arrives through
+// those yields starts no second report.
+TEST_F(DatabasePanelTest, AReportThatListsNothingYieldsWhileItReads) {
+  constexpr int kRows = 300000;
+  writeBytes(app() + L"\\ADODEMO.MDB", authors(kRows, [](int i) { return i + 10; }));
+  g_ticks = 0;
+  g_longestGap = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, duringLongReport);
+  ASSERT_NE(0u, timer);
+  g_lastTick = GetTickCount();
+  panel().setYieldIntervalForTests(5);
+  const DWORD t0 = GetTickCount();
+  const Strings info = report(panel().Command20);
+  const DWORD took = GetTickCount() - t0;
+  panel().setYieldIntervalForTests(100);
+  KillTimer(nullptr, timer);
+  const auto dump = std::find(info.begin(), info.end(), L"Dumping contents of each record...");
+  ASSERT_NE(info.end(), dump) << joined(info);
+  EXPECT_EQ(L"Dumping properties of each column in the recordset...", *(dump + 1)) << "no record listed";
+  EXPECT_EQ(L"\tDescription  There is no current record: the recordset is at its end.", info.back())
+      << "with no record, the column properties have no current record";
+  EXPECT_EQ(L"Opening Access Database ADODEMO.MDB...", info[0]) << "one report, not restarted";
+  EXPECT_GE(g_ticks, 3) << "the event loop ran during the scan";
+  std::printf("  report reading %d rows twice and listing none: %lu ms, %d timer turns, longest gap %lu ms\n",
+              kRows, static_cast<unsigned long>(took), g_ticks, static_cast<unsigned long>(g_longestGap));
+}
+
 // The window made anew while a report runs (as a refresh does, from a click
 // that arrives through the report's yields): the report stops and writes
 // nothing into the new window's list.

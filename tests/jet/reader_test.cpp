@@ -438,6 +438,35 @@ TEST(HostileFiles, MissingFileAndUnknownTable) {
   }
 }
 
+// Devices and folders are refused before anything is read from them, on
+// either system (a pipe natively: tests/jet/damage_test.cpp).
+TEST(HostileFiles, OnlyRegularFilesAreOpened) {
+  struct Case {
+    std::string path;
+    const char* message;
+  };
+#ifdef _WIN32
+  const std::string device = "NUL", serial = "COM1";
+#else
+  const std::string device = "/dev/null", serial = "/dev/zero";
+#endif
+  const std::string folder = ::testing::TempDir();
+  const Case cases[] = {
+      {device, "cannot open the file: it is not a regular file (a device or a pipe)"},
+      {serial, "cannot open the file: it is not a regular file (a device or a pipe)"},
+      {folder, "cannot open the file: it is a folder"},
+  };
+  for (const Case& c : cases) {
+    try {
+      jet::Database::open(c.path);
+      ADD_FAILURE() << "opened " << c.path;
+    } catch (const jet::Error& e) {
+      EXPECT_EQ(e.kind(), jet::Error::Kind::NotFound) << c.path;
+      EXPECT_STREQ(e.what(), c.message) << c.path;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
