@@ -1,6 +1,6 @@
 // Paths handed to the platform exactly: the \\?\ form where the platform's
 // parsing would change a name, and for the calls that parse even that form,
-// a short name or nothing.
+// the short name in that form, or nothing.
 #include "exact_path.h"
 
 #include <windows.h>
@@ -93,21 +93,23 @@ bool sameFile(const std::wstring& a, const std::wstring& b) {
          x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
-// The \\?\ form's short name, back in the plain form.
+// The short name of a \\?\ form, in that form.
 std::wstring shortName(const std::wstring& exact) {
   std::vector<wchar_t> buffer(exact.size() + 16);
   for (int tries = 0; tries < 2; ++tries) {
     const DWORD n = GetShortPathNameW(exact.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return {};
-    if (n < buffer.size()) {
-      std::wstring s(buffer.data(), n);
-      if (s.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + s.substr(8);
-      if (s.compare(0, 4, L"\\\\?\\") == 0) return s.substr(4);
-      return s;
-    }
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
     buffer.resize(n + 1);
   }
   return {};
+}
+
+// A \\?\ form back in the plain form.
+std::wstring plainForm(const std::wstring& exact) {
+  if (exact.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + exact.substr(8);
+  if (exact.compare(0, 4, L"\\\\?\\") == 0) return exact.substr(4);
+  return exact;
 }
 
 }  // namespace
@@ -122,8 +124,11 @@ std::wstring ExactPlainPath(const std::wstring& text) {
   if (!p.changes) return text;
   // A device is never opened by way of a test: some wait for a line.
   if (!p.device && sameFile(text, p.exact)) return text;
+  // The short name still goes in the \\?\ form: given plainly, the platform
+  // turns it back into the long name when it starts a program, and then drops
+  // the long name's trailing dots and blanks after all.
   const std::wstring alias = shortName(p.exact);
-  if (!alias.empty() && !parse(alias).changes && sameFile(alias, p.exact)) return alias;
+  if (!alias.empty() && !parse(plainForm(alias)).changes && sameFile(alias, p.exact)) return alias;
   if (!p.device && GetFileAttributesW(text.c_str()) == INVALID_FILE_ATTRIBUTES) return p.exact;
   return {};
 }

@@ -43,8 +43,9 @@ std::wstring runCommandLine(const std::wstring& text);
 // The program Run names for CreateProcess beside that command line: empty
 // when the command line names it well enough (no existing file, or one the
 // platform reaches by the text itself); else a name that reaches exactly that
-// file (its short name, or its \\?\ form). Error 53 when the platform could
-// only start another file by it (the twin without the trailing "." or " ").
+// file (the \\?\ form of its short name, or of itself). Error 53 when the
+// platform could only start another file by it (the twin without the trailing
+// "." or " ", or a device).
 std::wstring runProgramName(const std::wstring& text);
 
 // Starts a program by command line in a normal window that takes the focus,
