@@ -143,7 +143,7 @@ void FileActions::command4Click() {
   skip([&] { name = List1_.List(List1_.ListIndex()); });
   skip([&] {
     const std::wstring exact = tk::ExactPlainPath(name);
-    if (exact.empty()) tk::Raise(53);
+    if (exact.empty() && !name.empty()) tk::Raise(53);
     playSound(exact, nullptr, 0);
   });
 }
