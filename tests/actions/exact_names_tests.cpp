@@ -213,6 +213,29 @@ TEST_F(ExactNames, TheTwinsAreListedAsTheLinuxSideMadeThem) {
     EXPECT_EQ(family(), tree(twins() + L"\\" + folder)) << narrow(folder);
 }
 
+// The name for the calls that parse even the \\?\ form, on the real files:
+// the text where the platform reaches the file by it, the \\?\ form of the
+// short name where only that reaches it, nothing for a device name.
+TEST_F(ExactNames, NamesForTheCallsThatParseEvenTheExactForm) {
+  const std::wstring dir = twins() + L"\\play";
+  for (const wchar_t* name : kTwins) {
+    const std::wstring path = dir + L"\\" + name;
+    const std::wstring plain = tk::ExactPlainPath(path);
+    if (namesDevice(name)) {
+      EXPECT_EQ(L"", plain) << narrow(name);
+    } else if (tk::ExactPath(path) == path || name == std::wstring(L"box \\inside.txt")) {
+      EXPECT_EQ(path, plain) << narrow(name) << ": the platform reaches it as it stands";
+    } else {
+      EXPECT_EQ(L"\\\\?\\", plain.substr(0, 4)) << narrow(name) << " as " << narrow(plain);
+      EXPECT_EQ(std::wstring::npos, plain.find_first_of(L" ", 4)) << narrow(name) << " as " << narrow(plain);
+      EXPECT_EQ(own(name), readExactly(plain.substr(4))) << narrow(name) << " as " << narrow(plain);
+    }
+  }
+  for (const wchar_t* text : {L"", L"report.", L"notes ", L"SystemAsterisk"})
+    EXPECT_EQ(text, tk::ExactPlainPath(text)) << "no full path: " << narrow(text);
+  EXPECT_EQ(L"", tk::ExactPlainPath(twins() + L"\\run\\con.exe"));
+}
+
 // Delete File, one name after another: each time exactly the file named goes,
 // and every other file stays as it was.
 TEST_F(ExactNames, DeleteRemovesExactlyTheNamedFile) {
