@@ -120,16 +120,20 @@ std::wstring ExactPath(const std::wstring& text) {
 }
 
 std::wstring ExactPlainPath(const std::wstring& text) {
-  const Parsed p = parse(text);
+  // A text in the \\?\ form already is weighed by the name the platform
+  // would make of it when it parses it after all.
+  const std::wstring plain = plainForm(text);
+  Parsed p = parse(plain);
   if (!p.changes) return text;
+  if (plain != text) p.exact = text;
   // A device is never opened by way of a test: some wait for a line.
-  if (!p.device && sameFile(text, p.exact)) return text;
+  if (!p.device && sameFile(plain, p.exact)) return text;
   // The short name still goes in the \\?\ form: given plainly, the platform
   // turns it back into the long name when it starts a program, and then drops
   // the long name's trailing dots and blanks after all.
   const std::wstring alias = shortName(p.exact);
   if (!alias.empty() && !parse(plainForm(alias)).changes && sameFile(alias, p.exact)) return alias;
-  if (!p.device && GetFileAttributesW(text.c_str()) == INVALID_FILE_ATTRIBUTES) return p.exact;
+  if (!p.device && GetFileAttributesW(plain.c_str()) == INVALID_FILE_ATTRIBUTES) return p.exact;
   return {};
 }
 

@@ -17,13 +17,13 @@ namespace tk {
 std::wstring ExactPath(const std::wstring& text);
 
 // A name for the calls that parse even the \\?\ form (starting a program, the
-// sound library): the text itself when it needs no exact form, or when the
-// platform reaches the same file by it; else the \\?\ form of the file's
-// short name, when the short name has no trailing "." or " " and is no device
-// name (those calls parse a long name but take a short one as it stands); else
-// the exact form when the text, as the platform reads it, reaches no file at
-// all. Empty when only another file could be reached: the caller then acts on
-// none.
+// sound library), for a text in either form: the text itself when it needs no
+// exact form, or when the platform reaches the same file by it; else the
+// \\?\ form of the file's short name, when the short name has no trailing "."
+// or " " and is no device name (those calls parse a long name but take a short
+// one as it stands); else the exact form when the text, as the platform reads
+// it, reaches no file at all. Empty when only another file could be reached:
+// the caller then acts on none.
 std::wstring ExactPlainPath(const std::wstring& text);
 
 }  // namespace tk

@@ -231,6 +231,12 @@ TEST_F(ExactNames, NamesForTheCallsThatParseEvenTheExactForm) {
       EXPECT_EQ(own(name), readExactly(plain.substr(4))) << narrow(name) << " as " << narrow(plain);
     }
   }
+  // A text in the \\?\ form already: weighed by what the platform makes of it.
+  const std::wstring given = exactly(dir + L"\\report.");
+  EXPECT_EQ(tk::ExactPlainPath(dir + L"\\report."), tk::ExactPlainPath(given));
+  EXPECT_EQ(given, tk::ExactPath(given));
+  EXPECT_EQ(exactly(dir + L"\\report"), tk::ExactPlainPath(exactly(dir + L"\\report")));
+  EXPECT_EQ(L"", tk::ExactPlainPath(exactly(dir + L"\\nul.txt")));
   for (const wchar_t* text : {L"", L"report.", L"notes ", L"SystemAsterisk"})
     EXPECT_EQ(text, tk::ExactPlainPath(text)) << "no full path: " << narrow(text);
   EXPECT_EQ(L"", tk::ExactPlainPath(twins() + L"\\run\\con.exe"));
