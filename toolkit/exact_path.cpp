@@ -53,20 +53,23 @@ Parsed parse(const std::wstring& text) {
   } else {
     return p;  // relative, drive-relative or no path at all: as it stands
   }
+  // The names after the root, with "." and ".." resolved and empty names
+  // (doubled separators) dropped, as the platform does.
   std::vector<std::wstring> names;
   std::wstring name;
-  bool last = false;
   for (size_t i = at; i <= text.size(); ++i) {
     if (i < text.size() && !isSeparator(text[i])) {
       name += text[i];
       continue;
     }
-    last = i == text.size();
-    if (name == L".." && !names.empty()) names.pop_back();
-    else if (!name.empty() && name != L"." && name != L"..") names.push_back(name);
-    if (!name.empty() && name != L"." && name != L".." && (name.back() == L'.' || name.back() == L' '))
-      p.changes = true;
-    if (last && !name.empty() && name != L"." && name != L".." && namesDevice(name)) p.changes = p.device = true;
+    const bool proper = !name.empty() && name != L"." && name != L"..";
+    if (name == L"..") {
+      if (!names.empty()) names.pop_back();
+    } else if (proper) {
+      names.push_back(name);
+      if (name.back() == L'.' || name.back() == L' ') p.changes = true;
+      if (i == text.size() && namesDevice(name)) p.changes = p.device = true;
+    }
     name.clear();
   }
   if (!p.changes) return p;
