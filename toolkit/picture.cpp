@@ -1,6 +1,7 @@
 // Pictures through OLE's picture object: files of the common formats and
 // bitmap resources of the program; and picture files decoded by the imaging
 // component (WIC), scaled for the boxes that show them.
+#include "exact_path.h"
 #include "internal.h"
 
 #include <olectl.h>
@@ -42,8 +43,8 @@ void Picture::RenderPart(HDC dc, int x, int y, int width, int height) const {
 
 PicturePtr LoadPicture(const std::wstring& path) {
   if (path.empty()) return nullptr;  // no picture: clears a box
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(ExactPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
     if (e == ERROR_PATH_NOT_FOUND) Raise(76);
@@ -135,11 +136,12 @@ PicturePtr DecodePicture(const std::wstring& path, int width, int height) {
                               reinterpret_cast<void**>(factory.put()))))
     Raise(429);
   // A folder is no picture; the decoder would report it as access denied.
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const std::wstring exact = ExactPath(path);
+  const DWORD attributes = GetFileAttributesW(exact.c_str());
   const DWORD missing = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) Raise(481);
   Ref<IWICBitmapDecoder> decoder;
-  HRESULT hr = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+  HRESULT hr = factory->CreateDecoderFromFilename(exact.c_str(), nullptr, GENERIC_READ,
                                                   WICDecodeMetadataCacheOnDemand, decoder.put());
   if (FAILED(hr)) {
     if (missing != ERROR_SUCCESS) hr = HRESULT_FROM_WIN32(missing);

@@ -32,6 +32,7 @@ class Picture {
   IPicture* pic_;
 };
 using PicturePtr = std::shared_ptr<Picture>;
+// Picture files are opened by exactly the name given (ExactPath).
 // Loads a picture file; an empty path gives no picture (nullptr). Error 53 "File not found" when it is missing, 481
 // "Invalid picture" when it cannot be read as a picture.
 PicturePtr LoadPicture(const std::wstring& path);

@@ -12,12 +12,13 @@
 // Text is UTF-16 throughout.
 //
 // This header takes in the whole toolkit; each part has its own header:
-// errors.h, units.h, picture.h, control.h, labels.h, text_box.h, lists.h,
-// buttons.h, picture_boxes.h, timers.h, form.h, msgbox.h, app.h.
+// errors.h, units.h, exact_path.h, picture.h, control.h, labels.h, text_box.h,
+// lists.h, buttons.h, picture_boxes.h, timers.h, form.h, msgbox.h, app.h.
 #pragma once
 
 #include "errors.h"
 #include "units.h"
+#include "exact_path.h"
 #include "picture.h"
 #include "control.h"
 #include "labels.h"

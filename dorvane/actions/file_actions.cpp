@@ -1,5 +1,7 @@
 // The actions on the selected file. Every handler skips failing statements;
-// only Delete File asks and only Copy Selected Filename reports.
+// only Delete File asks and only Copy Selected Filename reports. Each acts on
+// exactly the selected name (tk::ExactPath): a name ending in "." or " " never
+// reaches its twin without them.
 #include "file_actions.h"
 
 #include <mmsystem.h>
@@ -68,12 +70,19 @@ FileActions::FileActions(tk::Form& form)
 
 std::wstring runCommandLine(const std::wstring& text) {
   if (text.empty()) return text;
-  const DWORD attributes = GetFileAttributesW(text.c_str());
+  const DWORD attributes = GetFileAttributesW(tk::ExactPath(text).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return text;
   return L"\"" + text + L"\"";
 }
 
-void startProgram(const std::wstring& commandLine) {
+std::wstring runProgramName(const std::wstring& text) {
+  if (runCommandLine(text) == text) return {};  // no file: the command line says what starts
+  const std::wstring name = tk::ExactPlainPath(text);
+  if (name.empty()) tk::Raise(53);  // only another file could be started
+  return name == text ? std::wstring() : name;
+}
+
+void startProgram(const std::wstring& commandLine, const std::wstring& program) {
   if (commandLine.empty()) tk::Raise(5);
   std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
   line.push_back(L'\0');  // the call may write into its command line
@@ -82,7 +91,8 @@ void startProgram(const std::wstring& commandLine) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+  if (!CreateProcessW(program.empty() ? nullptr : program.c_str(), line.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process))
     tk::Raise(53);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
@@ -106,7 +116,7 @@ void FileActions::command8Click() {
   tk::ResumeNext skip;
   std::wstring text;
   skip([&] { text = Text3_.Text(); });
-  skip([&] { startProgram(runCommandLine(text)); });
+  skip([&] { startProgram(runCommandLine(text), runProgramName(text)); });
 }
 
 // Delete File: asks, then removes the file for good (no recycle bin). The file
@@ -120,17 +130,22 @@ void FileActions::command22Click() {
   skip([&] { answer = tk::MsgBox(deleteQuestion(path), kQuestionStyle, L"Confirm"); });
   if (answer != kYes) return;
   skip([&] {
-    if (!DeleteFileW(path.c_str())) tk::Raise(53);
+    if (!DeleteFileW(tk::ExactPath(path).c_str())) tk::Raise(53);
   });
 }
 
 // Play wav Sound: the selected entry as a sound name, synchronously; a name
-// that is no sound plays the system's default sound.
+// that is no sound plays the system's default sound. A file that the sound
+// library could only reach by another file's name is not played.
 void FileActions::command4Click() {
   tk::ResumeNext skip;
   std::wstring name;
   skip([&] { name = List1_.List(List1_.ListIndex()); });
-  skip([&] { playSound(name, nullptr, 0); });
+  skip([&] {
+    const std::wstring exact = tk::ExactPlainPath(name);
+    if (exact.empty() && !name.empty()) tk::Raise(53);
+    playSound(exact, nullptr, 0);
+  });
 }
 
 // Copy Selected Filename: the selected entry into the application folder under
@@ -142,7 +157,7 @@ void FileActions::command10Click() {
   skip([&] { folder = applicationFolder(); });
   skip([&] { target = folder + L"\\" + Text5.Text(); });
   BOOL copied = FALSE;
-  skip([&] { copied = CopyFileW(source.c_str(), target.c_str(), FALSE); });
+  skip([&] { copied = CopyFileW(tk::ExactPath(source).c_str(), target.c_str(), FALSE); });
   if (copied) skip([&] { tk::MsgBox(L"File copied at " + folder + L"/", kCopyStyle, kCopyTitle); });
   else skip([&] { tk::MsgBox(L"Error. File not copied!", kCopyStyle, kCopyTitle); });
 }

@@ -34,14 +34,24 @@ class FileActions : tk::FormPart {
 };
 
 // The command line Run hands over for the text of the selected-path box: a
-// text that names an existing file whole is quoted, so that exactly that file
-// starts even when its path holds blanks (unquoted, C:\Program Files\x.exe
-// would start C:\Program.exe if there were one); any other text is unchanged.
+// text that names an existing file whole (exactly, with any trailing "." or
+// " ") is quoted, so that exactly that file starts even when its path holds
+// blanks (unquoted, C:\Program Files\x.exe would start C:\Program.exe if
+// there were one); any other text is unchanged.
 std::wstring runCommandLine(const std::wstring& text);
 
+// The program Run names for CreateProcess beside that command line: empty
+// when the command line names it well enough (no existing file, or one the
+// platform reaches by the text itself); else a name that reaches exactly that
+// file (the \\?\ form of its short name, or of itself). Error 53 when the
+// platform could only start another file by it (the twin without the trailing
+// "." or " ", or a device).
+std::wstring runProgramName(const std::wstring& text);
+
 // Starts a program by command line in a normal window that takes the focus,
-// without waiting for it. Error 5 for an empty line, 53 when nothing starts.
-void startProgram(const std::wstring& commandLine);
+// without waiting for it; program, when not empty, names the file to start.
+// Error 5 for an empty line, 53 when nothing starts.
+void startProgram(const std::wstring& commandLine, const std::wstring& program = std::wstring());
 
 // The question Delete File asks before it deletes path.
 std::wstring deleteQuestion(const std::wstring& path);

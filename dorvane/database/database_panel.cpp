@@ -153,7 +153,7 @@ void DatabasePanel::command18Click() {
   tk::ResumeNext skip;
   skip([&] { List2.Clear(); });
   std::vector<std::wstring> names;
-  skip([&] { names = database::plain_table_names(Label31_.Caption()); });
+  skip([&] { names = database::plain_table_names(tk::ExactPath(Label31_.Caption())); });
   for (const std::wstring& name : names) skip([&] { List2.AddItem(name); });
   skip([&] { Label30.SetCaption(std::to_wstring(List2.ListCount())); });
 }

@@ -132,7 +132,7 @@ void AllDrives::command9Click() {
   if (found) {
     skip([&] {
       const std::wstring target = applicationFolder() + kCopyName;
-      copied = CopyFileW(f.Text3.Text().c_str(), target.c_str(), FALSE) != FALSE;
+      copied = CopyFileW(tk::ExactPath(f.Text3.Text()).c_str(), target.c_str(), FALSE) != FALSE;
     });
   }
   skip([&] { tk::MsgBox(copied ? L"File copied!" : L"Error. File not copied!", kCopyStyle, L"KELVARIN"); });

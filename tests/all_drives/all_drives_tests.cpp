@@ -307,6 +307,40 @@ TEST_F(Component, FoundOnDOnlyIsSelectedAndCopied) {
   testsupport::RemoveTree(L"D:\\b");
 }
 
+// The first hit lies in a folder whose name ends in "." beside its twin
+// without it (made here through the \\?\ form; Linux-side shares hold such
+// names): the copy is made of exactly the selected file.
+TEST_F(Component, AHitInAFolderEndingInADotIsCopiedExactly) {
+  ASSERT_EQ(L"d", drivesGiven()) << "run by with_drives.sh with the drive d";
+  if (!needControl()) return;
+  Form1& f = form1();
+  const std::wstring target = copyFolder() + L"\\Trawl Box.ocx";
+  DeleteFileW(target.c_str());
+  ASSERT_TRUE(CreateDirectoryW(L"D:\\b", nullptr));
+  ASSERT_TRUE(CreateDirectoryW(L"\\\\?\\D:\\b.", nullptr));
+  makeFile(L"D:\\b\\Trawlbox.ocx", "copy in b");
+  makeFile(L"\\\\?\\D:\\b.\\Trawlbox.ocx", "copy in b.");
+  struct Cleanup {
+    std::wstring target;
+    ~Cleanup() {
+      DeleteFileW(target.c_str());
+      DeleteFileW(L"\\\\?\\D:\\b.\\Trawlbox.ocx");
+      RemoveDirectoryW(L"\\\\?\\D:\\b.");
+      testsupport::RemoveTree(L"D:\\b");
+    }
+  } cleanup{target};
+  f.allDrives.Command9.Press();
+  ASSERT_FALSE(shown().empty());
+  EXPECT_EQ(L"File copied!", shown().back().prompt);
+  ASSERT_LE(1, f.List1.ListCount());
+  EXPECT_EQ(f.List1.List(0), f.Text3.Text());
+  // Subfolders go last to first: b. comes first, once the walk enters it by
+  // its own name.
+  if (lower(f.List1.List(0)) != L"d:\\b.\\trawlbox.ocx")
+    GTEST_SKIP() << "the walk lists no b.\\Trawlbox.ocx first: " << narrow(f.List1.List(0));
+  EXPECT_EQ("copy in b.", readBytes(target)) << "the copy is of b.\\Trawlbox.ocx, not of its twin";
+}
+
 TEST_F(Component, NotFoundCopiesNothing) {
   if (!needControl()) return;
   Form1& f = form1();
