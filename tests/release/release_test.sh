@@ -7,7 +7,7 @@
 set -uo pipefail
 zip=$1 prefix=$2 wine64=$3 script=$4 version=$5
 here=$(cd "$(dirname "$0")" && pwd)
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() { wineserver -k >/dev/null 2>&1; rm -rf "$prefix"; }
 trap cleanup EXIT
 
