@@ -121,14 +121,27 @@ bool UnregisterLibrary(const std::wstring& path) {
     }
     lib->Release();
   }
+  wchar_t version[32];
+  wsprintfW(version, L"\\%x.%x", major, minor);
+  wchar_t locale[16];
+  wsprintfW(locale, L"\\%lx", static_cast<unsigned long>(lcid));
+  const wchar_t* kind = syskind == SYS_WIN64 ? L"\\win64" : syskind == SYS_WIN16 ? L"\\win16" : L"\\win32";
+  const std::wstring library = std::wstring(L"TypeLib\\") + kLibidText + version;
+  if (OtherViewHasClass()) {
+    // The other file still uses the library key and, in its view, the
+    // interface keys (the platform's unregistration would take those from
+    // both views): remove only this file's path and this view's interfaces.
+    bool ok = DeleteTree((library + locale + kind).c_str());
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, (library + locale).c_str());  // only when nothing else is below it
+    for (const wchar_t* iid : {L"Interface\\{" TRAWLER_IID_STR L"}", L"Interface\\{" TRAWLER_EVENTS_IID_STR L"}"})
+      ok = DeleteTree(iid) && ok;
+    return ok;
+  }
   HRESULT hr = UnRegisterTypeLib(LIBID_Trawlkit, major, minor, lcid, syskind);
   if (SUCCEEDED(hr)) return true;
   // Nothing registered for this file's system kind is not a failure of
   // unregistration, even while the other kind's path stays registered.
-  wchar_t version[32];
-  wsprintfW(version, L"\\%x.%x\\%lx\\", major, minor, static_cast<unsigned long>(lcid));
-  const wchar_t* kind = syskind == SYS_WIN64 ? L"win64" : syskind == SYS_WIN16 ? L"win16" : L"win32";
-  return !KeyExists(std::wstring(L"TypeLib\\") + kLibidText + version + kind, 0);
+  return !KeyExists(library + locale + kind, 0);
 }
 
 }  // namespace
@@ -138,8 +151,10 @@ extern "C" {
 
 STDAPI DllUnregisterServer() {
   using namespace trawlbox;
-  bool library = UnregisterLibrary(ModulePath());
+  // The class first: what follows asks whether the other view still has it,
+  // and on 32-bit Windows the other view is this one.
   bool cls = DeleteTree(kClassKey);
+  bool library = UnregisterLibrary(ModulePath());
   bool progid = OtherViewHasClass() || DeleteTree(kProgId);
   if (!library) return SELFREG_E_TYPELIB;
   return cls && progid ? S_OK : SELFREG_E_CLASS;

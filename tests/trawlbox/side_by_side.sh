@@ -14,6 +14,7 @@ prefix=$1 wine_run=$2 ocx86=$3 ocx64=$4 script=$5
 export DORVANE_WINEPREFIX64=$prefix
 clsid='{CF35656B-6EDF-43D3-B463-6F20D3398EEE}'
 libid='{3D1F0E0F-FFB9-4C9B-B1C9-E8EF08C0CF59}'
+iid='{48E72660-F4F0-40ED-BC0F-143EB7A18E3D}'
 progid=Trawlkit.Trawler
 win() { echo "Z:${1//\//\\}"; }
 w86=$(win "$ocx86") w64=$(win "$ocx64") vbs=$(win "$script")
@@ -61,6 +62,9 @@ check "64-bit view: server" "$(value 64 "HKCR\\CLSID\\$clsid\\InprocServer32")" 
 check "32-bit view: server" "$(value 32 "HKCR\\CLSID\\$clsid\\InprocServer32")" "$w86"
 check "type library path win64" "$(value 64 "HKCR\\TypeLib\\$libid\\5.0\\0\\win64")" "$w64"
 check "type library path win32" "$(value 32 "HKCR\\TypeLib\\$libid\\5.0\\0\\win32")" "$w86"
+for view in 32 64; do
+  check "$view-bit view: interface" "$(value $view "HKCR\\Interface\\$iid\\TypeLib")" "$libid"
+done
 # The ProgID is one key for both views (read here without a view: Wine's
 # reg.exe looks for it under Wow6432Node when asked for the 32-bit view).
 check "ProgID" "$(value 64 "HKCR\\$progid\\CLSID")" "$clsid"
@@ -88,6 +92,8 @@ check "64-bit view: class gone" "$(exists 64 "HKCR\\CLSID\\$clsid")" no
 check "32-bit view: class kept" "$(value 32 "HKCR\\CLSID\\$clsid\\InprocServer32")" "$w86"
 check "type library win64 gone" "$(exists 64 "HKCR\\TypeLib\\$libid\\5.0\\0\\win64")" no
 check "type library win32 kept" "$(value 32 "HKCR\\TypeLib\\$libid\\5.0\\0\\win32")" "$w86"
+check "64-bit view: interface gone" "$(exists 64 "HKCR\\Interface\\$iid")" no
+check "32-bit view: interface kept" "$(value 32 "HKCR\\Interface\\$iid\\TypeLib")" "$libid"
 check "ProgID kept for the 32-bit control" "$(value 64 "HKCR\\$progid\\CLSID")" "$clsid"
 check "32-bit walk after the 64-bit unregister" "$(walk "$cs32" '*.txt' | grep -E '^(ADD|CAPTION) ')" "$reference"
 check "64-bit script cannot create it" "$(walk "$cs64" '*.txt' | tail -1)" "exit 3"
@@ -99,6 +105,8 @@ check "32-bit view: class gone" "$(exists 32 "HKCR\\CLSID\\$clsid")" no
 check "64-bit view: class kept" "$(value 64 "HKCR\\CLSID\\$clsid\\InprocServer32")" "$w64"
 check "type library win32 gone" "$(exists 32 "HKCR\\TypeLib\\$libid\\5.0\\0\\win32")" no
 check "type library win64 kept" "$(value 64 "HKCR\\TypeLib\\$libid\\5.0\\0\\win64")" "$w64"
+check "32-bit view: interface gone" "$(exists 32 "HKCR\\Interface\\$iid")" no
+check "64-bit view: interface kept" "$(value 64 "HKCR\\Interface\\$iid\\TypeLib")" "$libid"
 check "ProgID kept for the 64-bit control" "$(value 64 "HKCR\\$progid\\CLSID")" "$clsid"
 check "64-bit walk after the 32-bit unregister" "$(walk "$cs64" '*.txt' | grep -E '^(ADD|CAPTION) ')" "$reference"
 check "32-bit script cannot create it" "$(walk "$cs32" '*.txt' | tail -1)" "exit 3"
@@ -108,6 +116,7 @@ check "32-bit script cannot create it" "$(walk "$cs32" '*.txt' | tail -1)" "exit
 "$wine_run" "$reg64" /u /s "$w64"; check "64-bit unregister" "$?" 0
 for view in 32 64; do
   check "$view-bit view: class gone" "$(exists $view "HKCR\\CLSID\\$clsid")" no
+  check "$view-bit view: interface gone" "$(exists $view "HKCR\\Interface\\$iid")" no
 done
 check "ProgID gone" "$(exists 64 "HKCR\\$progid")" no
 check "type library gone" "$(exists 64 "HKCR\\TypeLib\\$libid")" no
