@@ -2,9 +2,10 @@
 # level, so that unpacking into a drive's root puts Dorvane.exe there, as the
 # program asks. The archive is written beside its final name and moved into
 # place only when complete.
-#   cmake -DZIP=... -DSTAGE=... -DBIN=... -DREADME=... -DAGREEMENT_TOOL=... -P make_dist.cmake
+#   cmake -DZIP=... -DSTAGE=... -DBIN=... -DREADME=... -DAGREEMENT_TOOL=...
+#         [-DAGREEMENT_RUNNER=wine-run] -P make_dist.cmake
 if(NOT AGREEMENT_TOOL OR NOT EXISTS "${AGREEMENT_TOOL}")
-  message(FATAL_ERROR "dist: the licence needs the native tree's agreement_text (./scripts/build.sh builds it)")
+  message(FATAL_ERROR "dist: agreement_text, which writes the licence, is missing (${AGREEMENT_TOOL})")
 endif()
 find_program(ZIP_TOOL zip)
 if(NOT ZIP_TOOL)
@@ -27,7 +28,7 @@ file(READ "${README}" text)
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")
 file(WRITE "${STAGE}/README.txt" "${text}")
-execute_process(COMMAND "${AGREEMENT_TOOL}" "${STAGE}/LICENCE.txt" RESULT_VARIABLE rc)
+execute_process(COMMAND ${AGREEMENT_RUNNER} "${AGREEMENT_TOOL}" "${STAGE}/LICENCE.txt" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dist: writing the licence failed")
 endif()
