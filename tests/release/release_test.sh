@@ -59,7 +59,7 @@ for arch in x86:syswow64 AMD64:system32; do
 done
 
 tables=$(cd "$c" && "$wine64" 'C:\jetdump.exe' tables 'C:\ADODEMO.MDB' 2>/dev/null | tr -d '\r')
-check "jetdump reads ADODEMO.MDB" "$([ -n "$tables" ] && echo yes || echo no)" yes
+check "jetdump reads ADODEMO.MDB" "$(grep -c $'^Authors\t' <<<"$tables")" 1
 
 "$wine64" 'C:\windows\system32\regsvr32.exe' /u /s 'C:\x64\Trawlbox.ocx'; check "unregister the 64-bit control" "$?" 0
 "$wine64" 'C:\windows\syswow64\regsvr32.exe' /u /s 'C:\Trawlbox.ocx'; check "unregister the 32-bit control" "$?" 0
