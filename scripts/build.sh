@@ -5,13 +5,15 @@
 #   build.sh native   the native tree alone
 #   build.sh windows  the Windows tree, and the native tools it needs
 #   build.sh run      what ./run needs: the deliverables and their native tools
+#   build.sh dist     the release archive build/dist/Dorvane-<version>-windows.zip
 # Configuring every time is cheap and picks up newly added test folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 which=${1:-all}
 jobs=$(nproc)
-# Native tools the Windows tree runs while it builds (ADODEMO.MDB's writer).
-native_tools=(mkadodemo)
+# Native tools the Windows tree runs while it builds (ADODEMO.MDB's writer,
+# the licence text of the release).
+native_tools=(mkadodemo agreement_text)
 # What a user copies from build/windows/bin.
 deliverables=(Dorvane Trawlbox adodemo_mdb jetdump)
 
@@ -24,8 +26,8 @@ configure_windows() {
 }
 
 case "$which" in
-  all|native|windows|run) ;;
-  *) echo "usage: build.sh [native|windows|run]" >&2; exit 2 ;;
+  all|native|windows|run|dist) ;;
+  *) echo "usage: build.sh [native|windows|run|dist]" >&2; exit 2 ;;
 esac
 configure_native
 case "$which" in
@@ -36,6 +38,8 @@ esac
 configure_windows
 if [ "$which" = run ]; then
   cmake --build build/windows -j "$jobs" --target "${deliverables[@]}"
+elif [ "$which" = dist ]; then
+  cmake --build build/windows -j "$jobs" --target dist
 else
   cmake --build build/windows -j "$jobs"
 fi

@@ -7,6 +7,8 @@ need_i386=0
 packages=(
   cmake make g++ clang
   g++-mingw-w64-i686 mingw-w64-tools
+  g++-mingw-w64-x86-64          # the 64-bit Trawlbox.ocx
+  zip unzip                     # the release archive and its test
   wine wine32:i386 wine64 libwine-dev
   fonts-wine                    # Wine's own Tahoma (and the rest of its fonts), which the forms ask for
   xvfb xauth x11-utils

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # with-wine.sh PREFIX [--fresh] -- COMMAND...
-# Runs COMMAND with a private 32-bit Wine prefix and a display. The prefix is
+# Runs COMMAND with a private 32-bit Wine prefix (64-bit with
+# DORVANE_WINEARCH=win64, as the 64-bit benchmark asks) and a display. The prefix is
 # made if missing (or anew with --fresh). The display is the caller's DISPLAY
 # when it answers, otherwise an Xvfb on a free display number that is stopped
 # on exit, whatever COMMAND's outcome.
@@ -12,7 +13,7 @@ if [ "${1:-}" = "--fresh" ]; then fresh=1; shift; fi
 [ "${1:-}" = "--" ] && shift
 
 export WINEPREFIX=$prefix
-export WINEARCH=win32
+export WINEARCH=${DORVANE_WINEARCH:-win32}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 

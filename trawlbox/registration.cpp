@@ -1,5 +1,12 @@
 // DllRegisterServer / DllUnregisterServer: the class, its programmatic name
 // and the type library, under HKEY_CLASSES_ROOT.
+//
+// On 64-bit Windows the 32-bit and the 64-bit file can be registered side by
+// side. The class and interface keys are kept apart per registry view; the
+// programmatic name and the type library key are one for both views, the type
+// library's path under "win32" or "win64" after its system kind. Each file
+// therefore removes only its own view's class and path, and leaves the shared
+// programmatic name in place while the other view still has the class.
 #include <windows.h>
 #include <objbase.h>
 #include <olectl.h>
@@ -49,6 +56,25 @@ bool DeleteTree(const wchar_t* key) {
   return false;
 }
 
+#ifdef _WIN64
+constexpr REGSAM kOtherView = KEY_WOW64_32KEY;
+constexpr SYSKIND kOwnSysKind = SYS_WIN64;
+#else
+constexpr REGSAM kOtherView = KEY_WOW64_64KEY;  // ignored on 32-bit Windows: the same view
+constexpr SYSKIND kOwnSysKind = SYS_WIN32;
+#endif
+
+bool KeyExists(const std::wstring& key, REGSAM view) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | view, &handle) != ERROR_SUCCESS) return false;
+  RegCloseKey(handle);
+  return true;
+}
+
+// Whether the other registry view still has the class as an in-process
+// server (the 32-bit file beside the 64-bit one, or the reverse).
+bool OtherViewHasClass() { return KeyExists(std::wstring(kClassKey) + L"\\InprocServer32", kOtherView); }
+
 bool RegisterClassKeys(const std::wstring& path) {
   const std::wstring cls = kClassKey;
   const std::wstring status = std::to_wstring(TRAWLER_MISCSTATUS);
@@ -82,7 +108,7 @@ bool UnregisterLibrary(const std::wstring& path) {
   // Unregister exactly what the embedded library says it is.
   WORD major = TRAWLKIT_VERSION_MAJOR, minor = TRAWLKIT_VERSION_MINOR;
   LCID lcid = LOCALE_NEUTRAL;
-  SYSKIND syskind = SYS_WIN32;
+  SYSKIND syskind = kOwnSysKind;
   ITypeLib* lib = nullptr;
   if (!path.empty() && SUCCEEDED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &lib))) {
     TLIBATTR* attr = nullptr;
@@ -95,14 +121,27 @@ bool UnregisterLibrary(const std::wstring& path) {
     }
     lib->Release();
   }
+  wchar_t version[32];
+  wsprintfW(version, L"\\%x.%x", major, minor);
+  wchar_t locale[16];
+  wsprintfW(locale, L"\\%lx", static_cast<unsigned long>(lcid));
+  const wchar_t* kind = syskind == SYS_WIN64 ? L"\\win64" : syskind == SYS_WIN16 ? L"\\win16" : L"\\win32";
+  const std::wstring library = std::wstring(L"TypeLib\\") + kLibidText + version;
+  if (OtherViewHasClass()) {
+    // The other file still uses the library key and, in its view, the
+    // interface keys (the platform's unregistration would take those from
+    // both views): remove only this file's path and this view's interfaces.
+    bool ok = DeleteTree((library + locale + kind).c_str());
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, (library + locale).c_str());  // only when nothing else is below it
+    for (const wchar_t* iid : {L"Interface\\{" TRAWLER_IID_STR L"}", L"Interface\\{" TRAWLER_EVENTS_IID_STR L"}"})
+      ok = DeleteTree(iid) && ok;
+    return ok;
+  }
   HRESULT hr = UnRegisterTypeLib(LIBID_Trawlkit, major, minor, lcid, syskind);
   if (SUCCEEDED(hr)) return true;
-  // Nothing registered is not a failure of unregistration.
-  HKEY handle = nullptr;
-  std::wstring key = std::wstring(L"TypeLib\\") + kLibidText;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return true;
-  RegCloseKey(handle);
-  return false;
+  // Nothing registered for this file's system kind is not a failure of
+  // unregistration, even while the other kind's path stays registered.
+  return !KeyExists(library + locale + kind, 0);
 }
 
 }  // namespace
@@ -112,9 +151,11 @@ extern "C" {
 
 STDAPI DllUnregisterServer() {
   using namespace trawlbox;
-  bool library = UnregisterLibrary(ModulePath());
+  // The class first: what follows asks whether the other view still has it,
+  // and on 32-bit Windows the other view is this one.
   bool cls = DeleteTree(kClassKey);
-  bool progid = DeleteTree(kProgId);
+  bool library = UnregisterLibrary(ModulePath());
+  bool progid = OtherViewHasClass() || DeleteTree(kProgId);
   if (!library) return SELFREG_E_TYPELIB;
   return cls && progid ? S_OK : SELFREG_E_CLASS;
 }

@@ -1,20 +1,54 @@
 #!/usr/bin/env bash
-# bench/walk/run.sh [ROUNDS]: builds the Windows tree, makes the benchmark tree
-# on the Wine C: drive of the build's prefix, registers Trawlbox.ocx there when
-# it has been built (for the measurement through COM), runs walk_bench.exe and
-# unregisters again.
+# bench/walk/run.sh [ROUNDS] [x86|x64|both]: builds the Windows tree, makes the
+# benchmark tree on the Wine C: drive of each prefix, registers Trawlbox.ocx
+# there when it has been built (for the measurement through COM), runs
+# walk_bench.exe and unregisters again. x86 is the 32-bit control and walker
+# in the build's 32-bit prefix; x64 the 64-bit ones in the 64-bit tree's
+# prefix (made if missing); both (the default) runs x86, then x64, and puts
+# their ratios side by side.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+rounds=${1:-5} which=${2:-both}
+case "$which" in x86|x64|both) ;; *) echo "usage: run.sh [ROUNDS] [x86|x64|both]" >&2; exit 2 ;; esac
 ./scripts/build.sh windows >/dev/null || exit 1
-prefix=$PWD/build/windows/wineprefix
-exec ./scripts/with-wine.sh "$prefix" -- bash -c '
-  set -uo pipefail
-  bash bench/walk/make_tree.sh "$WINEPREFIX/drive_c/bench" || exit 1
-  ocx=build/windows/bin/Trawlbox.ocx
-  registered=0
-  if [ -f "$ocx" ] && wine regsvr32 /s "$(winepath -w "$ocx")"; then registered=1; fi
-  wine build/windows/out/walk_bench.exe "C:\\bench" "${1:-5}"
-  status=$?
-  [ $registered = 1 ] && wine regsvr32 /s /u "$(winepath -w "$ocx")"
-  exit $status
-' bench "$@"
+prefix32=$PWD/build/windows/wineprefix
+# A prefix of its own, apart from the tests' (made anew by every test run).
+prefix64=$PWD/build/windows/x64/bench-prefix
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# bench_in PREFIX LOADER OCX EXE REGSVR32: one run of walk_bench in PREFIX.
+bench_in() {
+  ./scripts/with-wine.sh "$1" -- bash -c '
+    set -uo pipefail
+    loader=$1 ocx=$2 exe=$3 regsvr32=$4 rounds=$5
+    bash bench/walk/make_tree.sh "$WINEPREFIX/drive_c/bench" || exit 1
+    registered=0
+    if [ -f "$ocx" ] && "$loader" "$regsvr32" /s "$(winepath -w "$ocx")"; then registered=1; fi
+    "$loader" "$exe" "C:\\bench" "$rounds"
+    status=$?
+    [ $registered = 1 ] && "$loader" "$regsvr32" /s /u "$(winepath -w "$ocx")"
+    exit $status
+  ' bench "${@:2}"
+}
+
+status=0
+if [ "$which" != x64 ]; then
+  echo "== x86: 32-bit control and walker, 32-bit prefix"
+  bench_in "$prefix32" wine build/windows/bin/Trawlbox.ocx build/windows/out/walk_bench.exe regsvr32 "$rounds" |
+    tee -a "$log" || status=1
+fi
+if [ "$which" != x86 ]; then
+  wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  echo "== x64: 64-bit control and walker, 64-bit prefix"
+  DORVANE_WINEARCH=win64 bench_in "$prefix64" "$wine64" build/windows/bin/x64/Trawlbox.ocx \
+    build/windows/x64/out/walk_bench.exe 'C:\windows\system32\regsvr32.exe' "$rounds" |
+    tee -a "$log" || status=1
+fi
+if [ "$which" = both ]; then
+  echo
+  echo "SearchFile through COM against the bare walker of the same width (medians; (b)/(a)):"
+  grep -E '^  \(b\)  SearchFile through COM' "$log" | sed -E 's/.* ([0-9.]+) x \(a\).*/\1/' |
+    paste -sd' ' | awk '{ printf "  x86 %s x    x64 %s x\n", $1, $2 }'
+fi
+exit $status

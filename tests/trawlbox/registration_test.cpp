@@ -13,6 +13,15 @@ namespace {
 
 const std::wstring kClsid = L"{" TRAWLER_CLSID_STR "}";
 const std::wstring kLibid = L"{" TRAWLKIT_LIBID_STR "}";
+// The type library's system kind, and the key its path is registered under,
+// follow the file's own width.
+#ifdef _WIN64
+const SYSKIND kSysKind = SYS_WIN64;
+const std::wstring kPathKind = L"win64";
+#else
+const SYSKIND kSysKind = SYS_WIN32;
+const std::wstring kPathKind = L"win32";
+#endif
 
 bool ReadText(const std::wstring& key, const wchar_t* name, std::wstring& out) {
   wchar_t buf[1024] = {};
@@ -89,7 +98,7 @@ TEST(Registration, ClassKeysNameTheFileItself) {
       {cls + L"\\TypeLib", nullptr, kLibid},
       {cls + L"\\Version", nullptr, L"1.0"},
       {L"" TRAWLER_PROGID L"\\CLSID", nullptr, kClsid},
-      {L"TypeLib\\" + kLibid + L"\\5.0\\0\\win32", nullptr, full},
+      {L"TypeLib\\" + kLibid + L"\\5.0\\0\\" + kPathKind, nullptr, full},
       {L"Interface\\{" TRAWLER_IID_STR L"}\\TypeLib", nullptr, kLibid},
       {L"Interface\\{" TRAWLER_EVENTS_IID_STR L"}\\TypeLib", nullptr, kLibid},
   };
@@ -119,6 +128,7 @@ TEST(Registration, TypeLibraryReadsBack) {
   EXPECT_EQ(la->wMajorVerNum, 5);
   EXPECT_EQ(la->wMinorVerNum, 0);
   EXPECT_TRUE(la->wLibFlags & LIBFLAG_FCONTROL);
+  EXPECT_EQ(la->syskind, kSysKind);
   lib->ReleaseTLibAttr(la);
   BSTR name = nullptr, doc = nullptr;
   ASSERT_EQ(lib->GetDocumentation(-1, &name, &doc, nullptr, nullptr), S_OK);

@@ -1,6 +1,8 @@
 # Runs search_client.vbs under Wine's cscript on a folder tree made for it on
 # the prefix's C: drive, and removes the tree whatever the outcome.
-#   cmake -DWINE_RUN=... -DPREFIX=... -DSCRIPT=... -DANSWERER=... -P run_cscript.cmake
+# The script checks that it runs as a process of ARCH (x86 or AMD64), so that
+# the 64-bit tree's run is known to be Wine's 64-bit VBScript.
+#   cmake -DWINE_RUN=... -DPREFIX=... -DSCRIPT=... -DANSWERER=... -DARCH=... -P run_cscript.cmake
 string(RANDOM LENGTH 8 ALPHABET 0123456789abcdef tag)
 set(name "trawlbox-vbs-${tag}")
 set(root "${PREFIX}/drive_c/${name}")
@@ -15,7 +17,7 @@ endforeach()
 string(REPLACE "/" "\\" script_win "Z:${SCRIPT}")
 string(REPLACE "/" "\\" answerer_win "Z:${ANSWERER}")
 execute_process(
-  COMMAND ${WINE_RUN} cscript //nologo "${script_win}" "C:\\${name}" "${answerer_win}"
+  COMMAND ${WINE_RUN} cscript //nologo "${script_win}" "C:\\${name}" "${answerer_win}" "${ARCH}"
   RESULT_VARIABLE rc
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err

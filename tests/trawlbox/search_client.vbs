@@ -1,7 +1,8 @@
 ' Trawlkit.Trawler driven by VBScript, a late-bound client that passes
 ' variables by reference and expressions by value.
-' Usage: cscript //nologo search_client.vbs ROOT ANSWERER
-' (ROOT made by run_cscript.cmake; ANSWERER is answer_boxes.exe)
+' Usage: cscript //nologo search_client.vbs ROOT ANSWERER ARCH
+' (ROOT made by run_cscript.cmake; ANSWERER is answer_boxes.exe; ARCH the
+' processor architecture the script must run as, x86 or AMD64)
 Option Explicit
 
 Class Collector
@@ -62,6 +63,8 @@ End Sub
 
 Dim root, trawler, list, progress, result, folder, pattern, keep
 root = WScript.Arguments(0)
+Check "script engine's width", CreateObject("WScript.Shell").Environment("PROCESS")("PROCESSOR_ARCHITECTURE"), _
+  WScript.Arguments(2)
 Set trawler = CreateObject("Trawlkit.Trawler")
 
 ' Variables, passed by reference: B's tree before A, the start folder's file last.

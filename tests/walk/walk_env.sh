@@ -81,7 +81,8 @@ elif command -v setpriv >/dev/null &&
   mkdir "$copy/dosdevices"
   ln -s "$prefix/drive_c" "$copy/dosdevices/c:"
   ln -s / "$copy/dosdevices/z:"
-  WINEPREFIX=$copy WALK_LOCKED="$win_work\\locked" \
+  # (DORVANE_WINEPREFIX64 is the name under which the 64-bit tree's wrapper takes it.)
+  WINEPREFIX=$copy DORVANE_WINEPREFIX64=$copy WALK_LOCKED="$win_work\\locked" \
     setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search \
     "$wine_run" "$exe" --gtest_filter=$locked_filter || status=1
 else

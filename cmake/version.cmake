@@ -1,0 +1,23 @@
+# The release's version, in one place: the version resources of both
+# Trawlbox.ocx files and the name of the release archive take it from here.
+set(DORVANE_VERSION_MAJOR 1)
+set(DORVANE_VERSION_MINOR 0)
+set(DORVANE_VERSION_PATCH 0)
+set(DORVANE_VERSION_BUILD 4)
+set(DORVANE_VERSION "${DORVANE_VERSION_MAJOR}.${DORVANE_VERSION_MINOR}.${DORVANE_VERSION_PATCH}.${DORVANE_VERSION_BUILD}")
+# Resource form: 1,0,0,4; text form: 1.00.0004 (minor in two digits, build in four).
+set(DORVANE_VERSION_COMMAS "${DORVANE_VERSION_MAJOR},${DORVANE_VERSION_MINOR},${DORVANE_VERSION_PATCH},${DORVANE_VERSION_BUILD}")
+string(LENGTH "${DORVANE_VERSION_MINOR}" _len)
+set(_minor "${DORVANE_VERSION_MINOR}")
+if(_len LESS 2)
+  set(_minor "0${_minor}")
+endif()
+set(_build "000${DORVANE_VERSION_BUILD}")
+string(LENGTH "${_build}" _len)
+math(EXPR _from "${_len} - 4")
+string(SUBSTRING "${_build}" ${_from} 4 _build)
+set(DORVANE_VERSION_TEXT "${DORVANE_VERSION_MAJOR}.${_minor}.${_build}")
+unset(_len)
+unset(_minor)
+unset(_build)
+unset(_from)
