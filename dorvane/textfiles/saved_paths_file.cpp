@@ -23,7 +23,6 @@ bool sameIgnoringCase(const std::wstring& a, const std::wstring& b) {
 }
 
 bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 [[noreturn]] void raiseLast(long otherwise = 0) {
   long n = fileErrorNumber(GetLastError());
@@ -109,7 +108,7 @@ std::string readAll(HANDLE file) {
 }
 
 std::string readFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(exactPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE file = CreateFileW(tk::ExactPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) raiseLast();
   try {
@@ -133,7 +132,7 @@ void writeAll(HANDLE file, const std::string& bytes) {
 bool writeLines(const std::wstring& path, const std::string& head, const std::vector<std::string>& lines) {
   tk::ResumeNext attempt;
   return attempt([&] {
-    HANDLE file = CreateFileW(exactPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    HANDLE file = CreateFileW(tk::ExactPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) raiseLast();
     try {
@@ -152,51 +151,10 @@ bool writeLines(const std::wstring& path, const std::string& head, const std::ve
   });
 }
 
-// Names that the platform's path parsing would change: ending in "." or " ",
-// other than the relative names "." and "..".
-bool hasCutEnding(const std::wstring& path) {
-  size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && !isSeparator(path[i])) continue;
-    std::wstring name = path.substr(start, i - start);
-    if (!name.empty() && name != L"." && name != L".." && (name.back() == L'.' || name.back() == L' ')) return true;
-    start = i + 1;
-  }
-  return false;
-}
-
-bool hasRelativeNames(const std::wstring& path) {
-  size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && !isSeparator(path[i])) continue;
-    std::wstring name = path.substr(start, i - start);
-    if (name == L"." || name == L"..") return true;
-    start = i + 1;
-  }
-  return false;
-}
-
-std::wstring singleBackslashes(const std::wstring& path) {
-  std::wstring out;
-  for (wchar_t c : path)
-    if (c != L'\\' || out.empty() || out.back() != L'\\') out += c;
-  return out;
-}
-
 }  // namespace
 
 std::wstring savedPathsFile(const std::wstring& folder) { return folder + L"\\save.txt"; }
 std::wstring scratchFile(const std::wstring& folder) { return folder + L"\\Temp.txt"; }
-
-std::wstring exactPath(const std::wstring& path) {
-  if (path.compare(0, 4, L"\\\\?\\") == 0 || path.compare(0, 4, L"\\\\.\\") == 0) return path;
-  if (!hasCutEnding(path) || path.find(L'/') != std::wstring::npos || hasRelativeNames(path)) return path;
-  const bool onDrive = path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
-  if (onDrive) return L"\\\\?\\" + singleBackslashes(path);
-  const bool onShare = path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'\\';
-  if (onShare) return L"\\\\?\\UNC\\" + singleBackslashes(path.substr(2));
-  return path;
-}
 
 SavedPathsText parseSavedPaths(const std::string& bytes) {
   SavedPathsText text;
@@ -235,7 +193,7 @@ SavedPathsText parseSavedPaths(const std::string& bytes) {
 
 SavedPathAppend::SavedPathAppend(const std::wstring& folder, const std::wstring& path) {
   if (holdsControlCharacters(path)) tk::Raise(5, L"The path holds control characters, which no saved path can hold.");
-  const std::wstring name = exactPath(savedPathsFile(folder));
+  const std::wstring name = tk::ExactPath(savedPathsFile(folder));
   file_ = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file_ == INVALID_HANDLE_VALUE) raiseLast();
@@ -310,7 +268,7 @@ SavedPaths readSavedPaths(const std::wstring& folder) {
       return result;
     }
     result.outcome = SavedPaths::Outcome::Missing;
-    HANDLE made = CreateFileW(exactPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    HANDLE made = CreateFileW(tk::ExactPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (made != INVALID_HANDLE_VALUE) CloseHandle(made);
     return result;
@@ -353,7 +311,7 @@ Deletion deleteSavedPath(const std::wstring& folder, const std::wstring& item) {
   if (!writeLines(temp, head, remaining) || d.matches == 0 || !read) return d;
   // Temp.txt holds the whole new content: it takes save.txt's place in one
   // step, and is then written again, as it stays beside save.txt.
-  if (!MoveFileExW(exactPath(temp).c_str(), exactPath(save).c_str(),
+  if (!MoveFileExW(tk::ExactPath(temp).c_str(), tk::ExactPath(save).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return d;
   d.rewritten = true;

@@ -25,14 +25,6 @@ namespace dorvane::textfiles {
 std::wstring savedPathsFile(const std::wstring& folder);
 std::wstring scratchFile(const std::wstring& folder);
 
-// The path as the file system must be given it to reach exactly that file.
-// The platform's path parsing cuts a "." or " " from the end of a name, so
-// C:\tools.\save.txt would reach C:\tools\save.txt; a drive or share path with
-// such a name is given in the \\?\ form, which is taken as it stands (its
-// doubled backslashes made single, as an empty name cannot exist). Every
-// other path is returned unchanged.
-std::wstring exactPath(const std::wstring& path);
-
 // save.txt cut into lines.
 struct SavedPathsText {
   bool utf8 = false;     // begins with a UTF-8 byte-order mark

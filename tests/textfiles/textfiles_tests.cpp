@@ -502,10 +502,10 @@ TEST(SavedPathsFile, ExactPathsOnlyWhereTheParsingWouldCutAName) {
       {L"D:\\a.\\\\save.txt", L"\\\\?\\D:\\a.\\save.txt"},
       {L"\\\\server\\share\\dots.\\save.txt", L"\\\\?\\UNC\\server\\share\\dots.\\save.txt"},
       {L"\\\\?\\C:\\a.\\save.txt", L"\\\\?\\C:\\a.\\save.txt"},
-      {L"C:\\a\\..\\b.\\save.txt", L"C:\\a\\..\\b.\\save.txt"},  // relative names need the parsing
+      {L"C:\\a\\..\\b.\\save.txt", L"\\\\?\\C:\\b.\\save.txt"},  // ".." resolved as the platform would
       {L"tools.\\save.txt", L"tools.\\save.txt"},
   };
-  for (const Row& r : rows) EXPECT_EQ(Narrow(r.exact), Narrow(tf::exactPath(r.path))) << Narrow(r.path);
+  for (const Row& r : rows) EXPECT_EQ(Narrow(r.exact), Narrow(tk::ExactPath(r.path))) << Narrow(r.path);
 }
 
 // The application folder's name ends in "." or " " beside its twin: save.txt
