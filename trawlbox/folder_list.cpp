@@ -41,7 +41,7 @@ void SortByFoldedName(std::vector<std::wstring>& names, std::vector<std::wstring
 }
 
 bool IdentityOf(const std::wstring& path, FolderId& id) {
-  HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE h = CreateFileW(PlatformPath(path).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -114,6 +114,13 @@ std::wstring ResolveFolderText(const std::wstring& text) {
   return full;
 }
 
+std::wstring PlatformPath(const std::wstring& full) {
+  if (full.size() >= 2 && full[1] == L':') return L"\\\\?\\" + full;
+  if (full.size() > 2 && full[0] == L'\\' && full[1] == L'\\' && full[2] != L'?' && full[2] != L'.')
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  return full;  // already a device or verbatim path
+}
+
 // ---------------------------------------------------------------------------
 
 FolderListing::~FolderListing() {
@@ -182,13 +189,14 @@ bool FolderStore::IdOf(FolderListing& listing, FolderId& id) {
 void FolderStore::Enumerate(FolderListing& listing) {
   const std::wstring& path = listing.path_;
   const bool root = path.size() <= 3;
-  std::wstring query = path + (root ? L"*" : L"\\*");
+  const std::wstring platformPath = PlatformPath(path);
+  std::wstring query = platformPath + (root ? L"*" : L"\\*");
   WIN32_FIND_DATAW fd;
   HANDLE h = FindFirstFileExW(query.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
                               FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD err = GetLastError();
-    DWORD attrs = GetFileAttributesW(path.c_str());
+    DWORD attrs = GetFileAttributesW(platformPath.c_str());
     if (attrs != INVALID_FILE_ATTRIBUTES) {
       // An empty drive root has no "." entry, so nothing at all is found.
       if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && (err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES))
@@ -246,6 +254,15 @@ void DirectoryList::SetPath(const std::wstring& text) {
   path_ = std::move(full);
   listing_ = std::move(next);
   // The change handler: the file list follows to the same folder.
+  if (files_) files_->Show(listing_);
+}
+
+void DirectoryList::Enter(const std::wstring& fullPath) {
+  if (listing_ && fullPath == path_) return;
+  if (fullPath.size() + 2 >= MAX_PATH) throw kPathTooLong;
+  ListingPtr next = store_.Read(fullPath);
+  path_ = fullPath;
+  listing_ = std::move(next);
   if (files_) files_->Show(listing_);
 }
 

@@ -33,6 +33,12 @@ WalkError ErrorFromWin32(unsigned long code);
 // a trailing backslash. Throws WalkError for empty or unusable texts.
 std::wstring ResolveFolderText(const std::wstring& text);
 
+// The form of a resolved full path to hand to the platform: "\\?\C:\..." (or
+// "\\?\UNC\server\share\...") so that a name is taken exactly as listed. A
+// plain path would lose a trailing "." or " " of its last name and resolve
+// "..." to the parent, reaching another folder or none.
+std::wstring PlatformPath(const std::wstring& fullPath);
+
 // A folder's identity on its volume, to recognise a folder met again through
 // a link that the platform does not mark. Asking for it is slow (about a
 // millisecond a folder under Wine), so it is asked only of a folder whose
@@ -110,6 +116,11 @@ class DirectoryList {
   void FollowedBy(FileList* files) { files_ = files; }
 
   void SetPath(const std::wstring& text);
+  // Moves to a full path exactly as a listing gave it (a subfolder entry, or
+  // a folder the list showed before), without resolving it again: the walk
+  // enters exactly the folder it listed. Throws the path error when the
+  // path is beyond the limit.
+  void Enter(const std::wstring& fullPath);
   const std::wstring& Path() const { return path_; }
   int16_t ListCount() const;
   const std::wstring& List(int16_t index) const;

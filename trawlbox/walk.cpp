@@ -57,17 +57,17 @@ LevelOutcome Walk::Level(const std::wstring& folder, const std::wstring& parent)
       int16_t nested = kGoOn;
       while (passes > 0) {
         const std::wstring saved = dirList_.Path();
-        dirList_.SetPath(folder);
+        dirList_.Enter(folder);
         Caption();
         if (dirList_.ListCount() > 0) {
-          dirList_.SetPath(dirList_.List(CheckedInt16(passes - 1)));
+          dirList_.Enter(dirList_.List(CheckedInt16(passes - 1)));
           Caption();
           const std::wstring entered = dirList_.Path();
           LevelOutcome below = Level(entered, saved);
           nested = below.result;
           // A level that failed left the directory list wherever its failing
           // statement did; bring it back to this level's folder first.
-          if (below.failed && nested != kStop) dirList_.SetPath(folder);
+          if (below.failed && nested != kStop) dirList_.Enter(folder);
         }
         passes = CheckedInt16(passes - 1);
         if (nested == kStop) return {kStop, false};
@@ -79,7 +79,7 @@ LevelOutcome Walk::Level(const std::wstring& folder, const std::wstring& parent)
         for (int16_t i = 0; i < count; ++i) host_.AddItem(prefix + filList_.List(i));
       }
       if (!parent.empty()) {
-        dirList_.SetPath(parent);
+        dirList_.Enter(parent);
         Caption();
       }
       return {result, false};

@@ -1,7 +1,7 @@
 ' Trawlkit.Trawler driven by VBScript, a late-bound client that passes
 ' variables by reference and expressions by value.
-' Usage: cscript //nologo search_client.vbs ROOT ANSWERER
-' (ROOT made by run_cscript.cmake; ANSWERER is answer_boxes.exe)
+' Usage: cscript //nologo search_client.vbs ROOT ANSWERER EXACT
+' (ROOT and EXACT made by run_cscript.cmake; ANSWERER is answer_boxes.exe)
 Option Explicit
 
 Class Collector
@@ -107,6 +107,21 @@ On Error GoTo 0
 Check "missing folder raises an error", (number <> 0), True
 Check "missing folder error has a text", (Len(description) > 0), True
 Check "missing folder adds nothing", list.Items, ""
+
+' Folders whose names end in "." or " " are entered exactly, each searched
+' once with its own files, and such file names are listed as they are.
+Dim exact
+exact = WScript.Arguments(2)
+Set list = New Collector
+Set progress = New Progress
+trawler.SearchFile list, exact, "*.*", progress
+Check "names ending in dot or blank", list.Items, exact & "\trail.\t.txt|" & exact & "\sp \s.txt|" & _
+  exact & "\both.\dotonly.txt|" & exact & "\both\inside.txt|" & exact & "\notes |" & exact & "\report|" & _
+  exact & "\report.|"
+Check "their captions", progress.Log, "Searching " & exact & "|Searching " & exact & "\trail.|Searching " & exact & _
+  "|Searching " & exact & "|Searching " & exact & "\sp |Searching " & exact & "|Searching " & exact & _
+  "|Searching " & exact & "\both.|Searching " & exact & "|Searching " & exact & "|Searching " & exact & _
+  "\both|Searching " & exact & "|"
 
 '' A list that can take no more: one message, the entries before it kept.
 ' The answerer (a separate program) presses OK like a user and notes the text.

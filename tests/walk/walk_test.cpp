@@ -403,6 +403,30 @@ TEST(WalkEnv, DriveOnlyStartTextsSearchTheRoot) {
   DeleteFileW((root + L"a.txt").c_str());
 }
 
+TEST(WalkEnv, NamesEndingInDotOrBlankAreEnteredAndListedExactly) {
+  // exact{both{inside.txt}, both.{dotonly.txt}, dots..{in2.txt}, "sp "{s.txt},
+  //       trail.{deeper.{d.txt}, t.txt}, notes, "notes ", report, report., x.txt}
+  const std::wstring exact = Env(L"WALK_EXACT");
+  if (exact.empty()) GTEST_SKIP() << "WALK_EXACT not set (run through walk_env.sh)";
+  Recorder r(exact);
+  trawlbox::WalkStats stats;
+  trawlbox::SearchFile(r, exact, L"*.*", &stats);
+  const std::vector<std::string> expected = {
+      "Y",
+      "C Searching T", "C Searching T\\trail.", "Y",
+      "C Searching T\\trail.", "C Searching T\\trail.\\deeper.", "Y",
+      "+T\\trail.\\deeper.\\d.txt", "C Searching T\\trail.",
+      "+T\\trail.\\t.txt", "C Searching T",
+      "C Searching T", "C Searching T\\sp ", "Y", "+T\\sp \\s.txt", "C Searching T",
+      "C Searching T", "C Searching T\\dots..", "Y", "+T\\dots..\\in2.txt", "C Searching T",
+      "C Searching T", "C Searching T\\both.", "Y", "+T\\both.\\dotonly.txt", "C Searching T",
+      "C Searching T", "C Searching T\\both", "Y", "+T\\both\\inside.txt", "C Searching T",
+      "+T\\notes", "+T\\notes ", "+T\\report", "+T\\report.", "+T\\x.txt",
+  };
+  EXPECT_EQ(r.trace, expected) << "got:\n" << Join(r.trace);
+  EXPECT_EQ(stats.foldersRead, 7);
+}
+
 TEST(WalkEnv, LinkToAnAncestorIsNotFollowed) {
   const std::wstring loop = Env(L"WALK_LINK_LOOP");  // loop{a{b{f.txt, up -> loop}}, g.txt}
   if (loop.empty()) GTEST_SKIP() << "WALK_LINK_LOOP not set (run through walk_env.sh)";
