@@ -138,16 +138,28 @@ const std::vector<std::wstring>& FolderListing::Matches(const Pattern& pattern) 
   return memoMatches_;
 }
 
+size_t FolderListing::Bytes() const {
+  size_t bytes = sizeof(FolderListing);
+  using Texts = const std::vector<std::wstring>;
+  for (Texts* v : {&subfolders_, &files_, &filesFolded_, static_cast<Texts*>(&memoMatches_)})
+    for (const auto& s : *v) bytes += sizeof(std::wstring) + s.capacity() * sizeof(wchar_t);
+  return bytes;
+}
+
 ListingPtr FolderStore::Read(const std::wstring& fullPath) {
   std::wstring key = FoldCase(fullPath);
   auto it = held_.find(key);
   if (it != held_.end()) {
     if (ListingPtr held = it->second.lock()) return held;
   }
-  auto listing = std::make_shared<FolderListing>();
-  listing->path_ = fullPath;
+  std::shared_ptr<FolderListing> listing = ahead_ ? ahead_->Take(fullPath) : nullptr;
+  const bool readHere = !listing;
+  if (readHere) {
+    listing = std::make_shared<FolderListing>();
+    listing->path_ = fullPath;
+    ReadFolder(*listing, nullptr);
+  }
   listing->key_ = key;
-  Enumerate(*listing);
   ++reads_;
   // A folder that is one still being walked, reached again through a link
   // the platform does not mark, shows nothing: the walk cannot loop.
@@ -161,10 +173,13 @@ ListingPtr FolderStore::Read(const std::wstring& fullPath) {
     listing->subfolders_.clear();
     listing->files_.clear();
     listing->filesFolded_.clear();
+    listing->memoMatches_.clear();
+    listing->memoValid_ = false;
   }
   liveByNames_.emplace(listing->namesHash_, listing.get());
   listing->store_ = this;
   held_[key] = listing;
+  if (readHere && ahead_ && !listing->loop_) ahead_->PlanBelow(*listing);
   return listing;
 }
 
@@ -186,7 +201,7 @@ bool FolderStore::IdOf(FolderListing& listing, FolderId& id) {
   return listing.idState_ == 1;
 }
 
-void FolderStore::Enumerate(FolderListing& listing) {
+void ReadFolder(FolderListing& listing, const Pattern* pattern) {
   const std::wstring& path = listing.path_;
   const bool root = path.size() <= 3;
   const std::wstring platformPath = PlatformPath(path);
@@ -242,6 +257,7 @@ void FolderStore::Enumerate(FolderListing& listing) {
   for (const auto& f : listing.filesFolded_) mix(f);
   listing.namesHash_ = hash;
   listing.files_.swap(files);
+  if (pattern) listing.Matches(*pattern);
 }
 
 // ---------------------------------------------------------------------------

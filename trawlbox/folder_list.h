@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "lister.h"
 #include "pattern.h"
 #include "walk.h"
 
@@ -60,10 +61,13 @@ class FolderListing {
   const std::vector<std::wstring>& Subfolders() const { return subfolders_; }  // full paths
   // Names of the admitted files matching the pattern (memoised per pattern).
   const std::vector<std::wstring>& Matches(const Pattern& pattern) const;
+  size_t Bytes() const;  // what its texts take in memory, roughly
   ~FolderListing();
 
  private:
   friend class FolderStore;
+  friend class ListerAhead;
+  friend void ReadFolder(FolderListing& listing, const Pattern* pattern);
   FolderStore* store_ = nullptr;
   std::wstring path_;
   std::vector<std::wstring> subfolders_;
@@ -94,16 +98,20 @@ class FolderStore {
   // Number of folders actually read from the disk (for tests and benchmarks).
   long ReadCount() const { return reads_; }
 
+  // Workers that list ahead of the walk: a folder they have read is taken
+  // from them instead of being read again. Null: every folder is read here.
+  void ListAhead(ListerAhead* ahead) { ahead_ = ahead; }
+
  private:
   friend class FolderListing;
   void Forget(const FolderListing& listing);
-  void Enumerate(FolderListing& listing);
 
   static bool IdOf(FolderListing& listing, FolderId& id);
 
   std::map<std::wstring, std::weak_ptr<const FolderListing>> held_;  // by folded path
   std::multimap<uint64_t, FolderListing*> liveByNames_;             // listings still held
   long reads_ = 0;
+  ListerAhead* ahead_ = nullptr;
 };
 
 // The directory list: a current path and its immediate subfolders. Setting

@@ -77,7 +77,7 @@ chmod 000 "$work/locked/Z/B"
 status=0
 "$wine_run" "$exe" --gtest_filter='WalkEnv.*:-WalkEnv.SubfolderThatCannotBeEntered' || status=1
 
-locked_filter=WalkEnv.SubfolderThatCannotBeEntered
+locked_filter=WalkEnv.SubfolderThatCannotBeEntered:WalkEnv.SameTraceWithListersOnAndOff
 if [ "$(id -u)" != 0 ]; then
   WALK_LOCKED="$win_work\\locked" "$wine_run" "$exe" --gtest_filter=$locked_filter || status=1
 elif command -v setpriv >/dev/null &&
