@@ -98,7 +98,15 @@ std::shared_ptr<FolderListing> ListerAhead::Take(const std::wstring& fullPath) {
     Erase(p);
     p = next;
   }
-  while (it->state == kReading) ready_.wait(lock);
+  if (it->state == kReading) {
+    LARGE_INTEGER t0, t1, f;
+    QueryPerformanceCounter(&t0);
+    while (it->state == kReading) ready_.wait(lock);
+    QueryPerformanceCounter(&t1);
+    QueryPerformanceFrequency(&f);
+    ++waits_;
+    waited_ += double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
+  }
   if (it->state == kPlanned) {
     ownPath_ = it->path;
     ownAncestors_ = it->ancestors;

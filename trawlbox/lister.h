@@ -61,6 +61,8 @@ class ListerAhead {
 
   int Workers() const { return static_cast<int>(threads_.size()); }
   long Prepared() const { return taken_; }  // listings the caller took from workers
+  long Waits() const { return waits_; }       // takes that waited for a read under way
+  double WaitedSeconds() const { return waited_; }
 
  private:
   enum State { kPlanned, kReading, kReady };
@@ -93,6 +95,8 @@ class ListerAhead {
   std::wstring ownPath_;
   std::shared_ptr<const std::vector<uint64_t>> ownAncestors_;
   long taken_ = 0;
+  long waits_ = 0;
+  double waited_ = 0;
   std::vector<std::thread> threads_;
 };
 

@@ -158,6 +158,8 @@ void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring
     stats->foldersRead = store.ReadCount();
     stats->foldersPrepared = ahead ? ahead->Prepared() : 0;
     stats->listers = ahead ? ahead->Workers() : 0;
+    stats->waits = ahead ? ahead->Waits() : 0;
+    stats->waitedSeconds = ahead ? ahead->WaitedSeconds() : 0;
   }
   store.ListAhead(nullptr);
 }

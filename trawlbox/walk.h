@@ -50,6 +50,8 @@ struct WalkStats {
   long foldersRead = 0;      // folders read from the disk (each at most once per walk)
   long foldersPrepared = 0;  // of these, the ones workers had read ahead
   int listers = 0;           // workers that listed ahead
+  long waits = 0;            // times the walk waited for a worker's read
+  double waitedSeconds = 0;  // and how long in all
 };
 void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring& pattern,
                 WalkStats* stats);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# bench/walk/run.sh [ROUNDS]: builds the Windows tree, makes the benchmark tree
+# bench/walk/run.sh [ROUNDS] [--listers=N] [--window=N] [--cold] [--cmd]: builds the Windows tree, makes the benchmark tree
 # on the Wine C: drive of the build's prefix, registers Trawlbox.ocx there when
 # it has been built (for the measurement through COM), runs walk_bench.exe and
-# unregisters again.
+# unregisters again. The arguments go to walk_bench.exe. Pinned to one CPU:
+# taskset -c 0 bench/walk/run.sh.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 ./scripts/build.sh windows >/dev/null || exit 1
@@ -13,7 +14,8 @@ exec ./scripts/with-wine.sh "$prefix" -- bash -c '
   ocx=build/windows/bin/Trawlbox.ocx
   registered=0
   if [ -f "$ocx" ] && wine regsvr32 /s "$(winepath -w "$ocx")"; then registered=1; fi
-  wine build/windows/out/walk_bench.exe "C:\\bench" "${1:-5}"
+  [ $# -gt 0 ] || set -- 5
+  wine build/windows/out/walk_bench.exe "C:\\bench" "$@"
   status=$?
   [ $registered = 1 ] && wine regsvr32 /s /u "$(winepath -w "$ocx")"
   exit $status
