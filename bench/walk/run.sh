@@ -15,8 +15,21 @@ exec ./scripts/with-wine.sh "$prefix" -- bash -c '
   registered=0
   if [ -f "$ocx" ] && wine regsvr32 /s "$(winepath -w "$ocx")"; then registered=1; fi
   [ $# -gt 0 ] || set -- 5
+  # --cold: the page cache is dropped on request (a Wine program cannot).
+  helper=
+  request=$WINEPREFIX/drive_c/walk-bench-drop-request
+  case " $* " in *" --cold "*)
+    if [ -w /proc/sys/vm/drop_caches ]; then
+      (while kill -0 $$ 2>/dev/null; do
+         if [ -e "$request" ]; then sync; echo 3 > /proc/sys/vm/drop_caches; rm -f "$request"; fi
+         sleep 0.01
+       done) &
+      helper=$!
+    fi ;;
+  esac
   wine build/windows/out/walk_bench.exe "C:\\bench" "$@"
   status=$?
+  [ -n "$helper" ] && kill $helper 2>/dev/null
   [ $registered = 1 ] && wine regsvr32 /s /u "$(winepath -w "$ocx")"
   exit $status
 ' bench "$@"

@@ -121,14 +121,21 @@ bool ComSearch(IDispatch* trawler, const std::wstring& folder, long& added, long
   return true;
 }
 
-// Empties the page cache, so that the next walk reads from the disk.
+// Empties the page cache, so that the next walk reads from the disk. A Wine
+// program may not write /proc/sys/vm/drop_caches itself, so it asks run.sh's
+// helper on the Unix side: it makes a request file, which the helper removes
+// once the cache is dropped.
 bool DropCaches() {
-  HANDLE h = CreateFileW(L"Z:\\proc\\sys\\vm\\drop_caches", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const wchar_t* request = L"C:\\walk-bench-drop-request";
+  HANDLE h = CreateFileW(request, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD put = 0;
-  bool ok = WriteFile(h, "3\n", 2, &put, nullptr) && put == 2;
   CloseHandle(h);
-  return ok;
+  for (int i = 0; i < 1000; ++i) {
+    if (GetFileAttributesW(request) == INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(10);
+  }
+  DeleteFileW(request);
+  return false;
 }
 
 double RunDir(const std::wstring& folder) {
@@ -194,7 +201,7 @@ int wmain(int argc, wchar_t** argv) {
   trawlbox::WalkOptions off;
   off.listers = 0;
   if (cold && !DropCaches()) {
-    printf("--cold: the page cache cannot be dropped here (needs root and a writable drop_caches)\n");
+    printf("--cold: the page cache cannot be dropped here (run through run.sh, as root)\n");
     cold = false;
   }
   const std::wstring comOn = on.listers >= 0 ? std::to_wstring(on.listers) : std::wstring();
