@@ -62,10 +62,12 @@ touch "$work/deep/top.txt" "$work/deep/${n50}1/${n50}2/${n50}3/l3.txt" \
       "$work/deep/${n50}1/${n50}2/${n50}3/${n50}4/l4.txt" "$deep/l5.txt"
 export WALK_DEEP="$win_work\\deep"
 
+# and one whose "*" came through a share that maps it to U+F02A.
+star="star$(printf '\xef\x80\xaa')x"
 mkdir -p "$work/exact/trail./deeper." "$work/exact/both" "$work/exact/both." "$work/exact/sp " \
-         "$work/exact/dots.."
+         "$work/exact/dots.." "$work/exact/$star"
 touch "$work/exact/trail./t.txt" "$work/exact/trail./deeper./d.txt" "$work/exact/both/inside.txt" \
-      "$work/exact/both./dotonly.txt" "$work/exact/sp /s.txt" "$work/exact/dots../in2.txt" \
+      "$work/exact/both./dotonly.txt" "$work/exact/sp /s.txt" "$work/exact/dots../in2.txt" "$work/exact/$star/st.txt" \
       "$work/exact/report" "$work/exact/report." "$work/exact/notes" "$work/exact/notes " "$work/exact/x.txt"
 export WALK_EXACT="$win_work\\exact"
 

@@ -603,7 +603,7 @@ TEST(WalkEnv, DriveOnlyStartTextsSearchTheRoot) {
 }
 
 TEST(WalkEnv, NamesEndingInDotOrBlankAreEnteredAndListedExactly) {
-  // exact{both{inside.txt}, both.{dotonly.txt}, dots..{in2.txt}, "sp "{s.txt},
+  // exact{both{inside.txt}, both.{dotonly.txt}, dots..{in2.txt}, "sp "{s.txt}, star\uF02Ax{st.txt},
   //       trail.{deeper.{d.txt}, t.txt}, notes, "notes ", report, report., x.txt}
   const std::wstring exact = Env(L"WALK_EXACT");
   if (exact.empty()) GTEST_SKIP() << "WALK_EXACT not set (run through walk_env.sh)";
@@ -616,6 +616,8 @@ TEST(WalkEnv, NamesEndingInDotOrBlankAreEnteredAndListedExactly) {
       "C Searching T\\trail.", "C Searching T\\trail.\\deeper.", "Y",
       "+T\\trail.\\deeper.\\d.txt", "C Searching T\\trail.",
       "+T\\trail.\\t.txt", "C Searching T",
+      "C Searching T", "C Searching T\\star\xef\x80\xaa" "x", "Y", "+T\\star\xef\x80\xaa" "x\\st.txt",
+      "C Searching T",
       "C Searching T", "C Searching T\\sp ", "Y", "+T\\sp \\s.txt", "C Searching T",
       "C Searching T", "C Searching T\\dots..", "Y", "+T\\dots..\\in2.txt", "C Searching T",
       "C Searching T", "C Searching T\\both.", "Y", "+T\\both.\\dotonly.txt", "C Searching T",
@@ -623,7 +625,7 @@ TEST(WalkEnv, NamesEndingInDotOrBlankAreEnteredAndListedExactly) {
       "+T\\notes", "+T\\notes ", "+T\\report", "+T\\report.", "+T\\x.txt",
   };
   EXPECT_EQ(r.trace, expected) << "got:\n" << Join(r.trace);
-  EXPECT_EQ(stats.foldersRead, 7);
+  EXPECT_EQ(stats.foldersRead, 8);
 }
 
 TEST(WalkEnv, LinkToAnAncestorIsNotFollowed) {
