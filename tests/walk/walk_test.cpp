@@ -15,6 +15,7 @@
 
 #include "../support/remove_tree.h"
 #include "folder_list.h"
+#include "lister.h"
 #include "pattern.h"
 #include "walk.h"
 
@@ -537,6 +538,45 @@ TEST(WalkAhead, WorkersAreJoinedOnEveryWayOut) {
   Recorder r(t.Root());
   EXPECT_THROW(trawlbox::SearchFile(r, t.Path("missing"), L"*.*", nullptr, o), WalkError);
   EXPECT_EQ(ThreadCount(), before);
+}
+
+TEST(WalkAhead, NoWorkersOnOneCpuTwoOrThreeElsewhere) {
+  DWORD_PTR mine = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &mine, &system));
+  auto cpus = [](DWORD_PTR mask) {
+    int n = 0;
+    for (; mask; mask &= mask - 1) ++n;
+    return n;
+  };
+  std::vector<std::pair<DWORD_PTR, int>> masks;  // affinity, expected workers
+  for (DWORD_PTR bit = 1, seen = 0; bit && masks.size() < 4; bit <<= 1) {
+    if (!(mine & bit)) continue;
+    seen |= bit;
+    const int n = cpus(seen);
+    if (n == 1 || n == 2 || n == 4) masks.push_back({seen, n == 1 ? 0 : n == 2 ? 2 : 3});
+  }
+  TempTree t;
+  t.Make({"A\\", "A\\a.txt"});
+  SetEnvironmentVariableW(L"TRAWLBOX_LISTERS", nullptr);
+  for (const auto& m : masks) {
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), m.first));
+    EXPECT_EQ(trawlbox::DefaultListerWorkers(), m.second) << cpus(m.first) << " CPUs";
+    Recorder r(t.Root());
+    trawlbox::WalkStats stats;
+    trawlbox::SearchFile(r, t.Root(), L"*.txt", &stats);
+    EXPECT_EQ(stats.listers, m.second) << cpus(m.first) << " CPUs";
+    EXPECT_EQ(r.Of('+'), std::vector<std::string>{"T\\A\\a.txt"});
+  }
+  SetProcessAffinityMask(GetCurrentProcess(), mine);
+  // The environment sets the number for a process; 0 turns them off.
+  for (const auto& c : {std::make_pair(L"0", 0), std::make_pair(L"2", 2)}) {
+    SetEnvironmentVariableW(L"TRAWLBOX_LISTERS", c.first);
+    trawlbox::WalkStats stats;
+    Recorder r(t.Root());
+    trawlbox::SearchFile(r, t.Root(), L"*.txt", &stats);
+    EXPECT_EQ(stats.listers, c.second);
+  }
+  SetEnvironmentVariableW(L"TRAWLBOX_LISTERS", nullptr);
 }
 
 TEST(WalkAhead, FilesAndFoldersDeletedDuringTheWalk) {
