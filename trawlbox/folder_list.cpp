@@ -41,7 +41,7 @@ void SortByFoldedName(std::vector<std::wstring>& names, std::vector<std::wstring
 }
 
 bool IdentityOf(const std::wstring& path, FolderId& id) {
-  HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE h = CreateFileW(PlatformPath(path).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -114,6 +114,13 @@ std::wstring ResolveFolderText(const std::wstring& text) {
   return full;
 }
 
+std::wstring PlatformPath(const std::wstring& full) {
+  if (full.size() >= 2 && full[1] == L':') return L"\\\\?\\" + full;
+  if (full.size() > 2 && full[0] == L'\\' && full[1] == L'\\' && full[2] != L'?' && full[2] != L'.')
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  return full;  // already a device or verbatim path
+}
+
 // ---------------------------------------------------------------------------
 
 FolderListing::~FolderListing() {
@@ -131,16 +138,28 @@ const std::vector<std::wstring>& FolderListing::Matches(const Pattern& pattern) 
   return memoMatches_;
 }
 
+size_t FolderListing::Bytes() const {
+  size_t bytes = sizeof(FolderListing);
+  using Texts = const std::vector<std::wstring>;
+  for (Texts* v : {&subfolders_, &files_, &filesFolded_, static_cast<Texts*>(&memoMatches_)})
+    for (const auto& s : *v) bytes += sizeof(std::wstring) + s.capacity() * sizeof(wchar_t);
+  return bytes;
+}
+
 ListingPtr FolderStore::Read(const std::wstring& fullPath) {
   std::wstring key = FoldCase(fullPath);
   auto it = held_.find(key);
   if (it != held_.end()) {
     if (ListingPtr held = it->second.lock()) return held;
   }
-  auto listing = std::make_shared<FolderListing>();
-  listing->path_ = fullPath;
+  std::shared_ptr<FolderListing> listing = ahead_ ? ahead_->Take(fullPath) : nullptr;
+  const bool readHere = !listing;
+  if (readHere) {
+    listing = std::make_shared<FolderListing>();
+    listing->path_ = fullPath;
+    ReadFolder(*listing, nullptr);
+  }
   listing->key_ = key;
-  Enumerate(*listing);
   ++reads_;
   // A folder that is one still being walked, reached again through a link
   // the platform does not mark, shows nothing: the walk cannot loop.
@@ -154,10 +173,13 @@ ListingPtr FolderStore::Read(const std::wstring& fullPath) {
     listing->subfolders_.clear();
     listing->files_.clear();
     listing->filesFolded_.clear();
+    listing->memoMatches_.clear();
+    listing->memoValid_ = false;
   }
   liveByNames_.emplace(listing->namesHash_, listing.get());
   listing->store_ = this;
   held_[key] = listing;
+  if (readHere && ahead_ && !listing->loop_) ahead_->PlanBelow(*listing);
   return listing;
 }
 
@@ -179,16 +201,17 @@ bool FolderStore::IdOf(FolderListing& listing, FolderId& id) {
   return listing.idState_ == 1;
 }
 
-void FolderStore::Enumerate(FolderListing& listing) {
+void ReadFolder(FolderListing& listing, const Pattern* pattern) {
   const std::wstring& path = listing.path_;
   const bool root = path.size() <= 3;
-  std::wstring query = path + (root ? L"*" : L"\\*");
+  const std::wstring platformPath = PlatformPath(path);
+  std::wstring query = platformPath + (root ? L"*" : L"\\*");
   WIN32_FIND_DATAW fd;
   HANDLE h = FindFirstFileExW(query.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
                               FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD err = GetLastError();
-    DWORD attrs = GetFileAttributesW(path.c_str());
+    DWORD attrs = GetFileAttributesW(platformPath.c_str());
     if (attrs != INVALID_FILE_ATTRIBUTES) {
       // An empty drive root has no "." entry, so nothing at all is found.
       if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && (err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES))
@@ -234,6 +257,7 @@ void FolderStore::Enumerate(FolderListing& listing) {
   for (const auto& f : listing.filesFolded_) mix(f);
   listing.namesHash_ = hash;
   listing.files_.swap(files);
+  if (pattern) listing.Matches(*pattern);
 }
 
 // ---------------------------------------------------------------------------
@@ -246,6 +270,15 @@ void DirectoryList::SetPath(const std::wstring& text) {
   path_ = std::move(full);
   listing_ = std::move(next);
   // The change handler: the file list follows to the same folder.
+  if (files_) files_->Show(listing_);
+}
+
+void DirectoryList::Enter(const std::wstring& fullPath) {
+  if (listing_ && fullPath == path_) return;
+  if (fullPath.size() + 2 >= MAX_PATH) throw kPathTooLong;
+  ListingPtr next = store_.Read(fullPath);
+  path_ = fullPath;
+  listing_ = std::move(next);
   if (files_) files_->Show(listing_);
 }
 

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "lister.h"
 #include "pattern.h"
 #include "walk.h"
 
@@ -32,6 +33,12 @@ WalkError ErrorFromWin32(unsigned long code);
 // "c: " and "C:\" name the root "C:\"; other texts become full paths without
 // a trailing backslash. Throws WalkError for empty or unusable texts.
 std::wstring ResolveFolderText(const std::wstring& text);
+
+// The form of a resolved full path to hand to the platform: "\\?\C:\..." (or
+// "\\?\UNC\server\share\...") so that a name is taken exactly as listed. A
+// plain path would lose a trailing "." or " " of its last name and resolve
+// "..." to the parent, reaching another folder or none.
+std::wstring PlatformPath(const std::wstring& fullPath);
 
 // A folder's identity on its volume, to recognise a folder met again through
 // a link that the platform does not mark. Asking for it is slow (about a
@@ -54,10 +61,13 @@ class FolderListing {
   const std::vector<std::wstring>& Subfolders() const { return subfolders_; }  // full paths
   // Names of the admitted files matching the pattern (memoised per pattern).
   const std::vector<std::wstring>& Matches(const Pattern& pattern) const;
+  size_t Bytes() const;  // what its texts take in memory, roughly
   ~FolderListing();
 
  private:
   friend class FolderStore;
+  friend class ListerAhead;
+  friend void ReadFolder(FolderListing& listing, const Pattern* pattern);
   FolderStore* store_ = nullptr;
   std::wstring path_;
   std::vector<std::wstring> subfolders_;
@@ -88,16 +98,20 @@ class FolderStore {
   // Number of folders actually read from the disk (for tests and benchmarks).
   long ReadCount() const { return reads_; }
 
+  // Workers that list ahead of the walk: a folder they have read is taken
+  // from them instead of being read again. Null: every folder is read here.
+  void ListAhead(ListerAhead* ahead) { ahead_ = ahead; }
+
  private:
   friend class FolderListing;
   void Forget(const FolderListing& listing);
-  void Enumerate(FolderListing& listing);
 
   static bool IdOf(FolderListing& listing, FolderId& id);
 
   std::map<std::wstring, std::weak_ptr<const FolderListing>> held_;  // by folded path
   std::multimap<uint64_t, FolderListing*> liveByNames_;             // listings still held
   long reads_ = 0;
+  ListerAhead* ahead_ = nullptr;
 };
 
 // The directory list: a current path and its immediate subfolders. Setting
@@ -110,6 +124,11 @@ class DirectoryList {
   void FollowedBy(FileList* files) { files_ = files; }
 
   void SetPath(const std::wstring& text);
+  // Moves to a full path exactly as a listing gave it (a subfolder entry, or
+  // a folder the list showed before), without resolving it again: the walk
+  // enters exactly the folder it listed. Throws the path error when the
+  // path is beyond the limit.
+  void Enter(const std::wstring& fullPath);
   const std::wstring& Path() const { return path_; }
   int16_t ListCount() const;
   const std::wstring& List(int16_t index) const;

@@ -4,6 +4,7 @@ if(DORVANE_WINDOWS)
   add_library(trawlbox_walk STATIC
     ${CMAKE_CURRENT_LIST_DIR}/walk.cpp
     ${CMAKE_CURRENT_LIST_DIR}/folder_list.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lister.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pattern.cpp)
   target_include_directories(trawlbox_walk PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 endif()

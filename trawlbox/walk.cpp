@@ -1,8 +1,11 @@
 #include "walk.h"
 
+#include <cwchar>
+#include <memory>
 #include <new>
 
 #include "folder_list.h"
+#include "lister.h"
 
 namespace trawlbox {
 
@@ -57,17 +60,17 @@ LevelOutcome Walk::Level(const std::wstring& folder, const std::wstring& parent)
       int16_t nested = kGoOn;
       while (passes > 0) {
         const std::wstring saved = dirList_.Path();
-        dirList_.SetPath(folder);
+        dirList_.Enter(folder);
         Caption();
         if (dirList_.ListCount() > 0) {
-          dirList_.SetPath(dirList_.List(CheckedInt16(passes - 1)));
+          dirList_.Enter(dirList_.List(CheckedInt16(passes - 1)));
           Caption();
           const std::wstring entered = dirList_.Path();
           LevelOutcome below = Level(entered, saved);
           nested = below.result;
           // A level that failed left the directory list wherever its failing
           // statement did; bring it back to this level's folder first.
-          if (below.failed && nested != kStop) dirList_.SetPath(folder);
+          if (below.failed && nested != kStop) dirList_.Enter(folder);
         }
         passes = CheckedInt16(passes - 1);
         if (nested == kStop) return {kStop, false};
@@ -79,7 +82,7 @@ LevelOutcome Walk::Level(const std::wstring& folder, const std::wstring& parent)
         for (int16_t i = 0; i < count; ++i) host_.AddItem(prefix + filList_.List(i));
       }
       if (!parent.empty()) {
-        dirList_.SetPath(parent);
+        dirList_.Enter(parent);
         Caption();
       }
       return {result, false};
@@ -101,6 +104,27 @@ void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring
 
 void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring& pattern,
                 WalkStats* stats) {
+  SearchFile(host, startDir, pattern, stats, WalkOptions());
+}
+
+namespace {
+
+int ListersFor(const WalkOptions& options) {
+  if (options.listers >= 0) return options.listers;
+  wchar_t text[16];
+  DWORD n = GetEnvironmentVariableW(L"TRAWLBOX_LISTERS", text, 16);
+  if (n > 0 && n < 16) {
+    wchar_t* end = nullptr;
+    long value = wcstol(text, &end, 10);
+    if (end != text && *end == 0 && value >= 0 && value <= 16) return static_cast<int>(value);
+  }
+  return DefaultListerWorkers();
+}
+
+}  // namespace
+
+void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring& pattern,
+                WalkStats* stats, const WalkOptions& options) {
   FolderStore store;
   DirectoryList dirList(store);
   FileList filList(store);
@@ -112,11 +136,32 @@ void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryError();
   }
+  // The workers start from the start folder's subfolders. They are declared
+  // after the lists, so they are cancelled and joined before any listing
+  // goes, on every way out of this function.
+  std::unique_ptr<ListerAhead> ahead;
+  const int listers = ListersFor(options);
+  if (listers > 0) {
+    try {
+      ahead.reset(new ListerAhead(listers, options.windowFolders, options.windowBytes, Pattern(pattern)));
+      ahead->PlanBelow(*dirList.Listing());
+      store.ListAhead(ahead.get());
+    } catch (const std::exception&) {
+      ahead.reset();  // no workers: the walk reads every folder itself
+    }
+  }
   // The top level works on the start folder as the directory list shows it.
   Walk walk(host, dirList, filList);
   const std::wstring top = dirList.Path();
   walk.Level(top, std::wstring());
-  if (stats) stats->foldersRead = store.ReadCount();
+  if (stats) {
+    stats->foldersRead = store.ReadCount();
+    stats->foldersPrepared = ahead ? ahead->Prepared() : 0;
+    stats->listers = ahead ? ahead->Workers() : 0;
+    stats->waits = ahead ? ahead->Waits() : 0;
+    stats->waitedSeconds = ahead ? ahead->WaitedSeconds() : 0;
+  }
+  store.ListAhead(nullptr);
 }
 
 }  // namespace trawlbox

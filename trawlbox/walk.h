@@ -47,9 +47,25 @@ void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring
 
 // Figures of one walk, for tests and benchmarks.
 struct WalkStats {
-  long foldersRead = 0;  // folders read from the disk (each at most once per walk)
+  long foldersRead = 0;      // folders read from the disk (each at most once per walk)
+  long foldersPrepared = 0;  // of these, the ones workers had read ahead
+  int listers = 0;           // workers that listed ahead
+  long waits = 0;            // times the walk waited for a worker's read
+  double waitedSeconds = 0;  // and how long in all
 };
 void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring& pattern,
                 WalkStats* stats);
+
+// How the walk lists folders ahead of itself. Everything the host sees is
+// the same either way; only the time differs.
+struct WalkOptions {
+  // Worker threads; -1 means the machine's default (none on one CPU), which
+  // the environment variable TRAWLBOX_LISTERS overrides (0 turns them off).
+  int listers = -1;
+  size_t windowFolders = 64;         // prepared listings held at most ...
+  size_t windowBytes = 16u << 20;    // ... and the memory they may take
+};
+void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring& pattern,
+                WalkStats* stats, const WalkOptions& options);
 
 }  // namespace trawlbox

@@ -5,9 +5,11 @@
 #
 #   bench/search/run.sh [ROUNDS [PATTERN EXPECTED]]
 #
-# ROUNDS is 5 unless given. Each round is the floor walk and at once the whole
-# search; BENCH_CMD=1 adds Wine's "cmd /c dir /s /b" to every round, and
-# BENCH_POLL=MS sets how often the summary box is looked for (20 ms).
+# ROUNDS is 5 unless given. Each round measures the search with Trawlbox's
+# lister on and off, in alternating order, each in a Dorvane started for it:
+# the floor walk and at once the whole search. BENCH_CMD=1 adds Wine's
+# "cmd /c dir /s /b" after each, and BENCH_POLL=MS sets how often the summary
+# box is looked for (20 ms).
 #
 # PATTERN is "*" and a suffix ("*.txt", the default, matches 8,000 files;
 # "*.zzz" none, which leaves the results list out of the measurement).

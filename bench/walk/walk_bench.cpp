@@ -1,10 +1,19 @@
-// walk_bench.exe FOLDER [ROUNDS]: times, in alternating rounds on the same tree,
-//   (a)  a bare FindFirstFileExW walker in this process, the floor;
-//   (b') SearchFile called directly with a host that only counts;
-//   (b)  SearchFile through COM by dispatch id into a counting list object and
-//        a caption object that does nothing (when Trawlkit.Trawler is registered);
-//   (c)  Wine's "cmd /c dir /s /b FOLDER\*.txt", the whole process.
-// Prints each round, the medians and the ratios; it asserts nothing.
+// walk_bench.exe FOLDER [ROUNDS] [--listers=N] [--window=N] [--cold] [--cmd]:
+// times, in rounds on the same tree,
+//   (a)     a bare FindFirstFileExW walker in this process, the floor;
+//   (b') on  SearchFile called directly with a host that only counts, with the
+//           workers listing ahead (the machine's default, or N of them);
+//   (b') off the same with the lister off;
+//   (b) on/off SearchFile through COM by dispatch id into a counting list
+//           object and a caption object that does nothing (when
+//           Trawlkit.Trawler is registered), the lister set through
+//           TRAWLBOX_LISTERS;
+//   (c)     with --cmd, Wine's "cmd /c dir /s /b FOLDER\*.txt", the whole process.
+// Within a round the order of on and off alternates, and every ratio is to
+// the floor of the same round. --cold drops the page cache (through
+// Z:\proc\sys\vm\drop_caches, as root) before every walk. Prints each round,
+// the medians and the worst ratios, and where the direct walk's time went
+// (the host's yields, waits for a worker, the rest); it asserts nothing.
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
@@ -31,12 +40,15 @@ double Now() {
 class CountingHost : public trawlbox::WalkHost {
  public:
   long added = 0, captions = 0, yields = 0, messages = 0;
+  double yieldSeconds = 0;
   void AddItem(const std::wstring&) override { ++added; }
   void SetCaption(const std::wstring&) override { ++captions; }
   void Yield() override {
     ++yields;
+    const double t0 = Now();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    yieldSeconds += Now() - t0;
   }
   void ShowMessage(const std::wstring& text) override {
     ++messages;
@@ -109,6 +121,23 @@ bool ComSearch(IDispatch* trawler, const std::wstring& folder, long& added, long
   return true;
 }
 
+// Empties the page cache, so that the next walk reads from the disk. A Wine
+// program may not write /proc/sys/vm/drop_caches itself, so it asks run.sh's
+// helper on the Unix side: it makes a request file, which the helper removes
+// once the cache is dropped.
+bool DropCaches() {
+  const wchar_t* request = L"C:\\walk-bench-drop-request";
+  HANDLE h = CreateFileW(request, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  for (int i = 0; i < 1000; ++i) {
+    if (GetFileAttributesW(request) == INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(10);
+  }
+  DeleteFileW(request);
+  return false;
+}
+
 double RunDir(const std::wstring& folder) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
@@ -140,15 +169,42 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+struct Series {
+  std::vector<double> seconds, ratios;
+  void Add(double t, double floor) {
+    seconds.push_back(t);
+    ratios.push_back(t / floor);
+  }
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: walk_bench FOLDER [ROUNDS]\n");
+    fprintf(stderr, "usage: walk_bench FOLDER [ROUNDS] [--listers=N] [--window=N] [--cold] [--cmd]\n");
     return 2;
   }
   const std::wstring folder = argv[1];
-  const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 5;
+  int rounds = 5;
+  bool cold = false, withCmd = false;
+  trawlbox::WalkOptions on;  // the machine's default unless --listers
+  for (int i = 2; i < argc; ++i) {
+    const std::wstring a = argv[i];
+    if (a.rfind(L"--listers=", 0) == 0) on.listers = _wtoi(a.c_str() + 10);
+    else if (a.rfind(L"--window=", 0) == 0) on.windowFolders = std::max(1, _wtoi(a.c_str() + 9));
+    else if (a == L"--cold") cold = true;
+    else if (a == L"--cmd") withCmd = true;
+    else rounds = std::max(1, _wtoi(a.c_str()));
+  }
+  trawlbox::WalkOptions off;
+  off.listers = 0;
+  if (cold && !DropCaches()) {
+    printf("--cold: the page cache cannot be dropped here (run through run.sh, as root)\n");
+    cold = false;
+  }
+  const std::wstring comOn = on.listers >= 0 ? std::to_wstring(on.listers) : std::wstring();
 
   CoInitialize(nullptr);
   IDispatch* trawler = nullptr;
@@ -159,54 +215,98 @@ int wmain(int argc, wchar_t** argv) {
     printf("(b) skipped: Trawlkit.Trawler is not registered here (0x%08lx)\n",
            static_cast<unsigned long>(hr));
   }
+  printf("walk of %ls, %d rounds%s; lister on: %s workers, window %u folders\n", folder.c_str(), rounds,
+         cold ? ", page cache dropped before every walk" : "",
+         on.listers < 0 ? "default" : std::to_string(on.listers).c_str(), unsigned(on.windowFolders));
 
-  std::vector<double> ta, tbd, tb, tc;
+  std::vector<double> ta, tc, ownOn, ownOff, waitOn, yieldsOn, yieldsOff;
+  Series dOn, dOff, cOn, cOff;
+  long expectAdded = -1;
+  bool countsOk = true;
   for (int r = 1; r <= rounds; ++r) {
     long matches = 0, folders = 0;
+    if (cold) DropCaches();
     double t0 = Now();
     folders = bench::FloorWalk(folder, L".txt", [&](const std::wstring&, const wchar_t*) { ++matches; });
-    ta.push_back(Now() - t0);
+    const double floor = Now() - t0;
+    ta.push_back(floor);
+    if (expectAdded < 0) expectAdded = matches;
 
-    CountingHost host;
-    trawlbox::WalkStats stats;
-    t0 = Now();
-    try {
-      trawlbox::SearchFile(host, folder, L"*.txt", &stats);
-    } catch (const trawlbox::WalkError& e) {
-      fwprintf(stderr, L"SearchFile failed: %ld %ls\n", e.number, e.description.c_str());
-      return 1;
-    }
-    tbd.push_back(Now() - t0);
-
-    long comAdded = -1, comCaptions = -1;
-    if (trawler) {
+    std::string line;
+    for (int k = 0; k < 2; ++k) {
+      const bool lister = (k == 0) == (r % 2 == 1);
+      CountingHost host;
+      trawlbox::WalkStats stats;
+      if (cold) DropCaches();
       t0 = Now();
-      if (ComSearch(trawler, folder, comAdded, comCaptions)) tb.push_back(Now() - t0);
+      try {
+        trawlbox::SearchFile(host, folder, L"*.txt", &stats, lister ? on : off);
+      } catch (const trawlbox::WalkError& e) {
+        fwprintf(stderr, L"SearchFile failed: %ld %ls\n", e.number, e.description.c_str());
+        return 1;
+      }
+      const double t = Now() - t0;
+      (lister ? dOn : dOff).Add(t, floor);
+      (lister ? ownOn : ownOff).push_back(t - host.yieldSeconds - stats.waitedSeconds);
+      (lister ? yieldsOn : yieldsOff).push_back(host.yieldSeconds);
+      if (lister) waitOn.push_back(stats.waitedSeconds);
+      if (host.added != matches || stats.foldersRead != folders) countsOk = false;
+      char buf[256];
+      snprintf(buf, sizeof buf, "  (b') %s %.3f s %.2f [added %ld, read %ld, ahead %ld, workers %d, waits %ld]",
+               lister ? "on " : "off", t, t / floor, host.added, stats.foldersRead, stats.foldersPrepared,
+               stats.listers, stats.waits);
+      line += buf;
     }
-
-    double dirTime = RunDir(folder);
-    if (dirTime >= 0) tc.push_back(dirTime);
-
-    printf("round %d: (a) %.3f s  (b') %.3f s  (b) %s  (c) %.3f s | folders %ld, matches %ld, "
-           "walk added %ld, captions %ld, yields %ld, folders read %ld, COM added %ld\n",
-           r, ta.back(), tbd.back(),
-           trawler && !tb.empty() ? (std::to_string(tb.back()).substr(0, 5) + " s").c_str() : "-",
-           dirTime, folders, matches, host.added, host.captions, host.yields, stats.foldersRead,
-           comAdded);
+    if (trawler) {
+      for (int k = 0; k < 2; ++k) {
+        const bool lister = (k == 0) == (r % 2 == 1);
+        SetEnvironmentVariableW(L"TRAWLBOX_LISTERS", lister ? (comOn.empty() ? nullptr : comOn.c_str()) : L"0");
+        long comAdded = -1, comCaptions = -1;
+        if (cold) DropCaches();
+        t0 = Now();
+        if (!ComSearch(trawler, folder, comAdded, comCaptions)) return 1;
+        const double t = Now() - t0;
+        (lister ? cOn : cOff).Add(t, floor);
+        if (comAdded != matches) countsOk = false;
+        char buf[96];
+        snprintf(buf, sizeof buf, "  (b) %s %.3f s %.2f", lister ? "on " : "off", t, t / floor);
+        line += buf;
+      }
+      SetEnvironmentVariableW(L"TRAWLBOX_LISTERS", nullptr);
+    }
+    if (withCmd) {
+      double dirTime = RunDir(folder);
+      if (dirTime >= 0) tc.push_back(dirTime);
+    }
+    printf("round %d: (a) %.3f s, %ld folders, %ld matches |%s%s\n", r, floor, folders, matches, line.c_str(),
+           withCmd && !tc.empty() ? ("  (c) " + std::to_string(tc.back()).substr(0, 5) + " s").c_str() : "");
     fflush(stdout);
   }
 
-  const double a = Median(ta), bd = Median(tbd), b = Median(tb), c = Median(tc);
-  printf("\nmedians over %d rounds:\n", rounds);
-  printf("  (a)  bare FindFirstFileExW walker      %.3f s\n", a);
-  printf("  (b') SearchFile, direct call           %.3f s   %.2f x (a)   %.2f of (c)\n", bd, bd / a, bd / c);
-  if (!tb.empty())
-    printf("  (b)  SearchFile through COM            %.3f s   %.2f x (a)   %.2f of (c)\n", b, b / a, b / c);
-  else
-    printf("  (b)  SearchFile through COM            not measured\n");
-  printf("  (c)  cmd /c dir /s /b                  %.3f s\n", c);
-  printf("goals: (b) <= 1.30 x (a) and <= 0.33 of (c)\n");
+  const double a = Median(ta);
+  printf("\nmedians over %d rounds (ratio: to the floor of the same round; worst: the largest such ratio):\n", rounds);
+  printf("  (a)      bare FindFirstFileExW walker   %.3f s\n", a);
+  auto show = [](const char* name, const Series& s) {
+    if (s.seconds.empty()) {
+      printf("  %-40s not measured\n", name);
+      return;
+    }
+    printf("  %-40s %.3f s   ratio median %.2f, worst %.2f\n", name, Median(s.seconds), Median(s.ratios),
+           Worst(s.ratios));
+  };
+  show("(b') SearchFile direct, lister on", dOn);
+  show("(b') SearchFile direct, lister off", dOff);
+  show("(b)  SearchFile through COM, lister on", cOn);
+  show("(b)  SearchFile through COM, lister off", cOff);
+  std::vector<double> onOff;
+  for (size_t i = 0; i < dOn.seconds.size(); ++i) onOff.push_back(dOn.seconds[i] / dOff.seconds[i]);
+  printf("  direct on / off of the same round: median %.2f, worst %.2f\n", Median(onOff), Worst(onOff));
+  if (!tc.empty()) printf("  (c)  cmd /c dir /s /b                 %.3f s\n", Median(tc));
+  printf("  direct walk's time (medians): on: yields %.3f s, waits for workers %.3f s, the rest %.3f s;"
+         " off: yields %.3f s, the rest %.3f s\n",
+         Median(yieldsOn), Median(waitOn), Median(ownOn), Median(yieldsOff), Median(ownOff));
+  printf("goals: (b) on, ratio median <= 0.75, worst <= 0.9%s\n", countsOk ? "" : "\nCOUNTS DIFFER between the walks");
   if (trawler) trawler->Release();
   CoUninitialize();
-  return 0;
+  return countsOk ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -858,6 +859,82 @@ TEST_F(Actions, SlideshowWaitsAtTheEndWhileASearchAddsEntries) {
   EXPECT_TRUE(f.List1.Enabled());
 }
 
+// Files deleted while a search with a slideshow runs: Delete File on the
+// shown picture, and pictures of folders the walk has not listed yet (it may
+// have read them ahead, and then lists them though they are gone). The show
+// steps onto entries whose file is gone; the search neither crashes nor
+// hangs, and ends with its summary.
+namespace deleting {
+std::function<void()> onTimer;
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  if (onTimer) onTimer();
+}
+}  // namespace deleting
+
+TEST_F(Actions, DeleteFileDuringASlideshowInASearch) {
+  Form1& f = form1();
+  PictureViewer& v = f.viewer;
+  if (!f.Trawler1.created()) {
+    std::printf("[  SKIPPED ] the search control is not registered in this prefix\n");
+    return;
+  }
+  const int kFolders = 1500;
+  const std::wstring red = picture(L"red.png", kRed);
+  std::vector<std::wstring> pictures;  // in the order the walk lists them
+  for (int i = kFolders - 1; i >= 0; --i) {
+    const std::wstring sub = file(L"f" + std::to_wstring(1000 + i));
+    ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+    pictures.push_back(sub + L"\\pic" + std::to_wstring(1000 + i) + L".png");
+    ASSERT_TRUE(CopyFileW(red.c_str(), pictures.back().c_str(), FALSE));
+  }
+  clock_.reset();  // the real timers from here on
+  f.Drive1.SetDrive(testDrive());
+  const DWORD until = GetTickCount() + 3000;
+  while (f.Text2.Text() != f.Drive1.Drive().substr(0, 3) && GetTickCount() < until) tk::DoEvents();
+  ASSERT_EQ(f.Drive1.Drive().substr(0, 3), f.Text2.Text());
+  f.Text1.SetText(L"*.png");
+  v.Text7.SetText(L"none");
+  v.Combo1.SetText(L".1");
+  v.Check1.SetValue(1);
+  int deletedShown = 0;
+  size_t nextAhead = 0;
+  std::wstring lastShown;
+  deleting::onTimer = [&] {
+    if (f.Enabled()) return;  // only while the search runs
+    // The last entry listed so far, clicked and deleted as a user would.
+    const int listed = f.List1.ListCount();
+    if (listed > 0) {
+      f.List1.SetListIndex(listed - 1);
+      const std::wstring shown = f.Text3.Text();
+      if (shown != lastShown && GetFileAttributesW(shown.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        lastShown = shown;
+        tk::MsgBoxScript yes;
+        yes.Answer(IDYES);
+        f.fileActions.Command22.Press();
+        if (GetFileAttributesW(shown.c_str()) == INVALID_FILE_ATTRIBUTES) ++deletedShown;
+      }
+    }
+    // Pictures further on in the walk's order, a few at every tick.
+    if (nextAhead < static_cast<size_t>(listed) + 20) nextAhead = static_cast<size_t>(listed) + 20;
+    for (int k = 0; k < 3 && nextAhead < pictures.size(); ++k, nextAhead += 7) DeleteFileW(pictures[nextAhead].c_str());
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, deleting::Tick);
+  int countAtEnd = -1;
+  boxes_->Answer(IDOK, [&] { countAtEnd = f.List1.ListCount(); });
+  f.search();
+  KillTimer(nullptr, timer);
+  deleting::onTimer = nullptr;
+  ASSERT_GE(countAtEnd, 1) << "the search ended with its summary";
+  std::printf("listed %d of %d pictures; Delete File removed %d shown ones\n", countAtEnd, kFolders, deletedShown);
+  EXPECT_LE(countAtEnd, kFolders + 1);
+  EXPECT_GE(deletedShown, 1) << "Delete File ran while the show and the walk did";
+  EXPECT_TRUE(v.Timer1.Enabled()) << "the show goes on over the entries";
+  v.Check1.SetValue(0);
+  EXPECT_TRUE(f.List1.Enabled());
+  clock_ = std::make_unique<tk::ManualClock>();
+  f.Drive1.SetDrive(L"C:");
+}
+
 // A real search with a show running on the real timers: the show steps
 // through the entries as they arrive, then ends at a stop name.
 TEST_F(Actions, SlideshowRunsDuringASearch) {
@@ -867,8 +944,9 @@ TEST_F(Actions, SlideshowRunsDuringASearch) {
     std::printf("[  SKIPPED ] the search control is not registered in this prefix\n");
     return;
   }
-  // Enough folders that the walk lasts several steps of a tenth of a second.
-  const int kFolders = 600;
+  // Enough folders that the walk lasts several steps of a tenth of a second,
+  // with its listing done ahead on workers.
+  const int kFolders = 2000;
   const std::wstring red = picture(L"red.png", kRed);
   for (int i = 0; i < kFolders; ++i) {
     const std::wstring sub = file(L"f" + std::to_wstring(1000 + i));

@@ -13,16 +13,26 @@ endforeach()
 foreach(f A/a.txt B/b.txt B/Deep/d.txt top.txt top.doc Docs/r.rtf Docs/w.doc Docs/x.docx Docs/n.txt)
   file(WRITE "${root}/${f}" "")
 endforeach()
+# Names ending in "." or " " beside their twins, made here as a Linux-side
+# share would hold them.
+set(exact "${root}-exact")
+file(REMOVE_RECURSE "${exact}")
+foreach(dir "" "trail." both "both." "sp ")
+  file(MAKE_DIRECTORY "${exact}/${dir}")
+endforeach()
+foreach(f "trail./t.txt" both/inside.txt "both./dotonly.txt" "sp /s.txt" report "report." "notes ")
+  file(WRITE "${exact}/${f}" "")
+endforeach()
 
 string(REPLACE "/" "\\" script_win "Z:${SCRIPT}")
 string(REPLACE "/" "\\" answerer_win "Z:${ANSWERER}")
 execute_process(
-  COMMAND ${WINE_RUN} cscript //nologo "${script_win}" "C:\\${name}" "${answerer_win}" "${ARCH}"
+  COMMAND ${WINE_RUN} cscript //nologo "${script_win}" "C:\\${name}" "${answerer_win}" "${ARCH}" "C:\\${name}-exact"
   RESULT_VARIABLE rc
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
   TIMEOUT 90)
-file(REMOVE_RECURSE "${root}" "${root}-answers.txt")
+file(REMOVE_RECURSE "${root}" "${exact}" "${root}-answers.txt")
 message("${out}")
 if(NOT rc EQUAL 0 OR NOT out MATCHES "ALL PASSED" OR out MATCHES "FAIL")
   message(FATAL_ERROR "cscript client failed (exit ${rc})\n${err}")

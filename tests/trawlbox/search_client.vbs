@@ -1,8 +1,8 @@
 ' Trawlkit.Trawler driven by VBScript, a late-bound client that passes
 ' variables by reference and expressions by value.
-' Usage: cscript //nologo search_client.vbs ROOT ANSWERER ARCH
-' (ROOT made by run_cscript.cmake; ANSWERER is answer_boxes.exe; ARCH the
-' processor architecture the script must run as, x86 or AMD64)
+' Usage: cscript //nologo search_client.vbs ROOT ANSWERER ARCH EXACT
+' (ROOT and EXACT made by run_cscript.cmake; ANSWERER is answer_boxes.exe;
+' ARCH the processor architecture the script must run as, x86 or AMD64)
 Option Explicit
 
 Class Collector
@@ -110,6 +110,21 @@ On Error GoTo 0
 Check "missing folder raises an error", (number <> 0), True
 Check "missing folder error has a text", (Len(description) > 0), True
 Check "missing folder adds nothing", list.Items, ""
+
+' Folders whose names end in "." or " " are entered exactly, each searched
+' once with its own files, and such file names are listed as they are.
+Dim exact
+exact = WScript.Arguments(3)
+Set list = New Collector
+Set progress = New Progress
+trawler.SearchFile list, exact, "*.*", progress
+Check "names ending in dot or blank", list.Items, exact & "\trail.\t.txt|" & exact & "\sp \s.txt|" & _
+  exact & "\both.\dotonly.txt|" & exact & "\both\inside.txt|" & exact & "\notes |" & exact & "\report|" & _
+  exact & "\report.|"
+Check "their captions", progress.Log, "Searching " & exact & "|Searching " & exact & "\trail.|Searching " & exact & _
+  "|Searching " & exact & "|Searching " & exact & "\sp |Searching " & exact & "|Searching " & exact & _
+  "|Searching " & exact & "\both.|Searching " & exact & "|Searching " & exact & "|Searching " & exact & _
+  "\both|Searching " & exact & "|"
 
 '' A list that can take no more: one message, the entries before it kept.
 ' The answerer (a separate program) presses OK like a user and notes the text.

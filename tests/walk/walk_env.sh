@@ -7,6 +7,9 @@
 #   WALK_BIND_LOOP  a tree holding a bind mount of its own top folder (if mounts work)
 #   WALK_BIG        a folder with 32,768 matching files, one more than a count holds
 #   WALK_DEEP       a chain of folders whose fifth lies beyond the path limit
+#   WALK_EXACT      folders and files whose names end in "." or " ", beside
+#                   their twins: Windows programs make such names only through
+#                   the \\?\ form, Linux-side ones any day
 #   WALK_LOCKED     a tree with a folder that cannot be read; as root this runs
 #                   without the capabilities that pass file permissions, in a
 #                   copy of the prefix (sharing drive C:) so that its Wine
@@ -59,6 +62,15 @@ touch "$work/deep/top.txt" "$work/deep/${n50}1/${n50}2/${n50}3/l3.txt" \
       "$work/deep/${n50}1/${n50}2/${n50}3/${n50}4/l4.txt" "$deep/l5.txt"
 export WALK_DEEP="$win_work\\deep"
 
+# and one whose "*" came through a share that maps it to U+F02A.
+star="star$(printf '\xef\x80\xaa')x"
+mkdir -p "$work/exact/trail./deeper." "$work/exact/both" "$work/exact/both." "$work/exact/sp " \
+         "$work/exact/dots.." "$work/exact/$star"
+touch "$work/exact/trail./t.txt" "$work/exact/trail./deeper./d.txt" "$work/exact/both/inside.txt" \
+      "$work/exact/both./dotonly.txt" "$work/exact/sp /s.txt" "$work/exact/dots../in2.txt" "$work/exact/$star/st.txt" \
+      "$work/exact/report" "$work/exact/report." "$work/exact/notes" "$work/exact/notes " "$work/exact/x.txt"
+export WALK_EXACT="$win_work\\exact"
+
 mkdir -p "$work/locked/M" "$work/locked/Z/A" "$work/locked/Z/B" "$work/locked/Z/C"
 touch "$work/locked/M/m.txt" "$work/locked/Z/A/a.txt" "$work/locked/Z/B/b.txt" \
       "$work/locked/Z/C/c.txt" "$work/locked/s.txt"
@@ -67,7 +79,7 @@ chmod 000 "$work/locked/Z/B"
 status=0
 "$wine_run" "$exe" --gtest_filter='WalkEnv.*:-WalkEnv.SubfolderThatCannotBeEntered' || status=1
 
-locked_filter=WalkEnv.SubfolderThatCannotBeEntered
+locked_filter=WalkEnv.SubfolderThatCannotBeEntered:WalkEnv.SameTraceWithListersOnAndOff
 if [ "$(id -u)" != 0 ]; then
   WALK_LOCKED="$win_work\\locked" "$wine_run" "$exe" --gtest_filter=$locked_filter || status=1
 elif command -v setpriv >/dev/null &&

@@ -1,8 +1,12 @@
 // The directory walk on real folders of the Wine drive, with a host that
 // records every yield, caption, addition and message in one trace.
 #include <windows.h>
+// after windows.h
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <map>
 #include <set>
@@ -11,6 +15,7 @@
 
 #include "../support/remove_tree.h"
 #include "folder_list.h"
+#include "lister.h"
 #include "pattern.h"
 #include "walk.h"
 
@@ -98,10 +103,14 @@ class Recorder : public WalkHost {
   explicit Recorder(std::wstring root = std::wstring()) : root_(std::move(root)) {}
   std::vector<std::string> trace;
   std::vector<Failure> failures;
+  std::function<void()> onYield;
 
   void AddItem(const std::wstring& path) override { Call('+', path); }
   void SetCaption(const std::wstring& text) override { Call('C', text); }
-  void Yield() override { trace.push_back("Y"); }
+  void Yield() override {
+    trace.push_back("Y");
+    if (onYield) onYield();
+  }
   void ShowMessage(const std::wstring& text) override { trace.push_back("M " + Utf8(text)); }
 
   std::vector<std::string> Of(char kind) const {
@@ -379,6 +388,236 @@ TEST(Counts, SixteenBitRangeOrOverflow) {
   }
 }
 
+// --- listing ahead on worker threads ------------------------------------------
+
+// The lister settings every trace is compared under: off, then workers with
+// windows from one folder (one byte) to the default.
+struct AheadSetting {
+  const char* name;
+  trawlbox::WalkOptions options;
+};
+std::vector<AheadSetting> AheadSettings() {
+  auto with = [](int listers, size_t folders, size_t bytes) {
+    trawlbox::WalkOptions o;
+    o.listers = listers;
+    o.windowFolders = folders;
+    o.windowBytes = bytes;
+    return o;
+  };
+  return {{"off", with(0, 64, 16u << 20)},
+          {"1 worker, window 1", with(1, 1, 16u << 20)},
+          {"2 workers, window 4", with(2, 4, 16u << 20)},
+          {"3 workers, window of one byte", with(3, 64, 1)},
+          {"3 workers, default window", with(3, 64, 16u << 20)}};
+}
+
+std::vector<std::string> TraceWith(const std::wstring& root, const std::wstring& start, const std::wstring& pattern,
+                                   const std::vector<Failure>& failures, const trawlbox::WalkOptions& options,
+                                   trawlbox::WalkStats* stats = nullptr) {
+  Recorder r(root);
+  r.failures = failures;
+  trawlbox::SearchFile(r, start, pattern, stats, options);
+  return r.trace;
+}
+
+// Runs one search under every setting; the whole trace must be the same.
+void ExpectSameTraceAhead(const std::string& name, const std::wstring& root, const std::wstring& pattern,
+                          const std::vector<Failure>& failures = {}) {
+  const auto settings = AheadSettings();
+  trawlbox::WalkStats offStats;
+  const auto off = TraceWith(root, root, pattern, failures, settings[0].options, &offStats);
+  EXPECT_EQ(offStats.listers, 0) << name;
+  for (size_t i = 1; i < settings.size(); ++i) {
+    trawlbox::WalkStats stats;
+    const auto on = TraceWith(root, root, pattern, failures, settings[i].options, &stats);
+    EXPECT_EQ(on, off) << name << ", " << settings[i].name << "\ngot:\n" << Join(on) << "lister off:\n" << Join(off);
+    EXPECT_EQ(stats.listers, settings[i].options.listers) << name;
+    EXPECT_EQ(stats.foldersRead, offStats.foldersRead) << name << ", " << settings[i].name;
+  }
+}
+
+// Every tree, pattern and planned failure of the trace tests above.
+TEST(WalkAhead, EveryTraceTheSameWithListersOnAndOff) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tree;
+    const wchar_t* pattern;
+    std::vector<Failure> failures;
+  };
+  const std::vector<std::string> errorsTree = {"A\\", "B\\", "A\\a.txt", "B\\b1.txt", "B\\b2.txt", "s.txt"};
+  const std::vector<Case> cases = {
+      {"order", {"A\\", "B\\", "A\\a.txt", "B\\b.txt", "s.txt"}, L"*.txt", {}},
+      {"small tree", {"A\\", "A\\A1\\", "B\\", "A\\a.txt", "f.txt", "skip.doc"}, L"*.txt", {}},
+      {"empty start", {}, L"*.*", {}},
+      {"chain of three", {"A\\", "A\\B\\", "A\\B\\C\\"}, L"*.*", {}},
+      {"mixed", {"A\\", "A\\X\\", "A\\Y\\", "B\\"}, L"*.*", {}},
+      {"no matches", {"a.doc", "b.rtf"}, L"*.txt", {}},
+      {"read once", {"A\\", "A\\X\\", "A\\Y\\", "B\\", "B\\Z\\", "B\\Z\\W\\", "A\\X\\x.txt"}, L"*.txt", {}},
+      {"patterns", {"a.rtf", "b.doc", "C.DOC", "c.txt", "Work.TXT", "x.html", "D\\", "D\\x.htm", "noext"},
+       L"*.rtf;*.doc;x.htm?", {}},
+      {"sorted", {"b\\", "A\\", "C\\", "b\\x.txt", "A\\x.txt", "C\\x.txt", "e.txt", "D.txt", "f.TXT"}, L"*.txt", {}},
+      {"list full at first entry", errorsTree, L"*.txt", {{'+', "T\\B\\b1.txt", 1, 7, "Out of memory"}}},
+      {"list full nested", errorsTree, L"*.txt", {{'+', "T\\B\\b2.txt", 1, 7, "Out of memory"}}},
+      {"list full at the top", errorsTree, L"*.txt", {{'+', "T\\s.txt", 1, 7, "Out of memory"}}},
+      {"other error nested", errorsTree, L"*.txt", {{'+', "T\\B\\b1.txt", 1, 13, "Type mismatch"}}},
+      {"other error in the last level", errorsTree, L"*.txt", {{'+', "T\\A\\a.txt", 1, 13, "Type mismatch"}}},
+      {"caption of the entered folder fails", errorsTree, L"*.txt",
+       {{'C', "Searching T\\B", 1, 5, "Invalid procedure call or argument"}}},
+      {"return caption fails", errorsTree, L"*.txt", {{'C', "Searching T", 2, 5, "Invalid procedure call"}}},
+  };
+  for (const auto& c : cases) {
+    TempTree t;
+    t.Make(c.tree);
+    ExpectSameTraceAhead(c.name, t.Root(), c.pattern, c.failures);
+  }
+}
+
+TEST(WalkAhead, WiderTreeWithErrorsDeepInsideTheSame) {
+  // Three levels of eight folders, each with files; failures at several depths
+  // make the walk pass by planned folders, which the workers have read.
+  TempTree t;
+  std::vector<std::string> tree;
+  for (int a = 0; a < 8; ++a) {
+    std::string da = "d" + std::to_string(a) + "\\";
+    tree.push_back(da);
+    tree.push_back(da + "f" + std::to_string(a) + ".txt");
+    for (int b = 0; b < 8; ++b) {
+      std::string db = da + "e" + std::to_string(b) + "\\";
+      tree.push_back(db);
+      tree.push_back(db + "g.txt");
+      if (b % 3 == 0) tree.push_back(db + "h\\"), tree.push_back(db + "h\\i.txt");
+    }
+  }
+  tree.push_back("top.txt");
+  t.Make(tree);
+  ExpectSameTraceAhead("no failure", t.Root(), L"*.txt");
+  ExpectSameTraceAhead("error in a leaf", t.Root(), L"*.txt", {{'+', "T\\d6\\e3\\h\\i.txt", 1, 13, "Type mismatch"}});
+  ExpectSameTraceAhead("error entering", t.Root(), L"*.txt", {{'C', "Searching T\\d5\\e6", 1, 5, "Invalid"}});
+  ExpectSameTraceAhead("list full midway", t.Root(), L"*.txt", {{'+', "T\\d3\\e0\\g.txt", 1, 7, "Out of memory"}});
+}
+
+// Threads of this process, to see the workers come and go.
+size_t ThreadCount() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snap == INVALID_HANDLE_VALUE) return 0;
+  THREADENTRY32 e;
+  e.dwSize = sizeof e;
+  size_t n = 0;
+  for (BOOL ok = Thread32First(snap, &e); ok; ok = Thread32Next(snap, &e))
+    if (e.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+  CloseHandle(snap);
+  return n;
+}
+
+TEST(WalkAhead, WorkersAreJoinedOnEveryWayOut) {
+  TempTree t;
+  t.Make({"A\\", "B\\", "A\\a.txt", "B\\b1.txt", "B\\b2.txt", "s.txt", "B\\C\\", "B\\C\\c.txt"});
+  struct Case { const char* name; std::vector<Failure> failures; };
+  const Case cases[] = {
+      {"to the end", {}},
+      {"list full", {{'+', "T\\B\\b1.txt", 1, 7, "Out of memory"}}},
+      {"other error", {{'+', "T\\B\\b2.txt", 1, 13, "Type mismatch"}}},
+      {"caption fails", {{'C', "Searching T\\B", 1, 5, "Invalid procedure call or argument"}}},
+  };
+  const size_t before = ThreadCount();
+  ASSERT_GT(before, 0u);
+  for (const auto& c : cases) {
+    trawlbox::WalkOptions o;
+    o.listers = 3;
+    Recorder r(t.Root());
+    r.failures = c.failures;
+    size_t during = 0;
+    r.onYield = [&] { during = std::max(during, ThreadCount()); };
+    trawlbox::SearchFile(r, t.Root(), L"*.txt", nullptr, o);
+    EXPECT_EQ(during, before + 3) << c.name << ": the workers run while the walk does";
+    EXPECT_EQ(ThreadCount(), before) << c.name << ": workers left behind";
+  }
+  // A start folder that cannot be reached starts no worker at all.
+  trawlbox::WalkOptions o;
+  o.listers = 3;
+  Recorder r(t.Root());
+  EXPECT_THROW(trawlbox::SearchFile(r, t.Path("missing"), L"*.*", nullptr, o), WalkError);
+  EXPECT_EQ(ThreadCount(), before);
+}
+
+TEST(WalkAhead, NoWorkersOnOneCpuTwoOrThreeElsewhere) {
+  DWORD_PTR mine = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &mine, &system));
+  auto cpus = [](DWORD_PTR mask) {
+    int n = 0;
+    for (; mask; mask &= mask - 1) ++n;
+    return n;
+  };
+  std::vector<std::pair<DWORD_PTR, int>> masks;  // affinity, expected workers
+  for (DWORD_PTR bit = 1, seen = 0; bit && masks.size() < 4; bit <<= 1) {
+    if (!(mine & bit)) continue;
+    seen |= bit;
+    const int n = cpus(seen);
+    if (n == 1 || n == 2 || n == 4) masks.push_back({seen, n == 1 ? 0 : n == 2 ? 2 : 3});
+  }
+  TempTree t;
+  t.Make({"A\\", "A\\a.txt"});
+  SetEnvironmentVariableW(L"TRAWLBOX_LISTERS", nullptr);
+  for (const auto& m : masks) {
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), m.first));
+    EXPECT_EQ(trawlbox::DefaultListerWorkers(), m.second) << cpus(m.first) << " CPUs";
+    Recorder r(t.Root());
+    trawlbox::WalkStats stats;
+    trawlbox::SearchFile(r, t.Root(), L"*.txt", &stats);
+    EXPECT_EQ(stats.listers, m.second) << cpus(m.first) << " CPUs";
+    EXPECT_EQ(r.Of('+'), std::vector<std::string>{"T\\A\\a.txt"});
+  }
+  SetProcessAffinityMask(GetCurrentProcess(), mine);
+  // The environment sets the number for a process; 0 turns them off.
+  for (const auto& c : {std::make_pair(L"0", 0), std::make_pair(L"2", 2)}) {
+    SetEnvironmentVariableW(L"TRAWLBOX_LISTERS", c.first);
+    trawlbox::WalkStats stats;
+    Recorder r(t.Root());
+    trawlbox::SearchFile(r, t.Root(), L"*.txt", &stats);
+    EXPECT_EQ(stats.listers, c.second);
+  }
+  SetEnvironmentVariableW(L"TRAWLBOX_LISTERS", nullptr);
+}
+
+TEST(WalkAhead, FilesAndFoldersDeletedDuringTheWalk) {
+  // The host deletes during its yields, as Delete File does during a search:
+  // a folder read ahead may still be listed, one not read yet is reported as
+  // gone (which ends the level that enters it: here the top level); the walk
+  // neither crashes nor hangs.
+  std::vector<std::string> tree;
+  for (int a = 0; a < 6; ++a) {
+    std::string d = "d" + std::to_string(a) + "\\";
+    tree.push_back(d);
+    for (int b = 0; b < 4; ++b) tree.push_back(d + "e" + std::to_string(b) + "\\"), tree.push_back(d + "e" + std::to_string(b) + "\\x.txt");
+  }
+  tree.push_back("top.txt");
+  for (const auto& setting : AheadSettings()) {
+    TempTree t;
+    t.Make(tree);
+    Recorder r(t.Root());
+    int yields = 0;
+    r.onYield = [&] {
+      if (++yields != 3) return;
+      for (int a = 0; a < 5; ++a) RemoveTree(t.Path("d" + std::to_string(a)));
+    };
+    trawlbox::SearchFile(r, t.Root(), L"*.txt", nullptr, setting.options);
+    const auto added = r.Of('+');
+    ASSERT_GE(added.size(), 4u) << setting.name;
+    EXPECT_EQ(std::vector<std::string>(added.begin(), added.begin() + 4),
+              (std::vector<std::string>{"T\\d5\\e3\\x.txt", "T\\d5\\e2\\x.txt", "T\\d5\\e1\\x.txt",
+                                        "T\\d5\\e0\\x.txt"}))
+        << setting.name;
+    // Off, the top level ends entering d4; ahead, d4 and more may have been
+    // read before they went, and then the top's own file comes last.
+    EXPECT_TRUE(r.trace.back() == "M Path not found" || r.trace.back() == "+T\\top.txt")
+        << setting.name << "\n" << Join(r.trace);
+    if (setting.options.listers == 0) {
+      EXPECT_EQ(r.trace.back(), "M Path not found");
+    }
+    for (const auto& m : r.Of('M')) EXPECT_EQ(m, "Path not found") << setting.name;
+  }
+}
+
 // --- prepared by walk_env.sh: drive letters, links, locked folders ----------
 
 TEST(WalkEnv, DriveOnlyStartTextsSearchTheRoot) {
@@ -401,6 +640,32 @@ TEST(WalkEnv, DriveOnlyStartTextsSearchTheRoot) {
   }
   RemoveTree(root + L"Data");
   DeleteFileW((root + L"a.txt").c_str());
+}
+
+TEST(WalkEnv, NamesEndingInDotOrBlankAreEnteredAndListedExactly) {
+  // exact{both{inside.txt}, both.{dotonly.txt}, dots..{in2.txt}, "sp "{s.txt}, star\uF02Ax{st.txt},
+  //       trail.{deeper.{d.txt}, t.txt}, notes, "notes ", report, report., x.txt}
+  const std::wstring exact = Env(L"WALK_EXACT");
+  if (exact.empty()) GTEST_SKIP() << "WALK_EXACT not set (run through walk_env.sh)";
+  Recorder r(exact);
+  trawlbox::WalkStats stats;
+  trawlbox::SearchFile(r, exact, L"*.*", &stats);
+  const std::vector<std::string> expected = {
+      "Y",
+      "C Searching T", "C Searching T\\trail.", "Y",
+      "C Searching T\\trail.", "C Searching T\\trail.\\deeper.", "Y",
+      "+T\\trail.\\deeper.\\d.txt", "C Searching T\\trail.",
+      "+T\\trail.\\t.txt", "C Searching T",
+      "C Searching T", "C Searching T\\star\xef\x80\xaa" "x", "Y", "+T\\star\xef\x80\xaa" "x\\st.txt",
+      "C Searching T",
+      "C Searching T", "C Searching T\\sp ", "Y", "+T\\sp \\s.txt", "C Searching T",
+      "C Searching T", "C Searching T\\dots..", "Y", "+T\\dots..\\in2.txt", "C Searching T",
+      "C Searching T", "C Searching T\\both.", "Y", "+T\\both.\\dotonly.txt", "C Searching T",
+      "C Searching T", "C Searching T\\both", "Y", "+T\\both\\inside.txt", "C Searching T",
+      "+T\\notes", "+T\\notes ", "+T\\report", "+T\\report.", "+T\\x.txt",
+  };
+  EXPECT_EQ(r.trace, expected) << "got:\n" << Join(r.trace);
+  EXPECT_EQ(stats.foldersRead, 8);
 }
 
 TEST(WalkEnv, LinkToAnAncestorIsNotFollowed) {
@@ -469,6 +734,21 @@ TEST(WalkEnv, FolderBeyondThePathLimitIsAnErrorOfTheLevelThatEntersIt) {
                                                 "T\\top.txt"}))
       << Join(r.trace);
   EXPECT_EQ(r.Of('M'), std::vector<std::string>{"Path too long"});
+}
+
+TEST(WalkEnv, SameTraceWithListersOnAndOff) {
+  // Each tree walk_env.sh prepared for this run: links, bind mounts, 32,768
+  // files, the path limit, exact names, an unreadable folder.
+  int compared = 0;
+  for (const wchar_t* name : {L"WALK_LINK_LOOP", L"WALK_BIND_LOOP", L"WALK_BIG", L"WALK_DEEP", L"WALK_EXACT",
+                              L"WALK_LOCKED"}) {
+    const std::wstring root = Env(name);
+    if (root.empty()) continue;
+    ExpectSameTraceAhead(Utf8(name), root, L"*.*");
+    ExpectSameTraceAhead(Utf8(name) + " *.txt", root, L"*.txt");
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "no prepared tree (run through walk_env.sh)";
 }
 
 }  // namespace

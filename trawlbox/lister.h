@@ -1,0 +1,103 @@
+// Worker threads that read the folders the walk will enter next, in the
+// walk's own order, into a bounded window of prepared listings.
+//
+// The plan is the walk's order: the start folder's subfolders last to first,
+// each followed at once by its own subtree, planned in the same way when its
+// listing arrives. Workers take the first planned folders that are not read
+// yet, as long as the prepared ones stay within the window (a count and a
+// number of bytes). The caller takes a prepared listing when it enters that
+// folder, waits for one a worker is reading, or reads the folder itself when
+// no worker got there first; folders the walk passes by (after an error, say)
+// are dropped. Nothing is read twice.
+//
+// No folder is planned below one whose names are those of an ancestor (it may
+// be the ancestor met again through a link, which only the caller can tell),
+// nor below a path the walk will refuse as too long, nor below a folder that
+// could not be read.
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "pattern.h"
+
+namespace trawlbox {
+
+class FolderListing;
+
+// Reads one folder into a listing: entries filtered, sorted and folded, and
+// its matches of `pattern` (if given) found. Throws WalkError when the folder
+// cannot be read. Safe to run on any thread.
+void ReadFolder(FolderListing& listing, const Pattern* pattern);
+
+// Number of workers for this process: none on one CPU, 2 on two or three,
+// 3 from four on (Wine lists a folder under one process-wide lock, so more
+// gain nothing).
+int DefaultListerWorkers();
+
+class ListerAhead {
+ public:
+  ListerAhead(int workers, size_t windowCount, size_t windowBytes, const Pattern& pattern);
+  ~ListerAhead();  // cancels the workers and joins them
+  ListerAhead(const ListerAhead&) = delete;
+  ListerAhead& operator=(const ListerAhead&) = delete;
+
+  // Plans the subfolders of a listing the caller read itself (the start
+  // folder, or one no worker had reached), in walk order, ahead of the rest.
+  void PlanBelow(const FolderListing& listing);
+
+  // The listing of `fullPath` if a worker has it or is reading it (then it
+  // waits); null when the caller is to read it. Rethrows the error of a
+  // failed read. Drops planned folders the walk has passed by.
+  std::shared_ptr<FolderListing> Take(const std::wstring& fullPath);
+
+  int Workers() const { return static_cast<int>(threads_.size()); }
+  long Prepared() const { return taken_; }  // listings the caller took from workers
+  long Waits() const { return waits_; }       // takes that waited for a read under way
+  double WaitedSeconds() const { return waited_; }
+
+ private:
+  enum State { kPlanned, kReading, kReady };
+  struct Node {
+    std::wstring path;
+    State state = kPlanned;
+    bool dropped = false;  // passed by while a worker read it; the worker removes it
+    std::shared_ptr<FolderListing> listing;
+    std::exception_ptr error;
+    size_t bytes = 0;
+    std::shared_ptr<const std::vector<uint64_t>> ancestors;  // name hashes above it
+  };
+  using Plan = std::list<Node>;
+
+  void Run();
+  // Plans the subfolders of `listing` in walk order before `pos`.
+  void PlanChildren(Plan::iterator pos, const FolderListing& listing,
+                    const std::shared_ptr<const std::vector<uint64_t>>& ancestors);
+  void Erase(Plan::iterator it);
+
+  const Pattern pattern_;
+  const size_t windowCount_, windowBytes_;
+  std::mutex mutex_;
+  std::condition_variable work_, ready_;
+  Plan plan_;
+  std::unordered_map<std::wstring, Plan::iterator> byPath_;
+  size_t preparedCount_ = 0, preparedBytes_ = 0;  // nodes being read or ready
+  bool stop_ = false;
+  // What the plan knew of the folder the caller was last told to read itself.
+  std::wstring ownPath_;
+  std::shared_ptr<const std::vector<uint64_t>> ownAncestors_;
+  long taken_ = 0;
+  long waits_ = 0;
+  double waited_ = 0;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace trawlbox
