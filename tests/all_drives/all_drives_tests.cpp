@@ -334,10 +334,9 @@ TEST_F(Component, AHitInAFolderEndingInADotIsCopiedExactly) {
   EXPECT_EQ(L"File copied!", shown().back().prompt);
   ASSERT_LE(1, f.List1.ListCount());
   EXPECT_EQ(f.List1.List(0), f.Text3.Text());
-  // Subfolders go last to first: b. comes first, once the walk enters it by
-  // its own name.
-  if (lower(f.List1.List(0)) != L"d:\\b.\\trawlbox.ocx")
-    GTEST_SKIP() << "the walk lists no b.\\Trawlbox.ocx first: " << narrow(f.List1.List(0));
+  // Subfolders go last to first: b. comes first, as the walk enters it by its
+  // own name.
+  EXPECT_EQ(L"d:\\b.\\trawlbox.ocx", lower(f.List1.List(0)));
   EXPECT_EQ("copy in b.", readBytes(target)) << "the copy is of b.\\Trawlbox.ocx, not of its twin";
 }
 
