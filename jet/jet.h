@@ -146,6 +146,13 @@ std::string format_decimal(const Decimal& d);
 std::string format_currency(int64_t scaled);
 std::string format_guid(const std::vector<uint8_t>& bytes);  // {XXXXXXXX-...}
 
+// A name as one piece of a line of text: control characters (C0 and DEL,
+// which a damaged catalog can hold and which would break the line or its
+// fields) become \xHH with two upper-case hex digits, and a backslash is
+// doubled, so the text reads back as exactly one name. jetdump writes names
+// so, and the database panel lists them so.
+std::u16string escaped_name(const std::u16string& name);
+
 // Case-insensitive comparison as the table-definition list orders names.
 bool name_less(const std::u16string& a, const std::u16string& b);
 bool name_equal(const std::u16string& a, const std::u16string& b);

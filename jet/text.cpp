@@ -37,6 +37,24 @@ std::string to_utf8(const std::u16string& text) {
   return out;
 }
 
+std::u16string escaped_name(const std::u16string& name) {
+  static const char16_t hex[] = u"0123456789ABCDEF";
+  std::u16string out;
+  out.reserve(name.size());
+  for (char16_t c : name) {
+    if (c == u'\\') {
+      out += u"\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += u"\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::u16string from_utf8(const std::string& text) {
   std::u16string out;
   out.reserve(text.size());
