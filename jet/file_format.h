@@ -1,6 +1,8 @@
 // Facts of the Access file format that the reader and the writer share: the
 // header page's offsets and the key that masks it, page types, column type
-// codes, and the case folding by which the engine compares names. Both sides
+// codes, each format's offsets of pages, table definitions and columns, row
+// pointers, long-value headers, usage maps, the catalog's object types and
+// flags, and the case folding by which the engine compares names. Both sides
 // take them from here, so a file the writer makes reads back as it meant.
 //
 // Portable C++17, header only.
@@ -37,6 +39,182 @@ constexpr uint8_t data = 0x01;
 constexpr uint8_t table_def = 0x02;
 constexpr uint8_t usage_map = 0x05;
 }  // namespace page_type
+
+// The catalog's table definition (MSysObjects) is this page in both formats.
+constexpr uint32_t catalog_page = 2;
+
+// Where each format keeps what the engine reads and writes: offsets within
+// a data page, a table definition and one column entry of it. A field the
+// format does not have is `absent`.
+struct Layout {
+  static constexpr size_t absent = SIZE_MAX;
+  bool jet4 = false;
+  size_t page_size = 0;
+  // data and long-value pages
+  size_t page_free_space = 2;   // 16 bits
+  size_t page_owner = 4;        // the definition page of the owning table, or "LVAL"
+  size_t data_row_count = 0;    // 16 bits
+  size_t data_row_offsets = 0;  // the row offset table, 16 bits an entry
+  // table definitions
+  size_t tdef_next_page = 4;    // the page the definition continues on, 0 for none
+  size_t tdef_length = 8;       // bytes of the definition after this field's start
+  size_t tdef_continued = 8;    // header of each continuation page before its bytes
+  size_t tdef_row_count = 0;
+  size_t tdef_auto_number = 0;  // the last auto-number given out
+  size_t tdef_auto_number_on = absent;
+  size_t tdef_table_type = 0;   // 'S' system, 'N' user
+  size_t tdef_max_cols = 0;
+  size_t tdef_var_cols = 0;
+  size_t tdef_col_count = 0;
+  size_t tdef_index_count = 0;
+  size_t tdef_real_index_count = 0;
+  size_t tdef_usage_map = 0;    // row pointer of the map of the table's pages
+  size_t tdef_free_map = 0;     // row pointer of the map of its pages with room
+  size_t tdef_first_index = 0;  // the real index entries, then the column entries
+  size_t real_index_entry = 0;
+  size_t column_entry = 0;
+  size_t tag = absent;          // 32-bit structure tag of a definition and its columns
+  // column entries
+  size_t col_type = 0;
+  size_t col_number = 0;       // position in the row's null mask
+  size_t col_var_index = 0;    // slot in the row's variable-length table
+  size_t col_id = 0;
+  size_t col_precision = 0;    // Numeric; Text columns keep their sort order here
+  size_t col_scale = 0;
+  size_t col_flags = 0;
+  size_t col_ext_flags = absent;
+  size_t col_fixed_offset = 0;
+  size_t col_size = 0;
+  size_t name_length_size = 0;  // bytes of the length before each column name
+};
+
+constexpr Layout make_jet3_layout() {
+  Layout l;
+  l.jet4 = false;
+  l.page_size = 2048;
+  l.data_row_count = 0x08;
+  l.data_row_offsets = 0x0A;
+  l.tdef_row_count = 0x0C;
+  l.tdef_auto_number = 0x10;
+  l.tdef_table_type = 0x14;
+  l.tdef_max_cols = 0x15;
+  l.tdef_var_cols = 0x17;
+  l.tdef_col_count = 0x19;
+  l.tdef_index_count = 0x1B;
+  l.tdef_real_index_count = 0x1F;
+  l.tdef_usage_map = 0x23;
+  l.tdef_free_map = 0x27;
+  l.tdef_first_index = 0x2B;
+  l.real_index_entry = 8;
+  l.column_entry = 18;
+  l.col_type = 0x00;
+  l.col_number = 0x01;
+  l.col_var_index = 0x03;
+  l.col_id = 0x05;
+  l.col_precision = 0x09;
+  l.col_scale = 0x0A;
+  l.col_flags = 0x0D;
+  l.col_fixed_offset = 0x0E;
+  l.col_size = 0x10;
+  l.name_length_size = 1;
+  return l;
+}
+
+constexpr Layout make_jet4_layout() {
+  Layout l;
+  l.jet4 = true;
+  l.page_size = 4096;
+  l.data_row_count = 0x0C;
+  l.data_row_offsets = 0x0E;
+  l.tag = 0x0C;
+  l.tdef_row_count = 0x10;
+  l.tdef_auto_number = 0x14;
+  l.tdef_auto_number_on = 0x18;
+  l.tdef_table_type = 0x28;
+  l.tdef_max_cols = 0x29;
+  l.tdef_var_cols = 0x2B;
+  l.tdef_col_count = 0x2D;
+  l.tdef_index_count = 0x2F;
+  l.tdef_real_index_count = 0x33;
+  l.tdef_usage_map = 0x37;
+  l.tdef_free_map = 0x3B;
+  l.tdef_first_index = 0x3F;
+  l.real_index_entry = 12;
+  l.column_entry = 25;
+  l.col_type = 0x00;
+  l.col_number = 0x05;
+  l.col_var_index = 0x07;
+  l.col_id = 0x09;
+  l.col_precision = 0x0B;
+  l.col_scale = 0x0C;
+  l.col_flags = 0x0F;
+  l.col_ext_flags = 0x10;
+  l.col_fixed_offset = 0x15;
+  l.col_size = 0x17;
+  l.name_length_size = 2;
+  return l;
+}
+
+inline constexpr Layout jet3_layout = make_jet3_layout();
+inline constexpr Layout jet4_layout = make_jet4_layout();
+
+// Row offset table entries: the row's start in the low bits, flags above.
+namespace row_offset {
+constexpr uint16_t deleted = 0x8000;
+constexpr uint16_t moved = 0x4000;  // the row holds a row pointer to where it went
+constexpr uint16_t mask = 0x1FFF;
+}  // namespace row_offset
+
+// A row pointer: the row number in the low byte, the page above it.
+namespace row_pointer {
+constexpr uint32_t make(uint32_t page, uint8_t row) { return (page << 8) | row; }
+constexpr uint32_t page(uint32_t pointer) { return pointer >> 8; }
+constexpr uint32_t row(uint32_t pointer) { return pointer & 0xFF; }
+}  // namespace row_pointer
+
+// A long value (memo, OLE) in its row: a 12-byte header, the length with
+// flags in its top bits, then a row pointer to where the data lies. Inline:
+// the data follows the header in the row. Single page: it fills one row
+// elsewhere. Neither: a chain of rows, each starting with the pointer to the
+// next.
+namespace long_value {
+constexpr size_t header_size = 12;
+constexpr size_t pointer = 4;
+constexpr uint32_t inline_data = 0x80000000u;
+constexpr uint32_t single_page = 0x40000000u;
+constexpr uint32_t length_mask = 0x3FFFFFFFu;
+constexpr size_t chain_pointer_size = 4;  // before the data of each row of a chain
+}  // namespace long_value
+
+// A usage map row lists pages. Type inline: a start page, then a bitmap from
+// it. Type pages: a list of usage map pages, the k-th a bitmap of the
+// (page size - 4) * 8 pages from k times that.
+namespace usage_map {
+constexpr uint8_t type_inline = 0;
+constexpr uint8_t type_pages = 1;
+constexpr size_t inline_start = 1;
+constexpr size_t inline_bitmap = 5;
+constexpr size_t page_list = 1;       // 32-bit page numbers
+constexpr size_t page_bitmap = 4;     // on a usage map page
+constexpr uint64_t bits_per_page(size_t page_size) { return uint64_t(page_size - page_bitmap) * 8; }
+}  // namespace usage_map
+
+// Object types of the catalog (MSysObjects.Type).
+namespace object_type {
+constexpr int32_t local_table = 1;
+constexpr int32_t database = 2;
+constexpr int32_t container = 3;
+constexpr int32_t odbc_linked_table = 4;
+constexpr int32_t linked_table = 6;
+constexpr int32_t document = -32757;
+}  // namespace object_type
+
+// Flags of a catalog entry (MSysObjects.Flags).
+namespace catalog_flag {
+constexpr uint32_t hidden = 0x00000008;
+constexpr uint32_t system = 0x80000000;
+constexpr uint32_t system_alt = 0x00000002;  // the second system mark Access uses
+}  // namespace catalog_flag
 
 // The header page (page 0).
 namespace header {
