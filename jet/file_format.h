@@ -76,6 +76,7 @@ struct Layout {
   size_t tag = absent;          // 32-bit structure tag of a definition and its columns
   // column entries
   size_t col_type = 0;
+  size_t col_tag = absent;     // the structure tag again
   size_t col_number = 0;       // position in the row's null mask
   size_t col_var_index = 0;    // slot in the row's variable-length table
   size_t col_id = 0;
@@ -142,6 +143,7 @@ constexpr Layout make_jet4_layout() {
   l.real_index_entry = 12;
   l.column_entry = 25;
   l.col_type = 0x00;
+  l.col_tag = 0x01;
   l.col_number = 0x05;
   l.col_var_index = 0x07;
   l.col_id = 0x09;

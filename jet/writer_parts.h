@@ -17,7 +17,7 @@
 
 namespace jet::write::parts {
 
-constexpr const Layout& kFormat = jet4_layout;
+inline constexpr const Layout& kFormat = jet4_layout;
 constexpr size_t kPage = kFormat.page_size;
 constexpr uint32_t kTag = 1625;             // structure tag of definition and column blocks
 constexpr uint16_t kSortGeneral = 0x0409;   // "General" sort order
@@ -75,6 +75,10 @@ Bytes text_bytes(const std::u16string& u, bool compress);
 std::u16string checked_name(const std::string& name, const std::string& what);
 // Bytes of a fixed-length type in the row, 0 for variable-length types.
 uint16_t fixed_length(uint8_t type);
+struct ColumnLayout;
+// The bytes a long value holds, and a fixed-length value as the row holds it.
+Bytes long_value_data(const ColumnLayout& c, const Value& v);
+Bytes fixed_value(const ColumnLayout& c, const Value& v);
 
 // ---------------------------------------------------------------------------
 // Table layout and rows (writer_rows.cpp)
