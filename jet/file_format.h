@@ -203,19 +203,14 @@ constexpr uint64_t bits_per_page(size_t page_size) { return uint64_t(page_size -
 
 // Object types of the catalog (MSysObjects.Type).
 namespace object_type {
-constexpr int32_t local_table = 1;
-constexpr int32_t database = 2;
-constexpr int32_t container = 3;
-constexpr int32_t odbc_linked_table = 4;
-constexpr int32_t linked_table = 6;
-constexpr int32_t document = -32757;
+enum : int32_t { local_table = 1, database = 2, container = 3, odbc_linked_table = 4, linked_table = 6,
+                 document = -32757 };
 }  // namespace object_type
 
-// Flags of a catalog entry (MSysObjects.Flags).
+// Flags of a catalog entry (MSysObjects.Flags); system_alt is the second
+// system mark Access uses.
 namespace catalog_flag {
-constexpr uint32_t hidden = 0x00000008;
-constexpr uint32_t system = 0x80000000;
-constexpr uint32_t system_alt = 0x00000002;  // the second system mark Access uses
+enum : uint32_t { hidden = 0x00000008, system = 0x80000000, system_alt = 0x00000002 };
 }  // namespace catalog_flag
 
 // The header page (page 0).

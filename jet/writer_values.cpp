@@ -131,6 +131,128 @@ DateTime DateTime::from_civil(int year, int month, int day, int hour, int minute
 TableWriter::TableWriter(std::string name, std::vector<Column> columns, uint32_t catalog_flags)
     : name_(std::move(name)), columns_(std::move(columns)), catalog_flags_(catalog_flags) {}
 
+namespace {
+
+// One value against its column, turned into the kind the row stores. Each
+// check names the value by `what`.
+class ValueCheck {
+ public:
+  ValueCheck(const Column& c, Value& v, const std::string& what) : c_(c), v_(v), what_(what) {}
+
+  [[noreturn]] void wrong() const { throw WriteError(what_ + ": value of the wrong kind for the column"); }
+  [[noreturn]] void out_of_range() const { throw WriteError(what_ + ": value out of range"); }
+
+  void integer(int64_t lo, int64_t hi) {
+    if (auto* d = std::get_if<double>(&v_)) {
+      if (!(std::floor(*d) == *d)) wrong();
+      if (*d < double(lo) || *d > double(hi)) out_of_range();
+      v_ = int64_t(*d);
+    }
+    auto* n = std::get_if<int64_t>(&v_);
+    if (!n) wrong();
+    if (*n < lo || *n > hi) out_of_range();
+  }
+
+  // An auto-number given by hand: positive, and the next one follows it.
+  void auto_number(int32_t& next_auto) const {
+    int64_t n = std::get<int64_t>(v_);
+    if (n <= 0) throw WriteError(what_ + ": auto-numbers are positive");
+    if (n >= next_auto) next_auto = int32_t(std::min<int64_t>(n + 1, INT32_MAX));
+  }
+
+  void currency() {
+    const int64_t limit = std::numeric_limits<int64_t>::max() / 10000;
+    if (auto* n = std::get_if<int64_t>(&v_)) {
+      if (*n > limit || *n < -limit) out_of_range();
+      v_ = Currency{*n * 10000};
+    } else if (auto* d = std::get_if<double>(&v_)) {
+      double s = std::round(*d * 10000.0);
+      if (!(std::fabs(s) < 9.2e18)) out_of_range();
+      v_ = Currency{int64_t(s)};
+    } else if (!std::holds_alternative<Currency>(v_)) {
+      wrong();
+    }
+  }
+
+  void real() {
+    if (auto* n = std::get_if<int64_t>(&v_)) v_ = double(*n);
+    auto* d = std::get_if<double>(&v_);
+    if (!d) wrong();
+    if (std::isnan(*d)) throw WriteError(what_ + ": not a number");
+    if (c_.type == ColumnType::Single && std::isfinite(*d) && std::fabs(*d) > FLT_MAX) out_of_range();
+  }
+
+  void date() {
+    if (auto* d = std::get_if<double>(&v_)) v_ = DateTime{*d};
+    auto* t = std::get_if<DateTime>(&v_);
+    if (!t) wrong();
+    // 100-01-01 00:00:00 to 9999-12-31 23:59:59, the range Access
+    // accepts. Before the base date the time of day counts down from
+    // the whole day, so the first day's times lie below -657434.
+    if (!(t->days > -657435.0 && t->days < 2958466.0)) throw WriteError(what_ + ": date out of range");
+  }
+
+  void text() const {
+    auto* s = std::get_if<std::string>(&v_);
+    if (!s) wrong();
+    unsigned limit = c_.size ? c_.size : 255;
+    if (to_utf16(*s, what_).size() > limit)
+      throw WriteError(what_ + ": text longer than " + std::to_string(limit) + " characters");
+  }
+
+  void memo() const {
+    auto* s = std::get_if<std::string>(&v_);
+    if (!s) wrong();
+    if (to_utf16(*s, what_).size() * 2 > kMaxLongValue) throw WriteError(what_ + ": memo too long");
+  }
+
+  const Bytes& bytes() const {
+    auto* b = std::get_if<Bytes>(&v_);
+    if (!b) wrong();
+    return *b;
+  }
+
+  void binary() const {
+    unsigned limit = c_.size ? c_.size : 255;
+    if (bytes().size() > limit)
+      throw WriteError(what_ + ": binary value longer than " + std::to_string(limit) + " bytes");
+  }
+
+ private:
+  const Column& c_;
+  Value& v_;
+  const std::string& what_;
+};
+
+// A value that is not null, by the type of its column.
+void check_value(const Column& c, Value& v, const std::string& what, int32_t& next_auto) {
+  ValueCheck check(c, v, what);
+  switch (c.type) {
+    case ColumnType::Byte: check.integer(0, 255); break;
+    case ColumnType::Integer: check.integer(-32768, 32767); break;
+    case ColumnType::Long:
+      check.integer(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+      if (c.auto_number) check.auto_number(next_auto);
+      break;
+    case ColumnType::Currency: check.currency(); break;
+    case ColumnType::Single:
+    case ColumnType::Double: check.real(); break;
+    case ColumnType::DateTime: check.date(); break;
+    case ColumnType::Text: check.text(); break;
+    case ColumnType::Memo: check.memo(); break;
+    case ColumnType::Binary: check.binary(); break;
+    case ColumnType::Ole:
+      if (check.bytes().size() > kMaxLongValue) throw WriteError(what + ": value too long");
+      break;
+    case ColumnType::Guid:
+      if (check.bytes().size() != 16) throw WriteError(what + ": a replication id is 16 bytes");
+      break;
+    default: check.wrong();
+  }
+}
+
+}  // namespace
+
 TableWriter& TableWriter::add_row(std::vector<Value> values) {
   const std::string where = "table \"" + name_ + "\", row " + std::to_string(rows_.size() + 1);
   if (values.size() != columns_.size())
@@ -141,21 +263,10 @@ TableWriter& TableWriter::add_row(std::vector<Value> values) {
     const Column& c = columns_[i];
     Value& v = values[i];
     const std::string what = where + ", column \"" + c.name + "\"";
-    auto wrong = [&]() { throw WriteError(what + ": value of the wrong kind for the column"); };
-    auto integer = [&](int64_t lo, int64_t hi) {
-      if (auto* d = std::get_if<double>(&v)) {
-        if (!(std::floor(*d) == *d)) wrong();
-        if (*d < double(lo) || *d > double(hi)) throw WriteError(what + ": value out of range");
-        v = int64_t(*d);
-      }
-      auto* n = std::get_if<int64_t>(&v);
-      if (!n) wrong();
-      if (*n < lo || *n > hi) throw WriteError(what + ": value out of range");
-    };
     if (c.type == ColumnType::Boolean) {
       if (std::holds_alternative<Null>(v)) throw WriteError(what + ": a Yes/No column cannot be null");
       if (auto* n = std::get_if<int64_t>(&v)) v = *n != 0;
-      if (!std::holds_alternative<bool>(v)) wrong();
+      if (!std::holds_alternative<bool>(v)) ValueCheck(c, v, what).wrong();
       continue;
     }
     if (std::holds_alternative<Null>(v)) {
@@ -166,88 +277,7 @@ TableWriter& TableWriter::add_row(std::vector<Value> values) {
       }
       continue;
     }
-    switch (c.type) {
-      case ColumnType::Byte: integer(0, 255); break;
-      case ColumnType::Integer: integer(-32768, 32767); break;
-      case ColumnType::Long:
-        integer(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-        if (c.auto_number) {
-          int64_t n = std::get<int64_t>(v);
-          if (n <= 0) throw WriteError(what + ": auto-numbers are positive");
-          if (n >= next_auto) next_auto = int32_t(std::min<int64_t>(n + 1, INT32_MAX));
-        }
-        break;
-      case ColumnType::Currency: {
-        const int64_t limit = std::numeric_limits<int64_t>::max() / 10000;
-        if (auto* n = std::get_if<int64_t>(&v)) {
-          if (*n > limit || *n < -limit) throw WriteError(what + ": value out of range");
-          v = Currency{*n * 10000};
-        } else if (auto* d = std::get_if<double>(&v)) {
-          double s = std::round(*d * 10000.0);
-          if (!(std::fabs(s) < 9.2e18)) throw WriteError(what + ": value out of range");
-          v = Currency{int64_t(s)};
-        } else if (!std::holds_alternative<Currency>(v)) {
-          wrong();
-        }
-        break;
-      }
-      case ColumnType::Single:
-      case ColumnType::Double: {
-        if (auto* n = std::get_if<int64_t>(&v)) v = double(*n);
-        auto* d = std::get_if<double>(&v);
-        if (!d) wrong();
-        if (std::isnan(*d)) throw WriteError(what + ": not a number");
-        if (c.type == ColumnType::Single && std::isfinite(*d) && std::fabs(*d) > FLT_MAX)
-          throw WriteError(what + ": value out of range");
-        break;
-      }
-      case ColumnType::DateTime: {
-        if (auto* d = std::get_if<double>(&v)) v = DateTime{*d};
-        auto* t = std::get_if<DateTime>(&v);
-        if (!t) wrong();
-        // 100-01-01 00:00:00 to 9999-12-31 23:59:59, the range Access
-        // accepts. Before the base date the time of day counts down from
-        // the whole day, so the first day's times lie below -657434.
-        if (!(t->days > -657435.0 && t->days < 2958466.0))
-          throw WriteError(what + ": date out of range");
-        break;
-      }
-      case ColumnType::Text: {
-        auto* s = std::get_if<std::string>(&v);
-        if (!s) wrong();
-        unsigned limit = c.size ? c.size : 255;
-        if (to_utf16(*s, what).size() > limit)
-          throw WriteError(what + ": text longer than " + std::to_string(limit) + " characters");
-        break;
-      }
-      case ColumnType::Memo: {
-        auto* s = std::get_if<std::string>(&v);
-        if (!s) wrong();
-        if (to_utf16(*s, what).size() * 2 > kMaxLongValue) throw WriteError(what + ": memo too long");
-        break;
-      }
-      case ColumnType::Binary: {
-        auto* b = std::get_if<Bytes>(&v);
-        if (!b) wrong();
-        unsigned limit = c.size ? c.size : 255;
-        if (b->size() > limit)
-          throw WriteError(what + ": binary value longer than " + std::to_string(limit) + " bytes");
-        break;
-      }
-      case ColumnType::Ole: {
-        auto* b = std::get_if<Bytes>(&v);
-        if (!b) wrong();
-        if (b->size() > kMaxLongValue) throw WriteError(what + ": value too long");
-        break;
-      }
-      case ColumnType::Guid: {
-        auto* b = std::get_if<Bytes>(&v);
-        if (!b) wrong();
-        if (b->size() != 16) throw WriteError(what + ": a replication id is 16 bytes");
-        break;
-      }
-      default: wrong();
-    }
+    check_value(c, v, what, next_auto);
   }
   next_auto_ = next_auto;
   rows_.push_back(std::move(values));
