@@ -1,5 +1,6 @@
-// Lays out a Jet 4 database file: header, usage maps, table definitions,
-// data pages and long-value pages. See writer.h for the interface.
+// The database: the tables and the catalog laid out as a whole Jet 4 file
+// (header, usage maps, table definitions, data and long-value pages), and
+// the file written under its name. See writer.h for the interface.
 #include "writer_parts.h"
 
 #ifdef _WIN32
@@ -17,13 +18,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <limits>
-#include <set>
 
 namespace jet::write {
 
