@@ -89,76 +89,47 @@ struct Layout {
   size_t name_length_size = 0;  // bytes of the length before each column name
 };
 
-constexpr Layout make_jet3_layout() {
+// Both formats side by side: each field's Jet 3 value, then its Jet 4 one.
+// Fields left out keep their value in both.
+constexpr Layout make_layout(bool jet4) {
   Layout l;
-  l.jet4 = false;
-  l.page_size = 2048;
-  l.data_row_count = 0x08;
-  l.data_row_offsets = 0x0A;
-  l.tdef_row_count = 0x0C;
-  l.tdef_auto_number = 0x10;
-  l.tdef_table_type = 0x14;
-  l.tdef_max_cols = 0x15;
-  l.tdef_var_cols = 0x17;
-  l.tdef_col_count = 0x19;
-  l.tdef_index_count = 0x1B;
-  l.tdef_real_index_count = 0x1F;
-  l.tdef_usage_map = 0x23;
-  l.tdef_free_map = 0x27;
-  l.tdef_first_index = 0x2B;
-  l.real_index_entry = 8;
-  l.column_entry = 18;
-  l.col_type = 0x00;
-  l.col_number = 0x01;
-  l.col_var_index = 0x03;
-  l.col_id = 0x05;
-  l.col_precision = 0x09;
-  l.col_scale = 0x0A;
-  l.col_flags = 0x0D;
-  l.col_fixed_offset = 0x0E;
-  l.col_size = 0x10;
-  l.name_length_size = 1;
+  auto v = [jet4](size_t jet3_value, size_t jet4_value) { return jet4 ? jet4_value : jet3_value; };
+  l.jet4 = jet4;
+  l.page_size =             v(2048, 4096);
+  l.data_row_count =        v(0x08, 0x0C);
+  l.data_row_offsets =      v(0x0A, 0x0E);
+  l.tdef_row_count =        v(0x0C, 0x10);
+  l.tdef_auto_number =      v(0x10, 0x14);
+  l.tdef_auto_number_on =   v(Layout::absent, 0x18);
+  l.tdef_table_type =       v(0x14, 0x28);
+  l.tdef_max_cols =         v(0x15, 0x29);
+  l.tdef_var_cols =         v(0x17, 0x2B);
+  l.tdef_col_count =        v(0x19, 0x2D);
+  l.tdef_index_count =      v(0x1B, 0x2F);
+  l.tdef_real_index_count = v(0x1F, 0x33);
+  l.tdef_usage_map =        v(0x23, 0x37);
+  l.tdef_free_map =         v(0x27, 0x3B);
+  l.tdef_first_index =      v(0x2B, 0x3F);
+  l.real_index_entry =      v(8, 12);
+  l.column_entry =          v(18, 25);
+  l.tag =                   v(Layout::absent, 0x0C);
+  l.col_type =              v(0x00, 0x00);
+  l.col_tag =               v(Layout::absent, 0x01);
+  l.col_number =            v(0x01, 0x05);
+  l.col_var_index =         v(0x03, 0x07);
+  l.col_id =                v(0x05, 0x09);
+  l.col_precision =         v(0x09, 0x0B);
+  l.col_scale =             v(0x0A, 0x0C);
+  l.col_flags =             v(0x0D, 0x0F);
+  l.col_ext_flags =         v(Layout::absent, 0x10);
+  l.col_fixed_offset =      v(0x0E, 0x15);
+  l.col_size =              v(0x10, 0x17);
+  l.name_length_size =      v(1, 2);
   return l;
 }
 
-constexpr Layout make_jet4_layout() {
-  Layout l;
-  l.jet4 = true;
-  l.page_size = 4096;
-  l.data_row_count = 0x0C;
-  l.data_row_offsets = 0x0E;
-  l.tag = 0x0C;
-  l.tdef_row_count = 0x10;
-  l.tdef_auto_number = 0x14;
-  l.tdef_auto_number_on = 0x18;
-  l.tdef_table_type = 0x28;
-  l.tdef_max_cols = 0x29;
-  l.tdef_var_cols = 0x2B;
-  l.tdef_col_count = 0x2D;
-  l.tdef_index_count = 0x2F;
-  l.tdef_real_index_count = 0x33;
-  l.tdef_usage_map = 0x37;
-  l.tdef_free_map = 0x3B;
-  l.tdef_first_index = 0x3F;
-  l.real_index_entry = 12;
-  l.column_entry = 25;
-  l.col_type = 0x00;
-  l.col_tag = 0x01;
-  l.col_number = 0x05;
-  l.col_var_index = 0x07;
-  l.col_id = 0x09;
-  l.col_precision = 0x0B;
-  l.col_scale = 0x0C;
-  l.col_flags = 0x0F;
-  l.col_ext_flags = 0x10;
-  l.col_fixed_offset = 0x15;
-  l.col_size = 0x17;
-  l.name_length_size = 2;
-  return l;
-}
-
-inline constexpr Layout jet3_layout = make_jet3_layout();
-inline constexpr Layout jet4_layout = make_jet4_layout();
+inline constexpr Layout jet3_layout = make_layout(false);
+inline constexpr Layout jet4_layout = make_layout(true);
 
 // Row offset table entries: the row's start in the low bits, flags above.
 namespace row_offset {
