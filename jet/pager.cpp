@@ -1,20 +1,9 @@
 // Pages: the file (or a buffer) cut into pages, the header page decoded.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "core.h"
+#include "platform.h"
 
 namespace jet::detail {
 

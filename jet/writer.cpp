@@ -3,24 +3,13 @@
 // the file written under its name. See writer.h for the interface.
 #include "writer_parts.h"
 
-#ifdef _WIN32
-#include <io.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include "platform.h"
 
 namespace jet::write {
 

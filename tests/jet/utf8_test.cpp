@@ -37,13 +37,17 @@ TEST(Utf8, LenientAndStrictDecoding) {
     EXPECT_EQ(lenient, c.lenient) << c.what;
     std::u16string strict;
     EXPECT_EQ(jet::utf8::decode(c.utf8, strict, true), c.strict_ok) << c.what;
-    if (c.strict_ok) EXPECT_EQ(strict, c.lenient) << c.what;
+    if (c.strict_ok) {
+      EXPECT_EQ(strict, c.lenient) << c.what;
+    }
   }
 }
 
 TEST(Utf8, EncodesWhatStrictDecodingTakes) {
   for (const Case& c : cases) {
-    if (c.strict_ok) EXPECT_EQ(jet::utf8::encode(c.lenient), c.utf8) << c.what;
+    if (c.strict_ok) {
+      EXPECT_EQ(jet::utf8::encode(c.lenient), c.utf8) << c.what;
+    }
   }
   // A lone surrogate has no UTF-8 form: it is written as U+FFFD.
   EXPECT_EQ(jet::utf8::encode(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
