@@ -185,7 +185,7 @@ Pager::Pager(std::unique_ptr<Source> source) : source_(std::move(source)) {
 // header names does not look like that, and page 2 of the other does.
 bool Pager::laid_out_as_other_format() const {
   auto looks_like = [&](bool jet4) {
-    const uint64_t at = 2 * (jet4 ? jet4_layout : jet3_layout).page_size;
+    const uint64_t at = uint64_t(catalog_page) * (jet4 ? jet4_layout : jet3_layout).page_size;
     uint8_t b[4];
     if (source_->size() < at + sizeof b) return false;
     source_->read(at, b, sizeof b);

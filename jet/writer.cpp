@@ -352,7 +352,7 @@ Bytes lay_out(DateTime created, const std::vector<const TableWriter*>& tables,
   PageSet pages;
   pages.allocate();  // 0: header
   pages.allocate();  // 1: global usage map
-  for (auto& t : layouts) t.tdef_page = pages.allocate();  // the catalog's is catalog_page
+  for (auto& t : layouts) t.tdef_page = pages.allocate();  // MSysObjects' is catalog_page
   const std::vector<std::vector<Value>> cat_rows = catalog_rows(catalog(layouts, tables, linked, linked_base), created);
   layouts[0].rows = &cat_rows;
   const MapRows map_rows = place_map_rows(layouts, pages);
