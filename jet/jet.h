@@ -61,12 +61,8 @@ constexpr uint32_t attached_table = 0x40000000u;
 constexpr uint32_t attached_odbc = 0x20000000u;
 }  // namespace attributes
 
-// Object types of the catalog (MSysObjects.Type).
-namespace object_type {
-constexpr int32_t local_table = 1;
-constexpr int32_t odbc_linked_table = 4;
-constexpr int32_t linked_table = 6;
-}  // namespace object_type
+// Object types of the catalog (MSysObjects.Type): object_type in
+// file_format.h.
 
 // One row of the catalog.
 struct CatalogEntry {
