@@ -6,17 +6,6 @@
 
 namespace tk {
 
-HRESULT DispatchBase::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
 HRESULT DispatchBase::GetTypeInfoCount(UINT* n) {
   if (!n) return E_POINTER;
   *n = 0;

@@ -1,6 +1,7 @@
 // Shared plumbing of the toolkit's implementation files; not part of its API.
 #pragma once
 
+#include "com_object.h"
 #include "toolkit.h"
 
 #include <set>
@@ -80,16 +81,12 @@ namespace tk {
 
 // A late-bound face with a few named members; the object lives inside its
 // owner, so reference counts are kept but never free it.
-class DispatchBase : public IDispatch {
+class DispatchBase : public automation::ComObject<automation::Lifetime::kLivesElsewhere, IDispatch> {
  public:
-  virtual ~DispatchBase() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override { return InterlockedDecrement(&refs_); }
+  DispatchBase() : ComObject(0) {}  // no reference is its creator's: the owner holds it
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** out) override;
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
-  ULONG Refs() const { return static_cast<ULONG>(refs_); }
 
  protected:
   struct Member { const wchar_t* name; DISPID id; };
@@ -99,7 +96,6 @@ class DispatchBase : public IDispatch {
   // The text of argument i (counted from the first as written), following
   // VT_BYREF and converting other types; false when it cannot.
   static HRESULT ArgText(DISPPARAMS* params, UINT i, std::wstring& out, UINT* argErr);
-  LONG refs_ = 0;
 };
 
 class ListBox::DispatchFace : public DispatchBase {

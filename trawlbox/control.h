@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "com_object.h"
 #include "trawler.h"
 
 namespace trawlbox {
@@ -17,12 +18,12 @@ class TrawlerControl;
 // The one connection point, for the event interface __Trawler. It accepts
 // sinks and never calls them: the control raises no events. Its references
 // count on the control that owns it.
-class EventConnectionPoint final : public IConnectionPoint {
+class EventConnectionPoint final
+    : public automation::ComObject<automation::Lifetime::kLivesElsewhere, IConnectionPoint> {
  public:
   explicit EventConnectionPoint(TrawlerControl* owner) : owner_(owner) {}
   ~EventConnectionPoint();
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override;
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
 
@@ -42,23 +43,25 @@ class EventConnectionPoint final : public IConnectionPoint {
   DWORD next_cookie_ = 1;
 };
 
-class TrawlerControl final : public _Trawler,
-                             public IOleObject,
-                             public IOleControl,
-                             public IOleInPlaceObject,
-                             public IPersistStreamInit,
-                             public IPersistPropertyBag,
-                             public IViewObject2,
-                             public IProvideClassInfo2,
-                             public IConnectionPointContainer,
-                             public ISupportErrorInfo {
+// Its identity is the dual interface, the first listed; it is made with new
+// and goes with its last reference. Identity, dispatch and the search are in
+// control.cpp; what a container asks of an invisible control (OLE object,
+// in-place object, persistence, view, class information and connection
+// points) is in control_ole.cpp.
+class TrawlerControl final
+    : public automation::ComObject<automation::Lifetime::kDeleteOnLastRelease,
+                                   automation::Face<_Trawler, IDispatch>,
+                                   IOleObject,
+                                   IOleControl,
+                                   automation::Face<IOleInPlaceObject, IOleWindow>,
+                                   automation::Face<IPersistStreamInit, IPersist>,
+                                   IPersistPropertyBag,
+                                   automation::Face<IViewObject2, IViewObject>,
+                                   automation::Face<IProvideClassInfo2, IProvideClassInfo>,
+                                   IConnectionPointContainer,
+                                   ISupportErrorInfo> {
  public:
   TrawlerControl();
-
-  // IUnknown
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
 
   // IDispatch
   STDMETHODIMP GetTypeInfoCount(UINT* count) override;
@@ -142,14 +145,12 @@ class TrawlerControl final : public _Trawler,
   STDMETHODIMP InterfaceSupportsErrorInfo(REFIID riid) override;
 
  private:
-  ~TrawlerControl();
-  IUnknown* Identity() { return static_cast<IOleObject*>(this); }
+  ~TrawlerControl() override;
   HRESULT LoadTypeInfo(REFGUID guid, ITypeInfo** out);
   HRESULT RunSearch(IDispatch* list, const wchar_t* start, UINT start_len, const wchar_t* pattern,
                     UINT pattern_len, IDispatch* lbl, EXCEPINFO* excep);
   void ActivateInPlace();
 
-  LONG refs_ = 1;
   bool searching_ = false;
   bool dirty_ = false;
   bool in_place_active_ = false;

@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "com_object.h"
 #include "control.h"
 #include "trawler.h"
 
@@ -15,22 +16,10 @@ HMODULE g_module = nullptr;
 LONG g_objects = 0;
 LONG g_locks = 0;
 
-class ClassFactory final : public IClassFactory {
+// The factory is a static object: its references never free it, and what
+// keeps the server loaded is LockServer, not a reference to the factory.
+class ClassFactory final : public automation::ComObject<automation::Lifetime::kLivesElsewhere, IClassFactory> {
  public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  // The factory is a static object; holding it is what LockServer is for.
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;

@@ -35,6 +35,8 @@ struct _Trawler : public IDispatch {
   virtual HRESULT STDMETHODCALLTYPE SearchFile(IDispatch** List, BSTR* StartDir, BSTR* FilePattern,
                                                IDispatch** lbl, VARIANT* result) = 0;
 };
+// The same IID, as the type's own, for __uuidof(_Trawler).
+__CRT_UUID_DECL(_Trawler, 0x48E72660, 0xF4F0, 0x40ED, 0xBC, 0x0F, 0x14, 0x3E, 0xB7, 0xA1, 0x8E, 0x3D)
 #endif
 
 #define TRAWLKIT_VERSION_MAJOR 5

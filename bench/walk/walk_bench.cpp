@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "com_object.h"
 #include "floor_walk.h"
 #include "trawler.h"
 #include "walk.h"
@@ -57,19 +58,9 @@ class CountingHost : public trawlbox::WalkHost {
 };
 
 // A late-bound object with AddItem (counts) and Caption (ignored).
-class CountingObject : public IDispatch {
+class CountingObject : public automation::ComObject<automation::Lifetime::kLivesElsewhere, IDispatch> {
  public:
   long added = 0, captions = 0;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-      *out = static_cast<IDispatch*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,

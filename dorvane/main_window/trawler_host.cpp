@@ -1,5 +1,6 @@
 #include "trawler_host.h"
 
+#include "com_object.h"
 #include "trawlbox/trawler.h"
 
 namespace dorvane {
@@ -7,25 +8,9 @@ namespace {
 
 // The smallest client site a control can be given: it knows no container,
 // no moniker and no storage, and it never shows the control.
-class MinimalSite final : public IOleClientSite {
+class MinimalSite final
+    : public automation::ComObject<automation::Lifetime::kDeleteOnLastRelease, IOleClientSite> {
  public:
-  virtual ~MinimalSite() = default;
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IOleClientSite)) {
-      *out = static_cast<IOleClientSite*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
   STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
   STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** m) override {
     if (m) *m = nullptr;
@@ -38,9 +23,6 @@ class MinimalSite final : public IOleClientSite {
   STDMETHODIMP ShowObject() override { return S_OK; }
   STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
   STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
-
- private:
-  LONG refs_ = 1;
 };
 
 CLSID g_classId = CLSID_Trawler;

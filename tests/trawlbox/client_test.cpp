@@ -131,8 +131,8 @@ TEST_F(ClientTest, EveryArgumentFormByIdAndByName) {
     EXPECT_EQ(caption_ptr, static_cast<IDispatch*>(&caption));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(inner[i].vt, i == 1 || i == 2 ? VT_BSTR : VT_DISPATCH) << i;
     EXPECT_EQ(inner[1].bstrVal, start);
-    EXPECT_EQ(list.refs, 1u);
-    EXPECT_EQ(caption.refs, 1u);
+    EXPECT_EQ(list.Refs(), 1u);
+    EXPECT_EQ(caption.Refs(), 1u);
     SysFreeString(start);
     SysFreeString(pattern);
   }
@@ -169,7 +169,7 @@ TEST_F(ClientTest, VtableCallBehavesLikeDispatch) {
   SysFreeString(description);
   info->Release();
   EXPECT_EQ(list.texts.size(), 1u);
-  EXPECT_EQ(list.refs, 1u);
+  EXPECT_EQ(list.Refs(), 1u);
   SysFreeString(missing);
   SysFreeString(start);
   SysFreeString(pattern);
@@ -237,7 +237,7 @@ TEST_F(ClientTest, ListErrorsBecomeTheWalksMessages) {
     EXPECT_EQ(messages, std::vector<std::wstring>{c.message});
     EXPECT_EQ(list.texts, (std::vector<std::wstring>{tree.Path(L"1.txt"), tree.Path(L"2.txt")}));
     EXPECT_EQ(result.vt, VT_EMPTY);
-    EXPECT_EQ(list.refs, 1u);
+    EXPECT_EQ(list.Refs(), 1u);
     SysFreeString(start);
     SysFreeString(pattern);
   }

@@ -9,19 +9,12 @@ using namespace trawltest;
 namespace {
 
 // A sink for the event interface; the control never calls it.
-class EventSink : public IDispatch {
+class EventSink : public automation::ComObject<automation::Lifetime::kLivesElsewhere, IDispatch> {
  public:
+  // The event interface has no members of its own: it is answered by IDispatch.
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID___Trawler) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return ComObject::QueryInterface(IsEqualIID(riid, DIID___Trawler) ? IID_IDispatch : riid, out);
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs; }
   STDMETHODIMP GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
@@ -29,7 +22,6 @@ class EventSink : public IDispatch {
     ++calls;
     return S_OK;
   }
-  ULONG refs = 1;
   int calls = 0;
 };
 
@@ -121,7 +113,7 @@ TEST_F(HostingTest, HostedControlIsSitedAndSearches) {
             S_OK);
   EXPECT_EQ(result.vt, VT_EMPTY);
   EXPECT_EQ(list.texts, std::vector<std::wstring>{tree.Path(L"sub\\found.txt")});
-  EXPECT_EQ(list.refs, 1u);
+  EXPECT_EQ(list.Refs(), 1u);
   VariantClear(&args[2]);
   VariantClear(&args[1]);
   disp->Release();
@@ -197,10 +189,10 @@ TEST_F(HostingTest, ClassInfoAndTheEmptyEventInterface) {
   DWORD cookie = 0;
   EXPECT_EQ(cp->Advise(&sink, &cookie), S_OK);
   EXPECT_NE(cookie, 0u);
-  EXPECT_EQ(sink.refs, 2u) << "the connection holds the sink";
+  EXPECT_EQ(sink.Refs(), 2u) << "the connection holds the sink";
   EXPECT_EQ(cp->Unadvise(cookie), S_OK);
   EXPECT_EQ(cp->Unadvise(cookie), CONNECT_E_NOCONNECTION);
-  EXPECT_EQ(sink.refs, 1u);
+  EXPECT_EQ(sink.Refs(), 1u);
   EXPECT_EQ(sink.calls, 0);
   IEnumConnectionPoints* points = nullptr;
   ASSERT_EQ(cpc->EnumConnectionPoints(&points), S_OK);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../support/remove_tree.h"
+#include "com_object.h"
 #include "trawler.h"
 
 namespace trawltest {
@@ -53,24 +54,12 @@ class TempTree {
   std::wstring root_;
 };
 
-// A minimal late-bound object with one member answered by name; counts its
-// references so that tests can see none is kept.
-class RecordingObject : public IDispatch {
+// A minimal late-bound object with one member answered by name; it lives on
+// the test's stack and counts its references so that tests can see none is kept.
+class RecordingObject : public automation::ComObject<automation::Lifetime::kLivesElsewhere, IDispatch> {
  public:
   RecordingObject(const wchar_t* member, DISPID id, WORD flags) : member_(member), id_(id), flags_(flags) {}
-  virtual ~RecordingObject() = default;
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs; }  // lives on the test's stack
   STDMETHODIMP GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
@@ -102,7 +91,6 @@ class RecordingObject : public IDispatch {
     return S_OK;
   }
 
-  ULONG refs = 1;
   std::vector<std::wstring> texts;
   long fail_after = -1;  // fail every call once this many have succeeded
   long fail_number = 7;
