@@ -2,8 +2,8 @@
 // hands over to the agreement form and from there to the main window.
 #include <windows.h>
 
-#include "build_settings.h"
-#include "startup/kvload.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/startup/kvload.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   return tk::Main(instance, DORVANE_TITLE, [] {

@@ -1,7 +1,7 @@
 // Shared plumbing of the toolkit's implementation files; not part of its API.
 #pragma once
 
-#include "toolkit.h"
+#include "toolkit/toolkit.h"
 
 #include <set>
 

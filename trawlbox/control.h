@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "trawler.h"
+#include "trawlbox/trawler.h"
 
 namespace trawlbox {
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "control.h"
-#include "trawler.h"
+#include "trawlbox/trawler.h"
 
 namespace trawlbox {
 namespace {

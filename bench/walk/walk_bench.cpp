@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "floor_walk.h"
-#include "trawler.h"
-#include "walk.h"
+#include "bench/floor_walk.h"
+#include "trawlbox/trawler.h"
+#include "trawlbox/walk.h"
 
 namespace {
 

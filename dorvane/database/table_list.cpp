@@ -1,7 +1,7 @@
 // The table list of the database panel.
-#include "table_list.h"
+#include "dorvane/database/table_list.h"
 
-#include "dao.h"
+#include "dataaccess/dao.h"
 
 namespace dorvane::database {
 

@@ -38,16 +38,16 @@
 // Handlers reach other forms through form1() and form2().
 #pragma once
 #include "toolkit/toolkit.h"
-#include "actions/file_actions.h"
-#include "actions/picture_viewer.h"
-#include "all_drives.h"
-#include "database/database_panel.h"
-#include "folder_tally.h"
-#include "saved_paths/saved_paths_panel.h"
-#include "status_strip.h"
-#include "title_drag.h"
-#include "trawler_host.h"
-#include "startup/form1_part.h"
+#include "dorvane/actions/file_actions.h"
+#include "dorvane/actions/picture_viewer.h"
+#include "dorvane/main_window/all_drives.h"
+#include "dorvane/database/database_panel.h"
+#include "dorvane/main_window/folder_tally.h"
+#include "dorvane/saved_paths/saved_paths_panel.h"
+#include "dorvane/main_window/status_strip.h"
+#include "dorvane/main_window/title_drag.h"
+#include "dorvane/main_window/trawler_host.h"
+#include "dorvane/startup/form1_part.h"
 
 #include <cstdint>
 #include <string>

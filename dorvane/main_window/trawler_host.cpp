@@ -1,4 +1,4 @@
-#include "trawler_host.h"
+#include "dorvane/main_window/trawler_host.h"
 
 #include "trawlbox/trawler.h"
 

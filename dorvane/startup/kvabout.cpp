@@ -1,9 +1,9 @@
-#include "kvabout.h"
+#include "dorvane/startup/kvabout.h"
 
-#include "build_settings.h"
-#include "main_window/form1.h"
-#include "shell_open.h"
-#include "startup_art.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/form1.h"
+#include "dorvane/startup/shell_open.h"
+#include "dorvane/startup/startup_art.h"
 
 namespace dorvane::startup {
 namespace {

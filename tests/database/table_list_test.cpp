@@ -8,11 +8,11 @@
 #include <cstring>
 #include <random>
 
-#include "dao.h"
-#include "reports.h"
-#include "support.h"
-#include "table_list.h"
-#include "writer.h"
+#include "dataaccess/dao.h"
+#include "dorvane/database/reports.h"
+#include "tests/database/support.h"
+#include "dorvane/database/table_list.h"
+#include "jet/writer.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>

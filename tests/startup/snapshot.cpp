@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "build_settings.h"
-#include "forms.h"
-#include "kvabout.h"
-#include "kvload.h"
-#include "kvterms.h"
-#include "usage.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/forms.h"
+#include "dorvane/startup/kvabout.h"
+#include "dorvane/startup/kvload.h"
+#include "dorvane/startup/kvterms.h"
+#include "dorvane/startup/usage.h"
 #include "tests/support/window_snapshot.h"
 
 int wmain(int argc, wchar_t** argv) {

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "../support/remove_tree.h"
-#include "trawler.h"
+#include "tests/support/remove_tree.h"
+#include "trawlbox/trawler.h"
 
 namespace trawltest {
 
