@@ -394,4 +394,8 @@ Form1& form1() {
   return *form;
 }
 
+startup::MainWindowLink form1Link() {
+  return {[]() -> tk::TextBox& { return form1().startupPart.kvIns; }, [] { form1().Show(); }};
+}
+
 }  // namespace dorvane

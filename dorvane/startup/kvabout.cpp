@@ -1,7 +1,7 @@
 #include "dorvane/startup/kvabout.h"
 
 #include "dorvane/build_settings.h"
-#include "dorvane/main_window/form1.h"
+#include "dorvane/startup/main_window_link.h"
 #include "dorvane/startup/shell_open.h"
 #include "dorvane/startup/startup_art.h"
 
@@ -54,7 +54,7 @@ KvAbout::KvAbout()
 // across a refresh of the main window.
 void KvAbout::load() {
   tk::ResumeNext skip;
-  skip([&] { Label1.SetCaption(form1().startupPart.kvIns.Text()); });
+  skip([&] { Label1.SetCaption(mainWindow().usageBox().Text()); });
 }
 
 KvAbout& kvAbout() {

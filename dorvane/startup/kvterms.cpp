@@ -1,8 +1,8 @@
 #include "dorvane/startup/kvterms.h"
 
 #include "dorvane/startup/agreement.h"
+#include "dorvane/startup/main_window_link.h"
 #include "dorvane/build_settings.h"
-#include "dorvane/main_window/form1.h"
 #include "dorvane/startup/shell_open.h"
 #include "dorvane/startup/startup_art.h"
 #include "dorvane/textfiles/text_file.h"
@@ -139,8 +139,8 @@ void KvTerms::readUsage(tk::ResumeNext& skip) {
 
 void KvTerms::vimble() {
   tk::ResumeNext skip;
-  skip([&] { form1().startupPart.kvIns.SetText(Text3.Text()); });
-  skip([] { form1().Show(); });
+  skip([&] { mainWindow().usageBox().SetText(Text3.Text()); });
+  skip([] { mainWindow().show(); });
   skip([&] { Unload(); });
 }
 

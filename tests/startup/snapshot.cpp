@@ -25,6 +25,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring folder = argv[1];
   tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
   using namespace dorvane::startup;
+  linkMainWindow(dorvane::form1Link());
   bool ok = true;
   {
     tk::ManualClock clock;  // the splash stands at the step chosen

@@ -118,7 +118,11 @@ int windowsNamed(const std::wstring& name) {
 
 class Environment : public ::testing::Environment {
  public:
-  void SetUp() override { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
+  // As the program does at start-up: the chain's way on to the main window.
+  void SetUp() override {
+    tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
+    linkMainWindow(form1Link());
+  }
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
 
