@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "agreement.h"
+#include "dorvane/startup/agreement.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

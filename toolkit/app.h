@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "errors.h"
+#include "toolkit/errors.h"
 
 namespace tk {
 

@@ -1,6 +1,6 @@
 // Buttons: command buttons (standard or graphical), check boxes and option
 // buttons; each presses itself for its access key.
-#include "internal.h"
+#include "toolkit/internal.h"
 
 namespace tk {
 

@@ -1,7 +1,7 @@
 // Buttons: command buttons, check boxes and option buttons.
 #pragma once
 
-#include "control.h"
+#include "toolkit/control.h"
 
 namespace tk {
 

@@ -1,7 +1,7 @@
 // The control base: windows from the design table, places in twips, colours,
 // fonts, and the keyboard rules every control shares (Enter presses the
 // default button, Tab moves along the tab order, access keys, KeyPress).
-#include "internal.h"
+#include "toolkit/internal.h"
 
 #include <commctrl.h>
 #include <windowsx.h>

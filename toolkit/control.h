@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "units.h"
+#include "toolkit/units.h"
 
 namespace tk {
 

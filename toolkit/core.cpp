@@ -1,8 +1,8 @@
 // Errors, units, fonts, the program object, the message pump and the
 // clocks.
-#include "internal.h"
+#include "toolkit/internal.h"
 
-#include "automation.h"
+#include "automation/automation.h"
 
 #include <commctrl.h>
 

@@ -1,8 +1,8 @@
 // The COM faces of the results list (AddItem, Clear, ListCount) and of the
 // form (Caption), called late-bound by name.
-#include "internal.h"
+#include "toolkit/internal.h"
 
-#include "automation.h"
+#include "automation/automation.h"
 
 namespace tk {
 

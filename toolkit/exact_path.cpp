@@ -1,7 +1,7 @@
 // Paths handed to the platform exactly: the \\?\ form where the platform's
 // parsing would change a name, and for the calls that parse even that form,
 // the short name in that form, or nothing.
-#include "exact_path.h"
+#include "toolkit/exact_path.h"
 
 #include <windows.h>
 

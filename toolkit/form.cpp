@@ -1,6 +1,6 @@
 // Forms: the window from the design, its controls, load/show/hide/unload,
 // the default and cancel buttons, tab order and access keys.
-#include "internal.h"
+#include "toolkit/internal.h"
 
 #include <windowsx.h>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "control.h"
-#include "errors.h"
-#include "picture.h"
+#include "toolkit/control.h"
+#include "toolkit/errors.h"
+#include "toolkit/picture.h"
 
 namespace tk {
 

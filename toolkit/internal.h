@@ -1,8 +1,8 @@
 // Shared plumbing of the toolkit's implementation files; not part of its API.
 #pragma once
 
-#include "com_object.h"
-#include "toolkit.h"
+#include "automation/com_object.h"
+#include "toolkit/toolkit.h"
 
 #include <set>
 

@@ -1,6 +1,6 @@
 // Labels: a window of our own class that paints its caption, transparent
 // or on its back colour; the paint waits for the next repaint moment.
-#include "internal.h"
+#include "toolkit/internal.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Labels.
 #pragma once
 
-#include "control.h"
+#include "toolkit/control.h"
 
 namespace tk {
 

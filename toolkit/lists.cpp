@@ -1,6 +1,6 @@
 // Lists: combo boxes, list boxes (their COM face is in dispatch.cpp) and
 // the drive list.
-#include "internal.h"
+#include "toolkit/internal.h"
 
 #include <algorithm>
 

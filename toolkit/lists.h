@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "control.h"
+#include "toolkit/control.h"
 
 namespace tk {
 

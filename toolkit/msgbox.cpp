@@ -1,5 +1,5 @@
 // Message boxes: the system's modal box, or a test's scripted answers.
-#include "internal.h"
+#include "toolkit/internal.h"
 
 namespace tk {
 

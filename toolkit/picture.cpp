@@ -1,8 +1,8 @@
 // Pictures through OLE's picture object: files of the common formats and
 // bitmap resources of the program; and picture files decoded by the imaging
 // component (WIC), scaled for the boxes that show them.
-#include "exact_path.h"
-#include "internal.h"
+#include "toolkit/exact_path.h"
+#include "toolkit/internal.h"
 
 #include <olectl.h>
 #include <wincodec.h>

@@ -1,5 +1,5 @@
 // Picture boxes (containers of their own class) and image boxes.
-#include "internal.h"
+#include "toolkit/internal.h"
 
 namespace tk {
 

@@ -1,8 +1,8 @@
 // Picture boxes (containers with a picture) and image boxes.
 #pragma once
 
-#include "control.h"
-#include "picture.h"
+#include "toolkit/control.h"
+#include "toolkit/picture.h"
 
 namespace tk {
 

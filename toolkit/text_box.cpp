@@ -1,5 +1,5 @@
 // Text boxes: a standard EDIT.
-#include "internal.h"
+#include "toolkit/internal.h"
 
 namespace tk {
 

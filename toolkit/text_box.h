@@ -1,7 +1,7 @@
 // Text boxes.
 #pragma once
 
-#include "control.h"
+#include "toolkit/control.h"
 
 namespace tk {
 

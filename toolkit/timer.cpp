@@ -1,6 +1,6 @@
 // Timers: armed on the current clock while enabled, with an interval, on a
 // loaded form; a timer that only copies values rests while none changes.
-#include "internal.h"
+#include "toolkit/internal.h"
 
 #include <algorithm>
 

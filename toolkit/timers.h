@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "control.h"
+#include "toolkit/control.h"
 
 namespace tk {
 

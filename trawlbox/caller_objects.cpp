@@ -3,7 +3,7 @@
 #include <dispex.h>
 
 #include "automation.h"
-#include "trawler.h"
+#include "trawlbox/trawler.h"
 
 namespace trawlbox {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "com_object.h"
-#include "trawler.h"
+#include "automation/com_object.h"
+#include "trawlbox/trawler.h"
 
 namespace trawlbox {
 

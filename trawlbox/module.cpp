@@ -7,7 +7,7 @@
 
 #include "com_object.h"
 #include "control.h"
-#include "trawler.h"
+#include "trawlbox/trawler.h"
 
 namespace trawlbox {
 namespace {

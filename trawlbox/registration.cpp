@@ -15,7 +15,7 @@
 #include <string>
 
 #include "module.h"
-#include "trawler.h"
+#include "trawlbox/trawler.h"
 
 namespace trawlbox {
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "jet.h"
-#include "reports.h"
-#include "variant.h"
-#include "writer.h"
+#include "jet/jet.h"
+#include "dorvane/database/reports.h"
+#include "dataaccess/variant.h"
+#include "jet/writer.h"
 
 namespace {
 

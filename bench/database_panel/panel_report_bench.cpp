@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "build_settings.h"
-#include "forms.h"
-#include "writer.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/forms.h"
+#include "jet/writer.h"
 
 namespace wr = jet::write;
 

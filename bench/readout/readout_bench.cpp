@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "readout.h"
-#include "xcopy1.h"
+#include "dorvane/sysinfo/readout.h"
+#include "dorvane/sysinfo/xcopy1.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "floor_walk.h"
+#include "tests/driver/driver.h"
+#include "bench/floor_walk.h"
 
 using namespace driver;
 

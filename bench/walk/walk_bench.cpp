@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "com_object.h"
-#include "floor_walk.h"
-#include "trawler.h"
-#include "walk.h"
+#include "automation/com_object.h"
+#include "bench/floor_walk.h"
+#include "trawlbox/trawler.h"
+#include "trawlbox/walk.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // only Delete File asks and only Copy Selected Filename reports. Each acts on
 // exactly the selected name (tk::ExactPath): a name ending in "." or " " never
 // reaches its twin without them.
-#include "file_actions.h"
+#include "dorvane/actions/file_actions.h"
 
 #include <mmsystem.h>
 

@@ -1,7 +1,7 @@
 // The picture viewer and its slideshow. The show keeps no state of its own:
 // its position is List1's selection, its running state the timer, AutoPlay
 // and List1's Enabled.
-#include "picture_viewer.h"
+#include "dorvane/actions/picture_viewer.h"
 
 #include <algorithm>
 #include <cmath>

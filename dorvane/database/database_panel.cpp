@@ -1,9 +1,9 @@
 // The database panel: its rows, the report list adapter and the handlers, in
 // the order of the panel.
-#include "database_panel.h"
+#include "dorvane/database/database_panel.h"
 
-#include "failure.h"
-#include "table_list.h"
+#include "dataaccess/failure.h"
+#include "dorvane/database/table_list.h"
 
 namespace dorvane {
 namespace {

@@ -5,8 +5,8 @@
 #pragma once
 #include <string>
 
-#include "report_list.h"
-#include "reports.h"
+#include "dorvane/database/report_list.h"
+#include "dorvane/database/reports.h"
 #include "toolkit/toolkit.h"
 
 namespace dorvane {

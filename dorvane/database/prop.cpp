@@ -1,5 +1,5 @@
 // Module Prop: the shared routines of the ADO reports.
-#include "prop.h"
+#include "dorvane/database/prop.h"
 
 #include <functional>
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ado.h"
-#include "report_list.h"
+#include "dataaccess/ado.h"
+#include "dorvane/database/report_list.h"
 
 namespace dorvane::database::Prop {
 

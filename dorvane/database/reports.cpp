@@ -1,13 +1,13 @@
 // The ADO reports. Up to the creation of the connection a failure gives the
 // general error report alone; from the connection string on, the ADO error
 // report of the connection and then the general error report.
-#include "reports.h"
+#include "dorvane/database/reports.h"
 
 #include <memory>
 #include <new>
 
-#include "ado.h"
-#include "prop.h"
+#include "dataaccess/ado.h"
+#include "dorvane/database/prop.h"
 
 namespace dorvane::database {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "report_list.h"
+#include "dorvane/database/report_list.h"
 
 namespace dorvane::database {
 

@@ -1,9 +1,9 @@
 // The table list of the database panel.
-#include "table_list.h"
+#include "dorvane/database/table_list.h"
 
-#include "dao.h"
-#include "jet.h"
-#include "variant.h"
+#include "dataaccess/dao.h"
+#include "dataaccess/variant.h"
+#include "jet/jet.h"
 
 namespace dorvane::database {
 

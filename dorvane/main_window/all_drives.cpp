@@ -1,9 +1,9 @@
 // Search all Drives and Search and Copy Trawlbox.ocx: their rows and handlers.
-#include "all_drives.h"
+#include "dorvane/main_window/all_drives.h"
 
-#include "form1.h"
-#include "form2.h"
-#include "search_times.h"
+#include "dorvane/main_window/form1.h"
+#include "dorvane/main_window/form2.h"
+#include "dorvane/main_window/search_times.h"
 
 namespace dorvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "folder_tally.h"
+#include "dorvane/main_window/folder_tally.h"
 
 #include "toolkit/toolkit.h"
 

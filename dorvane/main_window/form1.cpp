@@ -1,12 +1,12 @@
 // Form1: the main window, its search controls and the search procedure, its
 // start-up content and its chrome.
-#include "form1.h"
+#include "dorvane/main_window/form1.h"
 
-#include "build_settings.h"
-#include "form2.h"
-#include "resource_ids.h"
-#include "search_times.h"
-#include "sysinfo/xcopy1.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/form2.h"
+#include "dorvane/resource_ids.h"
+#include "dorvane/main_window/search_times.h"
+#include "dorvane/sysinfo/xcopy1.h"
 
 namespace dorvane {
 namespace {
@@ -392,6 +392,10 @@ void Form1::enableAfterWalk() {
 Form1& form1() {
   static Form1* form = new Form1;  // lives until the program ends
   return *form;
+}
+
+startup::MainWindowLink form1Link() {
+  return {[]() -> tk::TextBox& { return form1().startupPart.kvIns; }, [] { form1().Show(); }};
 }
 
 }  // namespace dorvane

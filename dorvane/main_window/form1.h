@@ -32,22 +32,23 @@
 //      the table and of the panels declared before it.
 //   3. Its static library (in its folder's CMakeLists.txt) is linked into
 //      dorvane_main_window in dorvane/main_window/CMakeLists.txt, so that
-//      Dorvane.exe and the tests get it; it may link dorvane_main_window back
-//      for form1() and form2() (CMake repeats static libraries that depend on
-//      each other on the link line).
-// Handlers reach other forms through form1() and form2().
+//      Dorvane.exe and the tests get it. It never links dorvane_main_window
+//      back: what it needs of Form1 is handed to it at start-up, as main.cpp
+//      hands form1Link() to the start-up chain.
+// Handlers in this folder reach other forms through form1() and form2().
 #pragma once
 #include "toolkit/toolkit.h"
-#include "actions/file_actions.h"
-#include "actions/picture_viewer.h"
-#include "all_drives.h"
-#include "database/database_panel.h"
-#include "folder_tally.h"
-#include "saved_paths/saved_paths_panel.h"
-#include "status_strip.h"
-#include "title_drag.h"
-#include "trawler_host.h"
-#include "startup/form1_part.h"
+#include "dorvane/actions/file_actions.h"
+#include "dorvane/actions/picture_viewer.h"
+#include "dorvane/main_window/all_drives.h"
+#include "dorvane/database/database_panel.h"
+#include "dorvane/main_window/folder_tally.h"
+#include "dorvane/saved_paths/saved_paths_panel.h"
+#include "dorvane/main_window/status_strip.h"
+#include "dorvane/main_window/title_drag.h"
+#include "dorvane/main_window/trawler_host.h"
+#include "dorvane/startup/form1_part.h"
+#include "dorvane/startup/main_window_link.h"
 
 #include <cstdint>
 #include <string>
@@ -139,5 +140,9 @@ class Form1 : public tk::Form {
 
 // The program's one Form1, made on first use; it lives until the program ends.
 Form1& form1();
+
+// Form1 as the start-up chain reaches it (its usage-text box and Show), for
+// startup::linkMainWindow.
+startup::MainWindowLink form1Link();
 
 }  // namespace dorvane

@@ -2,10 +2,10 @@
 // control to control and shows the number of folders the search has entered
 // (its label's counter follows the status changes it happens to see), and its
 // clock and duration timers time the search for the summary.
-#include "form2.h"
+#include "dorvane/main_window/form2.h"
 
-#include "form1.h"
-#include "search_times.h"
+#include "dorvane/main_window/form1.h"
+#include "dorvane/main_window/search_times.h"
 
 #include <string>
 

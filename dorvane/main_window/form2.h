@@ -4,7 +4,7 @@
 // of Form1 too. Panels of other subsystems bind its controls the way Form1's
 // do (form1.h).
 #pragma once
-#include "status_strip.h"
+#include "dorvane/main_window/status_strip.h"
 #include "toolkit/toolkit.h"
 
 #include <oleauto.h>

@@ -1,4 +1,4 @@
-#include "search_times.h"
+#include "dorvane/main_window/search_times.h"
 
 namespace dorvane {
 namespace {

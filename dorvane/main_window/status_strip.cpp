@@ -1,8 +1,8 @@
 // The status readout's controls on Form1 and Form2, and the readout timer.
-#include "status_strip.h"
+#include "dorvane/main_window/status_strip.h"
 
-#include "form1.h"
-#include "sysinfo/readout.h"
+#include "dorvane/main_window/form1.h"
+#include "dorvane/sysinfo/readout.h"
 
 namespace dorvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "title_drag.h"
+#include "dorvane/main_window/title_drag.h"
 
 #include "toolkit/toolkit.h"
 

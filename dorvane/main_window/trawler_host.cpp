@@ -1,6 +1,6 @@
-#include "trawler_host.h"
+#include "dorvane/main_window/trawler_host.h"
 
-#include "com_object.h"
+#include "automation/com_object.h"
 #include "trawlbox/trawler.h"
 
 namespace dorvane {

@@ -1,10 +1,10 @@
 // The saved-paths panel: its rows and its handlers, in the order of the panel.
-#include "saved_paths_panel.h"
+#include "dorvane/saved_paths/saved_paths_panel.h"
 
 #include <memory>
 
-#include "search_times.h"
-#include "textfiles/saved_paths_file.h"
+#include "dorvane/main_window/search_times.h"
+#include "dorvane/textfiles/saved_paths_file.h"
 
 namespace dorvane {
 namespace {

@@ -1,6 +1,6 @@
 // The end-user agreement shown on a first start: 37 lines, each ended by
 // CR LF (the blank ones too).
-#include "agreement.h"
+#include "dorvane/startup/agreement.h"
 
 namespace dorvane::startup {
 

@@ -1,6 +1,6 @@
-#include "form1_part.h"
+#include "dorvane/startup/form1_part.h"
 
-#include "kvabout.h"
+#include "dorvane/startup/kvabout.h"
 
 namespace dorvane::startup {
 namespace {

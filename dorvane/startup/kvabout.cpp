@@ -1,9 +1,9 @@
-#include "kvabout.h"
+#include "dorvane/startup/kvabout.h"
 
-#include "build_settings.h"
-#include "main_window/form1.h"
-#include "shell_open.h"
-#include "startup_art.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/startup/main_window_link.h"
+#include "dorvane/startup/shell_open.h"
+#include "dorvane/startup/startup_art.h"
 
 namespace dorvane::startup {
 namespace {
@@ -54,7 +54,7 @@ KvAbout::KvAbout()
 // across a refresh of the main window.
 void KvAbout::load() {
   tk::ResumeNext skip;
-  skip([&] { Label1.SetCaption(form1().startupPart.kvIns.Text()); });
+  skip([&] { Label1.SetCaption(mainWindow().usageBox().Text()); });
 }
 
 KvAbout& kvAbout() {

@@ -1,9 +1,9 @@
-#include "kvload.h"
+#include "dorvane/startup/kvload.h"
 
-#include "build_settings.h"
-#include "kvterms.h"
-#include "main_window/resource_ids.h"
-#include "startup_art.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/startup/kvterms.h"
+#include "dorvane/resource_ids.h"
+#include "dorvane/startup/startup_art.h"
 
 namespace dorvane::startup {
 namespace {

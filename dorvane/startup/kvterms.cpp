@@ -1,12 +1,12 @@
-#include "kvterms.h"
+#include "dorvane/startup/kvterms.h"
 
-#include "agreement.h"
-#include "build_settings.h"
-#include "main_window/form1.h"
-#include "shell_open.h"
-#include "startup_art.h"
-#include "textfiles/text_file.h"
-#include "usage.h"
+#include "dorvane/startup/agreement.h"
+#include "dorvane/startup/main_window_link.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/startup/shell_open.h"
+#include "dorvane/startup/startup_art.h"
+#include "dorvane/textfiles/text_file.h"
+#include "dorvane/startup/usage.h"
 
 namespace dorvane::startup {
 namespace {
@@ -139,8 +139,8 @@ void KvTerms::readUsage(tk::ResumeNext& skip) {
 
 void KvTerms::vimble() {
   tk::ResumeNext skip;
-  skip([&] { form1().startupPart.kvIns.SetText(Text3.Text()); });
-  skip([] { form1().Show(); });
+  skip([&] { mainWindow().usageBox().SetText(Text3.Text()); });
+  skip([] { mainWindow().show(); });
   skip([&] { Unload(); });
 }
 

@@ -1,4 +1,4 @@
-#include "shell_open.h"
+#include "dorvane/startup/shell_open.h"
 
 #include <shellapi.h>
 

@@ -1,6 +1,6 @@
-#include "usage.h"
+#include "dorvane/startup/usage.h"
 
-#include "build_settings.h"
+#include "dorvane/build_settings.h"
 
 namespace dorvane::startup {
 

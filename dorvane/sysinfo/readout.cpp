@@ -1,9 +1,9 @@
 // The status readout's texts and one tick of the readout timer.
-#include "readout.h"
+#include "dorvane/sysinfo/readout.h"
 
 #include <oleauto.h>
 
-#include "xcopy1.h"
+#include "dorvane/sysinfo/xcopy1.h"
 
 namespace dorvane {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace dorvane {
 

@@ -1,10 +1,10 @@
 // XCOPY1: Windows Sockets start-up, host name and clean-up.
-#include "xcopy1.h"
+#include "dorvane/sysinfo/xcopy1.h"
 
 #include <cstring>
 
-#include "toolkit.h"
-#include "xcopy1_sockets.h"
+#include "toolkit/toolkit.h"
+#include "dorvane/sysinfo/xcopy1_sockets.h"
 
 namespace dorvane::xcopy1 {
 

@@ -1,12 +1,12 @@
 // save.txt: append, read, and delete with a rewrite that cannot lose records.
-#include "saved_paths_file.h"
+#include "dorvane/textfiles/saved_paths_file.h"
 
 #include <windows.h>
 
 #include <cwctype>
 
-#include "text_file.h"
-#include "toolkit.h"
+#include "dorvane/textfiles/text_file.h"
+#include "toolkit/toolkit.h"
 
 namespace dorvane::textfiles {
 

@@ -1,7 +1,7 @@
 // Text files in the ANSI code page: Print, Write and Input.
-#include "text_file.h"
+#include "dorvane/textfiles/text_file.h"
 
-#include "toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace dorvane::textfiles {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "build_settings.h"
-#include "database/table_list.h"
-#include "forms.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/database/table_list.h"
+#include "dorvane/main_window/forms.h"
 #include "toolkit/exact_path.h"
 
 using namespace dorvane;

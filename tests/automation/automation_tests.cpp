@@ -2,9 +2,9 @@
 // toolkit (a control's call) and in the search control (a caller's object).
 #include <gtest/gtest.h>
 
-#include "automation.h"
-#include "caller_objects.h"
-#include "toolkit.h"
+#include "automation/automation.h"
+#include "trawlbox/caller_objects.h"
+#include "toolkit/toolkit.h"
 
 #include <functional>
 #include <string>

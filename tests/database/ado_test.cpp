@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <set>
 
-#include "ado.h"
-#include "support.h"
-#include "writer.h"
+#include "dataaccess/ado.h"
+#include "tests/database/support.h"
+#include "jet/writer.h"
 
 namespace {
 

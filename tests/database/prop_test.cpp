@@ -9,10 +9,10 @@
 #include <windows.h>
 #endif
 
-#include "prop.h"
-#include "reports.h"
-#include "support.h"
-#include "writer.h"
+#include "dorvane/database/prop.h"
+#include "dorvane/database/reports.h"
+#include "tests/database/support.h"
+#include "jet/writer.h"
 
 namespace dbtest {
 std::string fixtures;

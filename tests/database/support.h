@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "jet.h"
-#include "variant.h"
+#include "jet/jet.h"
+#include "dataaccess/variant.h"
 
 namespace dbtest {
 

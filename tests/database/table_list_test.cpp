@@ -9,12 +9,12 @@
 #include <cstring>
 #include <random>
 
-#include "dao.h"
-#include "reports.h"
-#include "support.h"
-#include "support/damaged_mdb.h"
-#include "table_list.h"
-#include "writer.h"
+#include "dataaccess/dao.h"
+#include "dorvane/database/reports.h"
+#include "dorvane/database/table_list.h"
+#include "jet/writer.h"
+#include "tests/database/support.h"
+#include "tests/support/damaged_mdb.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "build_settings.h"
-#include "forms.h"
-#include "search_times.h"
-#include "support/damaged_mdb.h"
-#include "support/remove_tree.h"
-#include "table_list.h"
-#include "writer.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/database/table_list.h"
+#include "dorvane/main_window/forms.h"
+#include "dorvane/main_window/search_times.h"
+#include "jet/writer.h"
+#include "tests/support/damaged_mdb.h"
+#include "tests/support/remove_tree.h"
 
 using namespace dorvane;
 using Strings = std::vector<std::wstring>;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "build_settings.h"
-#include "forms.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/forms.h"
 #include "tests/support/window_snapshot.h"
 
 int wmain(int argc, wchar_t** argv) {

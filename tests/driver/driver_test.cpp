@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver.h"
+#include "tests/driver/driver.h"
 
 using namespace driver;
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "writer.h"
+#include "tests/driver/driver.h"
+#include "jet/writer.h"
 
 using namespace driver;
 namespace wr = jet::write;

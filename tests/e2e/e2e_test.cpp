@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "tests/driver/driver.h"
 
 using namespace driver;
 

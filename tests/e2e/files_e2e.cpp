@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "picture_files.h"
+#include "tests/driver/driver.h"
+#include "tests/support/picture_files.h"
 
 using namespace driver;
 using Strings = std::vector<std::wstring>;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "build_settings.h"
-#include "forms.h"
-#include "sysinfo/xcopy1.h"
-#include "sysinfo/xcopy1_sockets.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/forms.h"
+#include "dorvane/sysinfo/xcopy1.h"
+#include "dorvane/sysinfo/xcopy1_sockets.h"
 
 using namespace dorvane;
 

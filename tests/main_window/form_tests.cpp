@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "build_settings.h"
-#include "forms.h"
-#include "search_times.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/forms.h"
+#include "dorvane/main_window/search_times.h"
 #include "trawlbox/trawler.h"
 
 using namespace dorvane;

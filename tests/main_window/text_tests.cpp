@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "search_times.h"
+#include "dorvane/main_window/search_times.h"
 
 using namespace dorvane;
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "build_settings.h"
-#include "forms.h"
-#include "search_times.h"
-#include "support/remove_tree.h"
-#include "textfiles/saved_paths_file.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/forms.h"
+#include "dorvane/main_window/search_times.h"
+#include "tests/support/remove_tree.h"
+#include "dorvane/textfiles/saved_paths_file.h"
 
 using namespace dorvane;
 using Strings = std::vector<std::wstring>;

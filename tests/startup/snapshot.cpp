@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "build_settings.h"
-#include "forms.h"
-#include "kvabout.h"
-#include "kvload.h"
-#include "kvterms.h"
-#include "usage.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/forms.h"
+#include "dorvane/startup/kvabout.h"
+#include "dorvane/startup/kvload.h"
+#include "dorvane/startup/kvterms.h"
+#include "dorvane/startup/usage.h"
 #include "tests/support/window_snapshot.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -25,6 +25,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring folder = argv[1];
   tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
   using namespace dorvane::startup;
+  linkMainWindow(dorvane::form1Link());
   bool ok = true;
   {
     tk::ManualClock clock;  // the splash stands at the step chosen

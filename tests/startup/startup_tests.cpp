@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "agreement.h"
-#include "build_settings.h"
-#include "forms.h"
-#include "kvabout.h"
-#include "kvload.h"
-#include "kvterms.h"
-#include "textfiles/text_file.h"
-#include "usage.h"
+#include "dorvane/startup/agreement.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/forms.h"
+#include "dorvane/startup/kvabout.h"
+#include "dorvane/startup/kvload.h"
+#include "dorvane/startup/kvterms.h"
+#include "dorvane/textfiles/text_file.h"
+#include "dorvane/startup/usage.h"
 
 using namespace dorvane;
 using namespace dorvane::startup;
@@ -118,7 +118,11 @@ int windowsNamed(const std::wstring& name) {
 
 class Environment : public ::testing::Environment {
  public:
-  void SetUp() override { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
+  // As the program does at start-up: the chain's way on to the main window.
+  void SetUp() override {
+    tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
+    linkMainWindow(form1Link());
+  }
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "build_settings.h"
-#include "forms.h"
-#include "sysinfo/readout.h"
-#include "sysinfo/sysinfo_test_support.h"
-#include "sysinfo/xcopy1.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/forms.h"
+#include "dorvane/sysinfo/readout.h"
+#include "tests/sysinfo/sysinfo_test_support.h"
+#include "dorvane/sysinfo/xcopy1.h"
 
 using namespace dorvane;
 

@@ -2,7 +2,7 @@
 // message box without a title is seen to take the application's.
 #include <gtest/gtest.h>
 
-#include "sysinfo_test_support.h"
+#include "tests/sysinfo/sysinfo_test_support.h"
 
 int main(int argc, char** argv) {
   tk::Init(GetModuleHandleW(nullptr), sysinfo_test::kTitle);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "readout.h"
-#include "sysinfo_test_support.h"
-#include "xcopy1.h"
+#include "dorvane/sysinfo/readout.h"
+#include "tests/sysinfo/sysinfo_test_support.h"
+#include "dorvane/sysinfo/xcopy1.h"
 
 using dorvane::ReadoutTargets;
 using sysinfo_test::FakeSockets;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit.h"
-#include "xcopy1_sockets.h"
+#include "toolkit/toolkit.h"
+#include "dorvane/sysinfo/xcopy1_sockets.h"
 
 namespace sysinfo_test {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "toolkit.h"
-#include "xcopy1.h"
-#include "xcopy1_sockets.h"
-#include "sysinfo_test_support.h"
+#include "toolkit/toolkit.h"
+#include "dorvane/sysinfo/xcopy1.h"
+#include "dorvane/sysinfo/xcopy1_sockets.h"
+#include "tests/sysinfo/sysinfo_test_support.h"
 
 namespace x = dorvane::xcopy1;
 using sysinfo_test::FakeSockets;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "saved_paths_file.h"
-#include "text_file.h"
-#include "toolkit.h"
+#include "dorvane/textfiles/saved_paths_file.h"
+#include "dorvane/textfiles/text_file.h"
+#include "toolkit/toolkit.h"
 
 namespace tf = dorvane::textfiles;
 using Strings = std::vector<std::wstring>;

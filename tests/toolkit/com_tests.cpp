@@ -5,7 +5,7 @@
 #include <limits>
 #include <thread>
 
-#include "test_support.h"
+#include "tests/toolkit/test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "toolkit.h"
+#include "toolkit/toolkit.h"
 
 // Pumps messages for about ms milliseconds (the real event loop turning).
 inline void PumpFor(DWORD ms) {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/toolkit/test_support.h"
 
 namespace {
 

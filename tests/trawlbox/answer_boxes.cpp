@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "trawler.h"
+#include "trawlbox/trawler.h"
 
 namespace {
 

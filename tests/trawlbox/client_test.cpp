@@ -2,7 +2,7 @@
 // dispatch id and by name with the argument forms of script engines and hosts.
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "tests/trawlbox/test_support.h"
 
 using namespace trawltest;
 

@@ -2,7 +2,7 @@
 // window class of atl.dll, created by its ProgID.
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "tests/trawlbox/test_support.h"
 
 using namespace trawltest;
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "test_support.h"
+#include "tests/trawlbox/test_support.h"
 
 using namespace trawltest;
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "../support/remove_tree.h"
-#include "com_object.h"
-#include "trawler.h"
+#include "automation/com_object.h"
+#include "tests/support/remove_tree.h"
+#include "trawlbox/trawler.h"
 
 namespace trawltest {
 
