@@ -608,13 +608,20 @@ TEST(WalkAhead, FilesAndFoldersDeletedDuringTheWalk) {
                                         "T\\d5\\e0\\x.txt"}))
         << setting.name;
     // Off, the top level ends entering d4; ahead, d4 and more may have been
-    // read before they went, and then the top's own file comes last.
-    EXPECT_TRUE(r.trace.back() == "M Path not found" || r.trace.back() == "+T\\top.txt")
+    // read before they went, and then the top's own file comes last. A worker
+    // that is reading a folder at the moment it is deleted is refused access
+    // to it (the platform's delete-pending state), which is reported as such.
+    const bool ahead = setting.options.listers != 0;
+    auto expectedMessage = [&](const std::string& m) {
+      return m == "Path not found" || (ahead && m == "Permission denied");
+    };
+    const std::string& last = r.trace.back();
+    EXPECT_TRUE(last == "+T\\top.txt" || (last.rfind("M ", 0) == 0 && expectedMessage(last.substr(2))))
         << setting.name << "\n" << Join(r.trace);
-    if (setting.options.listers == 0) {
-      EXPECT_EQ(r.trace.back(), "M Path not found");
+    if (!ahead) {
+      EXPECT_EQ(last, "M Path not found");
     }
-    for (const auto& m : r.Of('M')) EXPECT_EQ(m, "Path not found") << setting.name;
+    for (const auto& m : r.Of('M')) EXPECT_TRUE(expectedMessage(m)) << setting.name << ": " << m;
   }
 }
 
