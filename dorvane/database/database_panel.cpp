@@ -2,6 +2,7 @@
 // the order of the panel.
 #include "database_panel.h"
 
+#include "dorvane/ui_constants.h"
 #include "failure.h"
 #include "table_list.h"
 
@@ -11,9 +12,6 @@ namespace {
 using tk::Kind;
 using tk::Set;
 
-constexpr COLORREF kGrey = 0x00C0C0C0;
-constexpr COLORREF kDarkGrey = 0x00404040;
-constexpr COLORREF kButton = 0x00FFC0C0;
 // The report list holds a report of a large table whole (the standard
 // capacity is a 16-bit index); a table larger still ends the report with its
 // error reports (ListBoxLines).
@@ -22,12 +20,12 @@ constexpr int kReportCapacity = 1000000;
 std::vector<tk::ControlSpec> databaseRows() {
   const auto inPanel = Set().Parent(L"Picture6");
   const auto label = inPanel.Transparent();
-  const auto button = inPanel.Graphical().Back(kButton);
+  const auto button = inPanel.Graphical().Back(kPaleBlue);
   return {
       // name          kind                caption                     left   top  width height settings
       // Among the action buttons, which the viewer panel covers when shown.
       {L"Command17",  Kind::CommandButton, L"Open MDB",                6360, 6720,  2055,  735,
-       Set().Graphical().Back(kButton).WithFont(L"Tahoma", 12, true).Below(L"Picture1")},
+       Set().Graphical().Back(kPaleBlue).WithFont(L"Tahoma", 12, true).Below(L"Picture1")},
       // The panel lies above the controls it covers, so its rows follow theirs.
       {L"Picture6",   Kind::PictureBox,    L"",                         240, 3840, 12255, 4215,
        Set().Hidden().NoBorder().Back(kGrey)},
@@ -147,7 +145,7 @@ void DatabasePanel::command19Click() { Picture6.SetVisible(false); }
 // list empty and the count at 0, without a message.
 void DatabasePanel::command18Click() {
   if (Text3_.Text().empty()) {
-    tk::MsgBox(L"Select database file path", 0, tk::App::Title());
+    tk::MsgBox(L"Select database file path", kPlainStyle, tk::App::Title());
     return;
   }
   tk::ResumeNext skip;

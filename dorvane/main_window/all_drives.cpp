@@ -1,6 +1,7 @@
 // Search all Drives and Search and Copy Trawlbox.ocx: their rows and handlers.
 #include "all_drives.h"
 
+#include "dorvane/ui_constants.h"
 #include "form1.h"
 #include "form2.h"
 #include "search_times.h"
@@ -10,12 +11,6 @@ namespace {
 
 using tk::Kind;
 using tk::Set;
-
-constexpr COLORREF kGrey = 0x00C0C0C0;
-constexpr COLORREF kDarkGrey = 0x00404040;
-constexpr int kYes = 6;
-constexpr int kConfirmStyle = 36;  // question icon, Yes and No
-constexpr int kCopyStyle = 64;     // information icon, OK
 
 std::vector<tk::ControlSpec> allDrivesRows() {
   return {
@@ -72,7 +67,7 @@ void AllDrives::command11Click() {
     answer = tk::MsgBox(L"Are you sure you want to search " + pattern + L" in all drives?\r\n" +
                             L"This will take long search and cannot be stop once started.\r\n" +
                             L"Do you want to continue?",
-                        kConfirmStyle, currentTimeText());
+                        kQuestionStyle, currentTimeText());
   });
   if (answer != kYes) return;
   skip([&] { host.Label1.SetTag(L"0"); });
@@ -135,7 +130,7 @@ void AllDrives::command9Click() {
       copied = CopyFileW(tk::ExactPath(f.Text3.Text()).c_str(), target.c_str(), FALSE) != FALSE;
     });
   }
-  skip([&] { tk::MsgBox(copied ? L"File copied!" : L"Error. File not copied!", kCopyStyle, L"KELVARIN"); });
+  skip([&] { tk::MsgBox(copied ? L"File copied!" : L"Error. File not copied!", kInformationStyle, L"KELVARIN"); });
 }
 
 }  // namespace dorvane

@@ -4,6 +4,7 @@
 // clock and duration timers time the search for the summary.
 #include "form2.h"
 
+#include "dorvane/ui_constants.h"
 #include "form1.h"
 #include "search_times.h"
 
@@ -135,7 +136,7 @@ void Form2::compu() {
     s.keyword = main.Text1.Text();
     s.resultCount = main.List1.ListCount();
     s.lookIn = main.Text2.Text();
-    tk::MsgBox(summaryText(s), kSummaryStyle, kSummaryTitle);
+    tk::MsgBox(summaryText(s), kInformationStyle, kSummaryTitle);
   });
 }
 
