@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "dorvane/application_folder.h"
 #include "dorvane/ui_constants.h"
 
 namespace dorvane {
@@ -101,13 +102,6 @@ std::wstring deleteQuestion(const std::wstring& path) {
 
 void setSoundCallForTests(SoundCall call) { testSoundCall() = std::move(call); }
 
-// The application folder: Form1's application-path box, or the program's
-// folder on a form without one.
-std::wstring FileActions::applicationFolder() {
-  if (tk::TextBox* text4 = form_.Find<tk::TextBox>(L"Text4")) return text4->Text();
-  return tk::App::Path();
-}
-
 // Run: the selected path as the command line of a new program.
 void FileActions::command8Click() {
   tk::ResumeNext skip;
@@ -151,7 +145,7 @@ void FileActions::command10Click() {
   tk::ResumeNext skip;
   std::wstring source, folder, target;
   skip([&] { source = List1_.List(List1_.ListIndex()); });
-  skip([&] { folder = applicationFolder(); });
+  skip([&] { folder = applicationFolder(form_); });
   skip([&] { target = folder + L"\\" + Text5.Text(); });
   BOOL copied = FALSE;
   skip([&] { copied = CopyFileW(tk::ExactPath(source).c_str(), target.c_str(), FALSE); });

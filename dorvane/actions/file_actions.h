@@ -27,7 +27,6 @@ class FileActions : tk::FormPart {
   void command22Click();
   void command4Click();
   void command10Click();
-  std::wstring applicationFolder();
 
   tk::ListBox& List1_;
   tk::TextBox& Text3_;

@@ -297,10 +297,7 @@ void Form1::search() {
   tk::ResumeNext skip;
   skip([&] { host.Timer5.SetEnabled(true); });
   skip([&] { Label29.SetCaption(L"00:00:00"); });
-  skip([&] { host.Text1.SetText(L""); });
-  skip([&] { host.Text1.SetText(currentTimeText()); });
-  skip([&] { host.Label1.SetTag(L"0"); });
-  folders.reset();
+  beginSearch();
   bool noPattern = false;
   skip([&] { noPattern = Text1.Text().empty(); });
   if (noPattern) return;
@@ -308,11 +305,33 @@ void Form1::search() {
   skip([&] { List1.Clear(); });
   folders.begin();
   walk();
+  finishWalks();
+  endSearch();
+}
+
+void Form1::beginSearch() {
+  Form2& host = form2();
+  tk::ResumeNext skip;
+  skip([&] { host.Text1.SetText(L""); });
+  skip([&] { host.Text1.SetText(currentTimeText()); });
+  skip([&] { host.Label1.SetTag(L"0"); });
+  folders.reset();
+}
+
+void Form1::finishWalks() {
+  tk::ResumeNext skip;
   skip([&] { enableAfterWalk(); });
   skip([&] { SetCaption(L"Finish search!"); });
   skip([&] { Label4.SetCaption(std::to_wstring(List1.ListCount())); });
   skip([&] { Label20.SetCaption(std::to_wstring(folders.count())); });
+}
+
+void Form1::endSearch() {
+  Form2& host = form2();
+  tk::ResumeNext skip;
   skip([&] { host.Text2.SetText(currentTimeText()); });
+  // A start folder that could not be read is reported now, after the end
+  // time, so that the duration leaves out the time its message stands open.
   reportFailedStartsAfterTheEnd();
   skip([&] { host.compu(); });
 }

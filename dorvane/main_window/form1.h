@@ -103,6 +103,15 @@ class Form1 : public tk::Form {
   // all-drives search tries letters by count, not by what exists).
   void walk(bool quietWithoutDrive = false);
   void enableAfterWalk();
+  // The parts every search command shares, in the order they run:
+  // beginSearch notes the start time on Form2's clock and sets the folder
+  // counters to zero; finishWalks, after the command's last walk, enables the
+  // window again and shows "Finish search!" and the result and folder counts;
+  // endSearch, for a timed search, notes the end time, reports the start
+  // folders that could not be read and shows the summary.
+  void beginSearch();
+  void finishWalks();
+  void endSearch();
   // Shows a message for each start folder noted since the last report, in
   // the order walked.
   void reportFailedStarts();
