@@ -2,6 +2,7 @@
 // the order of the panel.
 #include "database_panel.h"
 
+#include "dorvane/application_folder.h"
 #include "dorvane/ui_constants.h"
 #include "failure.h"
 #include "table_list.h"
@@ -129,11 +130,9 @@ DatabasePanel::DatabasePanel(tk::Form& form)
 
 std::wstring DatabasePanel::folder() const {
   if (!folder_.empty()) return folder_;
-  if (tk::TextBox* text4 = form_.Find<tk::TextBox>(L"Text4")) {
-    const std::wstring text = text4->Text();
-    if (!text.empty()) return text;
-  }
-  return tk::App::Path();
+  // An application-path box left empty stands for the program's folder.
+  const std::wstring folder = applicationFolder(form_);
+  return folder.empty() ? tk::App::Path() : folder;
 }
 
 // Open MDB and Close only show and hide the panel.
