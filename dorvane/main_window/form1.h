@@ -44,10 +44,10 @@
 #include "database/database_panel.h"
 #include "folder_tally.h"
 #include "saved_paths/saved_paths_panel.h"
-#include "status_strip.h"
 #include "title_drag.h"
 #include "trawler_host.h"
 #include "startup/form1_part.h"
+#include "sysinfo/status_strip.h"
 
 #include <cstdint>
 #include <string>

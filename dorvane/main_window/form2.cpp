@@ -53,7 +53,8 @@ Form2::Form2()
       Timer5(Get<tk::Timer>(L"Timer5")),
       Text1(Get<tk::TextBox>(L"Text1")),
       Text2(Get<tk::TextBox>(L"Text2")),
-      Label2(Get<tk::Label>(L"Label2")) {
+      Label2(Get<tk::Label>(L"Label2")),
+      readout(*this, []() -> StatusStrip& { return form1().statusStrip; }) {
   LoadHandler = [this] { load(); };
   // The mirror and the running duration only copy and compute control values
   // (and the folder tally, which announces its changes): each rests while
