@@ -190,7 +190,7 @@ void Form1::load() {
   skip([&] { Text4.SetText(tk::App::Path()); });
   skip([&] { Drive1.SetDrive(L"C:"); });
   skip([&] { form2().Hide(); });
-  skip([&] { List1.AddItem(L"WELCOME " + xcopy1::hostName() + L"!"); });
+  skip([&] { List1.AddItem(L"WELCOME " + sysinfo::xcopy1::hostName() + L"!"); });
   skip([&] { List1.AddItem(L"RUN THIS FILE IN ANY DRIVE"); });
   skip([&] { List1.AddItem(L"   Examples:"); });
   skip([&] { List1.AddItem(L"     C:/Tevrin Dorvane.exe"); });

@@ -90,7 +90,7 @@ class Form1 : public tk::Form {
   AllDrives allDrives{*this};      // Search all Drives, Search and Copy Trawlbox.ocx
   SavedPathsPanel savedPaths{*this};  // Save, Open and Picture2
   PictureViewer viewer{*this};     // Picture1 and the slideshow; List1's Click loads its boxes
-  StatusStrip statusStrip{*this};  // computer name, user, hidden memory label
+  sysinfo::StatusStrip statusStrip{*this};  // computer name, user, hidden memory label
   DatabasePanel database{*this};   // Picture6: the table list and the ADO reports; Open MDB
 
   // The search procedure of Command1 Click and of Enter in Text1.

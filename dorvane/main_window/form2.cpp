@@ -54,7 +54,7 @@ Form2::Form2()
       Text1(Get<tk::TextBox>(L"Text1")),
       Text2(Get<tk::TextBox>(L"Text2")),
       Label2(Get<tk::Label>(L"Label2")),
-      readout(*this, []() -> StatusStrip& { return form1().statusStrip; }) {
+      readout(*this, []() -> sysinfo::StatusStrip& { return form1().statusStrip; }) {
   LoadHandler = [this] { load(); };
   // The mirror and the running duration only copy and compute control values
   // (and the folder tally, which announces its changes): each rests while

@@ -23,7 +23,7 @@ class Form2 : public tk::Form {
   tk::TextBox& Text1;  // start time
   tk::TextBox& Text2;  // end time
   tk::Label& Label2;   // duration text
-  StatusReadout readout;  // Timer3 and its text holder Command1
+  sysinfo::StatusReadout readout;  // Timer3 and its text holder Command1
 
   // Computes the duration and shows the summary of the search just ended.
   void compu();

@@ -5,7 +5,7 @@
 
 #include "readout.h"
 
-namespace dorvane {
+namespace dorvane::sysinfo {
 namespace {
 
 using tk::Kind;
@@ -53,4 +53,4 @@ void StatusReadout::tick() {
   readoutTick(strip.Label26, Command1, strip.Label25, strip.Label27);
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::sysinfo

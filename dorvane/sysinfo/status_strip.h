@@ -8,7 +8,7 @@
 
 #include "toolkit/toolkit.h"
 
-namespace dorvane {
+namespace dorvane::sysinfo {
 
 class StatusStrip : tk::FormPart {
  public:
@@ -34,4 +34,4 @@ class StatusReadout : tk::FormPart {
   std::function<StatusStrip&()> strip_;
 };
 
-}  // namespace dorvane
+}  // namespace dorvane::sysinfo

@@ -6,7 +6,7 @@
 #include "toolkit.h"
 #include "xcopy1_sockets.h"
 
-namespace dorvane::xcopy1 {
+namespace dorvane::sysinfo::xcopy1 {
 
 namespace {
 
@@ -78,12 +78,12 @@ std::wstring FromAnsi(const char* bytes, int length) {
 
 }  // namespace
 
-Sockets& PlatformSockets() {
+Sockets& platformSockets() {
   static Wsock32 platform;
   return platform;
 }
 
-Sockets& CurrentSockets() { return g_override ? *g_override : PlatformSockets(); }
+Sockets& currentSockets() { return g_override ? *g_override : platformSockets(); }
 
 UseSockets::UseSockets(Sockets& sockets) : previous_(g_override) { g_override = &sockets; }
 UseSockets::~UseSockets() { g_override = previous_; }
@@ -94,7 +94,7 @@ int hibyte(WORD w) { return (w >> 8) & 0xFF; }
 bool messageOpen() { return g_messagesOpen > 0; }
 
 bool startup() {
-  Sockets& sockets = CurrentSockets();
+  Sockets& sockets = currentSockets();
   WSADATA data{};
   if (sockets.Startup(kVersionRequested, &data) != 0) {
     Message(L"The 32-bit Windows Socket is not responding.");
@@ -118,12 +118,12 @@ bool startup() {
 }
 
 void cleanup() {
-  if (CurrentSockets().Cleanup() != 0) Message(L"Socket error occurred in Cleanup.");
+  if (currentSockets().Cleanup() != 0) Message(L"Socket error occurred in Cleanup.");
 }
 
 std::wstring hostName() {
   if (!startup()) return {};
-  Sockets& sockets = CurrentSockets();
+  Sockets& sockets = currentSockets();
   char buffer[kHostNameBuffer] = {};
   std::wstring name;
   if (sockets.GetHostName(buffer, kHostNameBuffer) == SOCKET_ERROR) {
@@ -137,4 +137,4 @@ std::wstring hostName() {
   return name;
 }
 
-}  // namespace dorvane::xcopy1
+}  // namespace dorvane::sysinfo::xcopy1
