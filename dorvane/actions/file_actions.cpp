@@ -11,7 +11,7 @@
 #include "dorvane/application_folder.h"
 #include "dorvane/ui_constants.h"
 
-namespace dorvane {
+namespace dorvane::actions {
 namespace {
 
 using tk::Kind;
@@ -153,4 +153,4 @@ void FileActions::command10Click() {
   else skip([&] { tk::MsgBox(L"Error. File not copied!", kInformationStyle, kCopyTitle); });
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::actions

@@ -10,7 +10,7 @@
 
 #include "toolkit/toolkit.h"
 
-namespace dorvane {
+namespace dorvane::actions {
 
 class FileActions : tk::FormPart {
  public:
@@ -61,4 +61,4 @@ std::wstring deleteQuestion(const std::wstring& path);
 using SoundCall = std::function<void(const std::wstring& name, HMODULE module, DWORD flags)>;
 void setSoundCallForTests(SoundCall call);
 
-}  // namespace dorvane
+}  // namespace dorvane::actions

@@ -10,7 +10,7 @@
 
 #include "dorvane/ui_constants.h"
 
-namespace dorvane {
+namespace dorvane::actions {
 namespace {
 
 using tk::Kind;
@@ -163,4 +163,4 @@ void PictureViewer::timer1Tick() {
   if (stop) skip([&] { stopShow(); });
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::actions

@@ -85,13 +85,13 @@ class Form1 : public tk::Form {
   // panel lies above an earlier one where they overlap: the saved paths
   // (Picture2) above the copy and all-drives buttons it covers and below the
   // viewer (Picture1), the viewer below the database panel (Picture6).
-  startup::Form1Part startupPart{*this};  // kvIns and the About button
-  FileActions fileActions{*this};  // Run, Delete File, Play wav Sound, Copy Selected Filename
-  AllDrives allDrives{*this};      // Search all Drives, Search and Copy Trawlbox.ocx
-  SavedPathsPanel savedPaths{*this};  // Save, Open and Picture2
-  PictureViewer viewer{*this};     // Picture1 and the slideshow; List1's Click loads its boxes
-  sysinfo::StatusStrip statusStrip{*this};  // computer name, user, hidden memory label
-  DatabasePanel database{*this};   // Picture6: the table list and the ADO reports; Open MDB
+  startup::Form1Part startupPart{*this};        // kvIns and the About button
+  actions::FileActions fileActions{*this};      // Run, Delete File, Play wav Sound, Copy Selected Filename
+  AllDrives allDrives{*this};                   // Search all Drives, Search and Copy Trawlbox.ocx
+  saved_paths::SavedPathsPanel savedPaths{*this};  // Save, Open and Picture2
+  actions::PictureViewer viewer{*this};         // Picture1 and the slideshow; List1's Click loads its boxes
+  sysinfo::StatusStrip statusStrip{*this};      // computer name, user, hidden memory label
+  DatabasePanel database{*this};                // Picture6: the table list and the ADO reports; Open MDB
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();

@@ -7,7 +7,7 @@
 #include "search_times.h"
 #include "textfiles/saved_paths_file.h"
 
-namespace dorvane {
+namespace dorvane::saved_paths {
 namespace {
 
 using tk::Kind;
@@ -189,4 +189,4 @@ void SavedPathsPanel::tellNotShown(const Reload& loaded) {
   skip([&] { tk::MsgBox(text, kExclamationStyle, currentTimeText()); });
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::saved_paths
