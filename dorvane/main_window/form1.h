@@ -115,9 +115,6 @@ class Form1 : public tk::Form {
   // Shows a message for each start folder noted since the last report, in
   // the order walked.
   void reportFailedStarts();
-  // The same for a timed search that has noted its end time: the clock stops
-  // first, so that the time a message stands open is not counted.
-  void reportFailedStartsAfterTheEnd();
   // Stops the fade-in and stands at opacity 230; shows the drive count.
   void rel();
 
@@ -138,6 +135,9 @@ class Form1 : public tk::Form {
   void drive1Change();
   void list1Click();
   void disableForWalk();
+  // reportFailedStarts for a timed search that has noted its end time: the
+  // clock stops first, so that the time a message stands open is not counted.
+  void reportFailedStartsAfterTheEnd();
   std::wstring failedStartText(const std::wstring& folder, const tk::Error& error);
 
   std::vector<std::wstring> failedStarts_;  // messages for start folders that could not be read
