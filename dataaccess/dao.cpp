@@ -19,6 +19,12 @@ Failure failure_of(const jet::Error& e, const std::wstring& path) {
       return Failure(3031, source, L"The database is protected: " + detail + L".");
     case jet::Error::Kind::Io:
       return Failure(3051, source, L"The file '" + path + L"' cannot be read: " + detail + L".");
+    case jet::Error::Kind::Damaged: {
+      // The engine's own words ("damaged database: ..."), as a sentence.
+      std::wstring reason = detail;
+      if (!reason.empty() && reason[0] >= L'a' && reason[0] <= L'z') reason[0] = wchar_t(reason[0] - L'a' + L'A');
+      return Failure(3343, source, reason + L".", Failure::Category::Damaged);
+    }
     default:
       return Failure(3343, source, L"Unrecognized database format '" + path + L"': " + detail + L".");
   }

@@ -52,21 +52,8 @@ class Pager {
   mutable std::array<PagePtr, cache_slots> cache_;
 };
 
-// Per-format offsets of the structures this reader uses.
-struct Layout {
-  bool jet4;
-  // data pages
-  size_t data_row_count;    // offset of the row count
-  size_t data_row_offsets;  // first entry of the row offset table
-  // table definitions
-  size_t tdef_row_count, tdef_var_cols, tdef_col_count, tdef_index_count,
-      tdef_real_index_count, tdef_usage_map, tdef_first_index;
-  size_t real_index_entry, column_entry;
-  // column entries
-  size_t col_type, col_number, col_var_index, col_precision, col_scale, col_flags,
-      col_fixed_offset, col_size;
-  static const Layout& of(Format format);
-};
+// The offsets of the format the file is in (file_format.h).
+inline const Layout& layout_of(Format format) { return format == Format::Jet4 ? jet4_layout : jet3_layout; }
 
 // A row as stored: its bytes within its page (the page is kept alive).
 struct RawRow {

@@ -8,8 +8,8 @@ namespace jet {
 
 uint32_t table_attributes(const CatalogEntry& e) {
   uint32_t a = 0;
-  if (e.flags & 0x80000002u) a |= attributes::system_object;
-  if (e.flags & 0x00000008u) a |= attributes::hidden_object;
+  if (e.flags & (catalog_flag::system | catalog_flag::system_alt)) a |= attributes::system_object;
+  if (e.flags & catalog_flag::hidden) a |= attributes::hidden_object;
   const int32_t type = e.type;
   if (type == object_type::linked_table) a |= attributes::attached_table;
   if (type == object_type::odbc_linked_table) a |= attributes::attached_odbc;
@@ -20,14 +20,14 @@ namespace detail {
 
 namespace {
 
-constexpr uint32_t catalog_page = 2;
 constexpr size_t max_definition_pages = 256;
 constexpr size_t max_columns = 4096;
 constexpr size_t max_indexes = 4096;
 
 // A table definition may continue on further pages; each continuation
-// brings its bytes after an 8-byte page header.
+// brings its bytes after a short page header.
 std::vector<uint8_t> definition_bytes(const Pager& pager, uint32_t first) {
+  const Layout& l = layout_of(pager.info().format);
   std::vector<uint8_t> out;
   std::unordered_set<uint32_t> seen;
   for (uint32_t page = first; page != 0;) {
@@ -40,8 +40,8 @@ std::vector<uint8_t> definition_bytes(const Pager& pager, uint32_t first) {
       damaged("page " + std::to_string(page) + " should hold a table definition");
     }
     if (out.empty()) out.assign(v.data(), v.data() + v.size());
-    else out.insert(out.end(), v.data() + 8, v.data() + v.size());
-    page = v.u32(4);
+    else out.insert(out.end(), v.data() + l.tdef_continued, v.data() + v.size());
+    page = v.u32(l.tdef_next_page);
   }
   return out;
 }
@@ -50,7 +50,7 @@ std::vector<uint8_t> definition_bytes(const Pager& pager, uint32_t first) {
 
 std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, const TableDef& def) {
   const Pager& pager = *db->pager;
-  const Layout& l = Layout::of(pager.info().format);
+  const Layout& l = layout_of(pager.info().format);
   auto core = std::make_shared<TableCore>();
   core->db = db;
   core->def = def;
@@ -83,19 +83,17 @@ std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, co
   }
   size_t at = columns_at + column_count * l.column_entry;
   for (size_t i = 0; i < column_count; ++i) {
+    const size_t n = l.name_length_size == 2 ? t.u16(at, "a column name") : t.u8(at, "a column name");
+    Bytes name = t.sub(at + l.name_length_size, n, "a column name");
     if (l.jet4) {
-      const size_t n = t.u16(at, "a column name");
-      Bytes name = t.sub(at + 2, n, "a column name");
       if (n % 2) damaged("a column name has an odd length");
       std::u16string s(n / 2, u'\0');
       for (size_t k = 0; k < n / 2; ++k) s[k] = char16_t(name.u16(2 * k));
       core->columns[i].name = std::move(s);
-      at += 2 + n;
     } else {
-      const size_t n = t.u8(at, "a column name");
-      core->columns[i].name = decode_code_page(pager.info().code_page, t.sub(at + 1, n, "a column name"));
-      at += 1 + n;
+      core->columns[i].name = decode_code_page(pager.info().code_page, name);
     }
+    at += l.name_length_size + n;
   }
   std::stable_sort(core->columns.begin(), core->columns.end(),
                    [](const Column& a, const Column& b) { return a.number < b.number; });

@@ -85,31 +85,9 @@ void csv_field(Output& out, const std::string& s) {
   out.add(q);
 }
 
-// A name as one piece of a line: control characters (which a damaged
-// catalog can hold, and which would break the line or its tab-separated
-// fields) are written \xHH, and a backslash is doubled, so every name reads
-// back unambiguously. Other names are written as they are.
-std::string name_text(const std::u16string& name) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  std::u16string run;  // plain characters, converted together (surrogate pairs stay whole)
-  for (char16_t c : name) {
-    if (c != u'\\' && c >= 0x20 && c != 0x7F) {
-      run += c;
-      continue;
-    }
-    out += jet::to_utf8(run);
-    run.clear();
-    if (c == u'\\') {
-      out += "\\\\";
-    } else {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out + jet::to_utf8(run);
-}
+// A name as one piece of a line (escaped_name), in UTF-8. The escapes are
+// ASCII, so they never join a surrogate to its neighbour.
+std::string name_text(const std::u16string& name) { return jet::to_utf8(jet::escaped_name(name)); }
 
 void list_tables(const jet::Database& db, Output& out) {
   for (const jet::TableDef& t : db.table_defs()) {

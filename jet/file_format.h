@@ -1,6 +1,8 @@
 // Facts of the Access file format that the reader and the writer share: the
 // header page's offsets and the key that masks it, page types, column type
-// codes, and the case folding by which the engine compares names. Both sides
+// codes, each format's offsets of pages, table definitions and columns, row
+// pointers, long-value headers, usage maps, the catalog's object types and
+// flags, and the case folding by which the engine compares names. Both sides
 // take them from here, so a file the writer makes reads back as it meant.
 //
 // Portable C++17, header only.
@@ -37,6 +39,150 @@ constexpr uint8_t data = 0x01;
 constexpr uint8_t table_def = 0x02;
 constexpr uint8_t usage_map = 0x05;
 }  // namespace page_type
+
+// The catalog's table definition (MSysObjects) is this page in both formats.
+constexpr uint32_t catalog_page = 2;
+
+// Where each format keeps what the engine reads and writes: offsets within
+// a data page, a table definition and one column entry of it. A field the
+// format does not have is `absent`.
+struct Layout {
+  static constexpr size_t absent = SIZE_MAX;
+  bool jet4 = false;
+  size_t page_size = 0;
+  // data and long-value pages
+  size_t page_free_space = 2;   // 16 bits
+  size_t page_owner = 4;        // the definition page of the owning table, or "LVAL"
+  size_t data_row_count = 0;    // 16 bits
+  size_t data_row_offsets = 0;  // the row offset table, 16 bits an entry
+  // table definitions
+  size_t tdef_next_page = 4;    // the page the definition continues on, 0 for none
+  size_t tdef_length = 8;       // bytes of the definition after this field's start
+  size_t tdef_continued = 8;    // header of each continuation page before its bytes
+  size_t tdef_row_count = 0;
+  size_t tdef_auto_number = 0;  // the last auto-number given out
+  size_t tdef_auto_number_on = absent;
+  size_t tdef_table_type = 0;   // 'S' system, 'N' user
+  size_t tdef_max_cols = 0;
+  size_t tdef_var_cols = 0;
+  size_t tdef_col_count = 0;
+  size_t tdef_index_count = 0;
+  size_t tdef_real_index_count = 0;
+  size_t tdef_usage_map = 0;    // row pointer of the map of the table's pages
+  size_t tdef_free_map = 0;     // row pointer of the map of its pages with room
+  size_t tdef_first_index = 0;  // the real index entries, then the column entries
+  size_t real_index_entry = 0;
+  size_t column_entry = 0;
+  size_t tag = absent;          // 32-bit structure tag of a definition and its columns
+  // column entries
+  size_t col_type = 0;
+  size_t col_tag = absent;     // the structure tag again
+  size_t col_number = 0;       // position in the row's null mask
+  size_t col_var_index = 0;    // slot in the row's variable-length table
+  size_t col_id = 0;
+  size_t col_precision = 0;    // Numeric; Text columns keep their sort order here
+  size_t col_scale = 0;
+  size_t col_flags = 0;
+  size_t col_ext_flags = absent;
+  size_t col_fixed_offset = 0;
+  size_t col_size = 0;
+  size_t name_length_size = 0;  // bytes of the length before each column name
+};
+
+// Both formats side by side: each field's Jet 3 value, then its Jet 4 one.
+// Fields left out keep their value in both.
+constexpr Layout make_layout(bool jet4) {
+  Layout l;
+  auto v = [jet4](size_t jet3_value, size_t jet4_value) { return jet4 ? jet4_value : jet3_value; };
+  l.jet4 = jet4;
+  l.page_size =             v(2048, 4096);
+  l.data_row_count =        v(0x08, 0x0C);
+  l.data_row_offsets =      v(0x0A, 0x0E);
+  l.tdef_row_count =        v(0x0C, 0x10);
+  l.tdef_auto_number =      v(0x10, 0x14);
+  l.tdef_auto_number_on =   v(Layout::absent, 0x18);
+  l.tdef_table_type =       v(0x14, 0x28);
+  l.tdef_max_cols =         v(0x15, 0x29);
+  l.tdef_var_cols =         v(0x17, 0x2B);
+  l.tdef_col_count =        v(0x19, 0x2D);
+  l.tdef_index_count =      v(0x1B, 0x2F);
+  l.tdef_real_index_count = v(0x1F, 0x33);
+  l.tdef_usage_map =        v(0x23, 0x37);
+  l.tdef_free_map =         v(0x27, 0x3B);
+  l.tdef_first_index =      v(0x2B, 0x3F);
+  l.real_index_entry =      v(8, 12);
+  l.column_entry =          v(18, 25);
+  l.tag =                   v(Layout::absent, 0x0C);
+  l.col_type =              v(0x00, 0x00);
+  l.col_tag =               v(Layout::absent, 0x01);
+  l.col_number =            v(0x01, 0x05);
+  l.col_var_index =         v(0x03, 0x07);
+  l.col_id =                v(0x05, 0x09);
+  l.col_precision =         v(0x09, 0x0B);
+  l.col_scale =             v(0x0A, 0x0C);
+  l.col_flags =             v(0x0D, 0x0F);
+  l.col_ext_flags =         v(Layout::absent, 0x10);
+  l.col_fixed_offset =      v(0x0E, 0x15);
+  l.col_size =              v(0x10, 0x17);
+  l.name_length_size =      v(1, 2);
+  return l;
+}
+
+inline constexpr Layout jet3_layout = make_layout(false);
+inline constexpr Layout jet4_layout = make_layout(true);
+
+// Row offset table entries: the row's start in the low bits, flags above.
+namespace row_offset {
+constexpr uint16_t deleted = 0x8000;
+constexpr uint16_t moved = 0x4000;  // the row holds a row pointer to where it went
+constexpr uint16_t mask = 0x1FFF;
+}  // namespace row_offset
+
+// A row pointer: the row number in the low byte, the page above it.
+namespace row_pointer {
+constexpr uint32_t make(uint32_t page, uint8_t row) { return (page << 8) | row; }
+constexpr uint32_t page(uint32_t pointer) { return pointer >> 8; }
+constexpr uint32_t row(uint32_t pointer) { return pointer & 0xFF; }
+}  // namespace row_pointer
+
+// A long value (memo, OLE) in its row: a 12-byte header, the length with
+// flags in its top bits, then a row pointer to where the data lies. Inline:
+// the data follows the header in the row. Single page: it fills one row
+// elsewhere. Neither: a chain of rows, each starting with the pointer to the
+// next.
+namespace long_value {
+constexpr size_t header_size = 12;
+constexpr size_t pointer = 4;
+constexpr uint32_t inline_data = 0x80000000u;
+constexpr uint32_t single_page = 0x40000000u;
+constexpr uint32_t length_mask = 0x3FFFFFFFu;
+constexpr size_t chain_pointer_size = 4;  // before the data of each row of a chain
+}  // namespace long_value
+
+// A usage map row lists pages. Type inline: a start page, then a bitmap from
+// it. Type pages: a list of usage map pages, the k-th a bitmap of the
+// (page size - 4) * 8 pages from k times that.
+namespace usage_map {
+constexpr uint8_t type_inline = 0;
+constexpr uint8_t type_pages = 1;
+constexpr size_t inline_start = 1;
+constexpr size_t inline_bitmap = 5;
+constexpr size_t page_list = 1;       // 32-bit page numbers
+constexpr size_t page_bitmap = 4;     // on a usage map page
+constexpr uint64_t bits_per_page(size_t page_size) { return uint64_t(page_size - page_bitmap) * 8; }
+}  // namespace usage_map
+
+// Object types of the catalog (MSysObjects.Type).
+namespace object_type {
+enum : int32_t { local_table = 1, database = 2, container = 3, odbc_linked_table = 4, linked_table = 6,
+                 document = -32757 };
+}  // namespace object_type
+
+// Flags of a catalog entry (MSysObjects.Flags); system_alt is the second
+// system mark Access uses.
+namespace catalog_flag {
+enum : uint32_t { hidden = 0x00000008, system = 0x80000000, system_alt = 0x00000002 };
+}  // namespace catalog_flag
 
 // The header page (page 0).
 namespace header {

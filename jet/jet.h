@@ -61,12 +61,8 @@ constexpr uint32_t attached_table = 0x40000000u;
 constexpr uint32_t attached_odbc = 0x20000000u;
 }  // namespace attributes
 
-// Object types of the catalog (MSysObjects.Type).
-namespace object_type {
-constexpr int32_t local_table = 1;
-constexpr int32_t odbc_linked_table = 4;
-constexpr int32_t linked_table = 6;
-}  // namespace object_type
+// Object types of the catalog (MSysObjects.Type): object_type in
+// file_format.h.
 
 // One row of the catalog.
 struct CatalogEntry {
@@ -145,6 +141,13 @@ std::string format_datetime(double days);      // YYYY-MM-DD HH:MM:SS
 std::string format_decimal(const Decimal& d);
 std::string format_currency(int64_t scaled);
 std::string format_guid(const std::vector<uint8_t>& bytes);  // {XXXXXXXX-...}
+
+// A name as one piece of a line of text: control characters (C0 and DEL,
+// which a damaged catalog can hold and which would break the line or its
+// fields) become \xHH with two upper-case hex digits, and a backslash is
+// doubled, so the text reads back as exactly one name. jetdump writes names
+// so, and the database panel lists them so.
+std::u16string escaped_name(const std::u16string& name);
 
 // Case-insensitive comparison as the table-definition list orders names.
 bool name_less(const std::u16string& a, const std::u16string& b);

@@ -1,20 +1,9 @@
 // Pages: the file (or a buffer) cut into pages, the header page decoded.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "core.h"
+#include "platform.h"
 
 namespace jet::detail {
 
@@ -146,8 +135,8 @@ Pager::Pager(std::unique_ptr<Source> source) : source_(std::move(source)) {
   }
   const uint8_t version = head[header::version];
   switch (version) {
-    case header::version_jet3: info_.format = Format::Jet3; info_.page_size = 2048; break;
-    case header::version_jet4: info_.format = Format::Jet4; info_.page_size = 4096; break;
+    case header::version_jet3: info_.format = Format::Jet3; info_.page_size = jet3_layout.page_size; break;
+    case header::version_jet4: info_.format = Format::Jet4; info_.page_size = jet4_layout.page_size; break;
     default:
       throw Error(Error::Kind::Unsupported, "unknown database version: the header's version byte is " +
                                                 std::to_string(version) + " (Jet 3 files have 0, Jet 4 files 1)");
@@ -196,13 +185,13 @@ Pager::Pager(std::unique_ptr<Source> source) : source_(std::move(source)) {
 // header names does not look like that, and page 2 of the other does.
 bool Pager::laid_out_as_other_format() const {
   auto looks_like = [&](bool jet4) {
-    const uint64_t at = jet4 ? 2 * 4096 : 2 * 2048;
+    const uint64_t at = uint64_t(catalog_page) * (jet4 ? jet4_layout : jet3_layout).page_size;
     uint8_t b[4];
     if (source_->size() < at + sizeof b) return false;
     source_->read(at, b, sizeof b);
     if (b[0] != page_table_def || b[1] != 1) return false;
     const bool vc = b[2] == 'V' && b[3] == 'C';
-    return jet4 ? !vc && (b[2] | b[3] << 8) < 4096 : vc;
+    return jet4 ? !vc && size_t(b[2] | b[3] << 8) < jet4_layout.page_size : vc;
   };
   const bool jet4 = info_.format == Format::Jet4;
   return !looks_like(jet4) && looks_like(!jet4);
@@ -220,16 +209,6 @@ PagePtr Pager::page(uint32_t number) const {
   source_->read(uint64_t(number) * info_.page_size, page->bytes.data(), info_.page_size);
   slot = page;
   return slot;
-}
-
-const Layout& Layout::of(Format format) {
-  static const Layout jet3{false, 8, 10,
-                           0x0C, 0x17, 0x19, 0x1B, 0x1F, 0x23, 0x2B, 8, 18,
-                           0x00, 0x01, 0x03, 0x09, 0x0A, 0x0D, 0x0E, 0x10};
-  static const Layout jet4{true, 12, 14,
-                           0x10, 0x2B, 0x2D, 0x2F, 0x33, 0x37, 0x3F, 12, 25,
-                           0x00, 0x05, 0x07, 0x0B, 0x0C, 0x0F, 0x15, 0x17};
-  return format == Format::Jet4 ? jet4 : jet3;
 }
 
 }  // namespace jet::detail

@@ -1,7 +1,8 @@
-// Rows: data pages and their row tables, moved rows, long values, usage maps.
+// Rows: data pages and their row tables, moved rows, the decoding of a row
+// into values, and the cursor over a table's rows. Long values and usage
+// maps have files of their own.
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "core.h"
 
@@ -9,9 +10,6 @@ namespace jet::detail {
 
 namespace {
 
-constexpr uint16_t row_deleted = 0x8000;
-constexpr uint16_t row_moved = 0x4000;
-constexpr uint16_t row_offset_mask = 0x1FFF;
 constexpr int max_move_hops = 8;
 
 struct RowSlot {
@@ -21,7 +19,7 @@ struct RowSlot {
 
 // The slot of row `row` on a data page, checked against the page.
 RowSlot row_slot(const Pager& pager, const Page& page, uint32_t row) {
-  const Layout& l = Layout::of(pager.info().format);
+  const Layout& l = layout_of(pager.info().format);
   Bytes v = page.view();
   if (v.u8(0) != page_data) {
     damaged("page " + std::to_string(page.number) + " is referenced as a data page but is not one");
@@ -33,14 +31,14 @@ RowSlot row_slot(const Pager& pager, const Page& page, uint32_t row) {
   }
   const size_t table_end = l.data_row_offsets + 2 * size_t(count);
   const uint16_t raw = v.u16(l.data_row_offsets + 2 * row, "a row offset");
-  const size_t start = raw & row_offset_mask;
+  const size_t start = raw & row_offset::mask;
   const size_t end =
-      row == 0 ? v.size() : (v.u16(l.data_row_offsets + 2 * (row - 1), "a row offset") & row_offset_mask);
+      row == 0 ? v.size() : (v.u16(l.data_row_offsets + 2 * (row - 1), "a row offset") & row_offset::mask);
   if (start < table_end || start > end || end > v.size()) {
     damaged("row " + std::to_string(row) + " of page " + std::to_string(page.number) +
             " has an impossible offset");
   }
-  return {uint16_t(raw & ~row_offset_mask), start, end};
+  return {uint16_t(raw & ~row_offset::mask), start, end};
 }
 
 }  // namespace
@@ -55,8 +53,8 @@ RawRow read_row_any(const Pager& pager, uint32_t page_number, uint32_t row) {
 bool read_row(const Pager& pager, uint32_t page_number, uint32_t row, RawRow& out, bool follow_moves) {
   PagePtr page = pager.page(page_number);
   RowSlot slot = row_slot(pager, *page, row);
-  if (slot.flags & row_deleted) return false;
-  for (int hop = 0; (slot.flags & row_moved) && follow_moves; ++hop) {
+  if (slot.flags & row_offset::deleted) return false;
+  for (int hop = 0; (slot.flags & row_offset::moved) && follow_moves; ++hop) {
     // The row holds where it went: row number, then a three-byte page.
     if (hop >= max_move_hops) damaged("a row moves through too many pages");
     Bytes pointer = page->view().sub(slot.start, slot.end - slot.start, "a moved row");
@@ -68,106 +66,6 @@ bool read_row(const Pager& pager, uint32_t page_number, uint32_t row, RawRow& ou
   out.bytes = page->view().sub(slot.start, slot.end - slot.start);
   out.page = std::move(page);
   return true;
-}
-
-// A long value (memo, OLE) starts with a 12-byte header: length with flags in
-// its top bits, then where the data lies. Flag 0x80 in the top byte: the data
-// follows in the row. 0x40: it fills one row elsewhere. Neither: a chain of
-// rows, each starting with the pointer to the next.
-std::vector<uint8_t> read_long_value(const Pager& pager, Bytes field, LongValueRows* seen) {
-  std::vector<uint8_t> out;
-  if (field.empty()) return out;
-  const uint32_t head = field.u32(0, "a long value's header");
-  const uint32_t length = head & 0x3FFFFFFF;
-  const uint64_t file_bytes = uint64_t(pager.page_count()) * pager.info().page_size;
-  if (length > file_bytes) damaged("a long value is longer than the file");
-  if (head & 0x80000000u) {
-    Bytes data = field.sub(12, length, "a long value in its row");
-    out.assign(data.data(), data.data() + data.size());
-    return out;
-  }
-  // A chain that comes back on itself loops; a row that an earlier value of
-  // this pass read is shared with another row.
-  std::unordered_set<uint32_t> own;
-  auto claim = [&](uint32_t pointer) {
-    if (!own.insert(pointer).second) damaged("a long value's chain loops");
-    if (seen && !seen->insert(pointer).second) {
-      damaged("row " + std::to_string(pointer & 0xFF) + " of page " + std::to_string(pointer >> 8) +
-              " is part of two long values (a long value belongs to one row, so a pass over a table "
-              "reads each long-value row once)");
-    }
-  };
-  uint32_t pointer = field.u32(4, "a long value's pointer");
-  if (head & 0x40000000u) {
-    claim(pointer);
-    RawRow row = read_row_any(pager, pointer >> 8, pointer & 0xFF);
-    Bytes data = row.bytes.sub(0, length, "a long value's page");
-    out.assign(data.data(), data.data() + data.size());
-    return out;
-  }
-  out.reserve(length);
-  while (out.size() < length) {
-    if (pointer == 0) damaged("a long value's chain ends early");
-    claim(pointer);
-    RawRow row = read_row_any(pager, pointer >> 8, pointer & 0xFF);
-    pointer = row.bytes.u32(0, "a long value's chain pointer");
-    Bytes data = row.bytes.from(4);
-    const size_t take = std::min<size_t>(data.size(), length - out.size());
-    out.insert(out.end(), data.data(), data.data() + take);
-  }
-  return out;
-}
-
-// The usage map lists the pages a table owns. Type 0: a start page and a
-// bitmap in the row itself. Type 1: a list of bitmap pages, each covering
-// the next (page size - 4) * 8 pages.
-std::vector<uint32_t> TableCore::data_pages() const {
-  const Pager& pager = *db->pager;
-  const uint32_t count = pager.page_count();
-  RawRow map = read_row_any(pager, usage_map_pointer >> 8, usage_map_pointer & 0xFF);
-  std::vector<bool> marked(count, false);
-  std::vector<uint32_t> pages;
-  // A page the map lists but the file does not hold is missing: the file is
-  // truncated (or the map damaged), and the rows on it would be lost.
-  auto mark = [&](uint64_t page) {
-    if (page >= count) {
-      damaged("the file is truncated: it ends before page " + std::to_string(page) +
-              ", which holds rows of a table");
-    }
-    if (!marked[page]) {
-      marked[page] = true;
-      pages.push_back(uint32_t(page));
-    }
-  };
-  auto scan = [&](Bytes bitmap, uint64_t first) {
-    for (size_t i = 0; i < bitmap.size(); ++i) {
-      const uint8_t b = bitmap.data()[i];
-      if (!b) continue;
-      for (int bit = 0; bit < 8; ++bit)
-        if (b & (1 << bit)) mark(first + i * 8 + bit);
-    }
-  };
-  Bytes m = map.bytes;
-  switch (m.u8(0, "a usage map")) {
-    case 0:
-      scan(m.from(5, "a usage map"), m.u32(1, "a usage map"));
-      break;
-    case 1: {
-      const uint64_t per_page = uint64_t(pager.info().page_size - 4) * 8;
-      for (size_t i = 0; 1 + 4 * i + 4 <= m.size(); ++i) {
-        const uint32_t map_page = m.u32(1 + 4 * i);
-        if (map_page == 0) continue;
-        PagePtr p = pager.page(map_page);
-        if (p->view().u8(0) != page_usage_map) damaged("a usage map page is not one");
-        scan(p->view().from(4), i * per_page);
-      }
-      break;
-    }
-    default:
-      damaged("a usage map of unknown type");
-  }
-  std::sort(pages.begin(), pages.end());
-  return pages;
 }
 
 namespace {
@@ -399,7 +297,7 @@ bool RowCursor::next() {
   using namespace detail;
   State& s = *state_;
   const Pager& pager = *table_->db->pager;
-  const Layout& l = Layout::of(pager.info().format);
+  const Layout& l = layout_of(pager.info().format);
   if (!s.loaded) {
     s.pages = table_->data_pages();
     s.loaded = true;
@@ -414,7 +312,7 @@ bool RowCursor::next() {
         }
         PagePtr p = pager.page(s.pages[s.page_index++]);
         Bytes v = p->view();
-        if (v.u8(0) == page_data && v.u32(4) == table_->def.definition_page) {
+        if (v.u8(0) == page_data && v.u32(l.page_owner) == table_->def.definition_page) {
           s.rows_on_page = v.u16(l.data_row_count);
           s.row = 0;
           break;

@@ -3,35 +3,25 @@
 #include <algorithm>
 
 #include "core.h"
+#include "utf8.h"
 
 namespace jet {
 
-std::string to_utf8(const std::u16string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;  // a lone surrogate
-    }
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
+std::string to_utf8(const std::u16string& text) { return utf8::encode(text); }
+
+std::u16string escaped_name(const std::u16string& name) {
+  static const char16_t hex[] = u"0123456789ABCDEF";
+  std::u16string out;
+  out.reserve(name.size());
+  for (char16_t c : name) {
+    if (c == u'\\') {
+      out += u"\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += u"\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
     } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
+      out += c;
     }
   }
   return out;
@@ -39,33 +29,7 @@ std::string to_utf8(const std::u16string& text) {
 
 std::u16string from_utf8(const std::string& text) {
   std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const uint8_t b = uint8_t(text[i]);
-    uint32_t c;
-    size_t n;
-    if (b < 0x80) { c = b; n = 1; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 2; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 3; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 4; }
-    else { out += u'\uFFFD'; ++i; continue; }
-    if (i + n > text.size()) { out += u'\uFFFD'; break; }
-    bool ok = true;
-    for (size_t k = 1; k < n; ++k) {
-      const uint8_t t = uint8_t(text[i + k]);
-      if ((t & 0xC0) != 0x80) { ok = false; break; }
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (!ok) { out += u'\uFFFD'; ++i; continue; }
-    i += n;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += char16_t(0xD800 + (c >> 10));
-      out += char16_t(0xDC00 + (c & 0x3FF));
-    } else {
-      out += char16_t(c);
-    }
-  }
+  utf8::decode(text, out, false);
   return out;
 }
 

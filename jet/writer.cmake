@@ -1,6 +1,10 @@
 # The database writer: library jet_writer, the tool mkadodemo, and the
 # sample database ADODEMO.MDB beside the Windows deliverables.
-add_library(jet_writer STATIC ${CMAKE_CURRENT_LIST_DIR}/writer.cpp)
+add_library(jet_writer STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/writer_values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/writer_rows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/writer_pages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/writer.cpp)
 target_include_directories(jet_writer PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_features(jet_writer PUBLIC cxx_std_17)
 

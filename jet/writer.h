@@ -8,8 +8,10 @@
 // (the creation date is a setting, never the clock), so the same input gives
 // the same bytes on every machine.
 //
-// Portable C++17; only writing the file asks the platform (writer.cpp). Header offsets, type codes and name
-// folding come from file_format.h, which the reader uses too.
+// Portable C++17; only writing the file asks the platform (writer.cpp). The
+// format's offsets, flags, type codes and name folding come from
+// file_format.h, which the reader uses too. The parts: writer_values.cpp,
+// writer_rows.cpp, writer_pages.cpp and writer.cpp (see writer_parts.h).
 #pragma once
 
 #include <cstdint>
@@ -66,9 +68,9 @@ using Value = std::variant<Null, bool, int64_t, double, std::string, Bytes, Curr
 
 // Catalog flags of an object.
 namespace flags {
-constexpr uint32_t hidden = 0x00000008;
-constexpr uint32_t system = 0x80000000;
-constexpr uint32_t system_alt = 0x00000002;  // the second system mark Access uses
+constexpr uint32_t hidden = catalog_flag::hidden;
+constexpr uint32_t system = catalog_flag::system;
+constexpr uint32_t system_alt = catalog_flag::system_alt;
 }  // namespace flags
 
 class DatabaseWriter;

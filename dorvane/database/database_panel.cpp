@@ -17,6 +17,13 @@ using tk::Set;
 // capacity is a 16-bit index); a table larger still ends the report with its
 // error reports (ListBoxLines).
 constexpr int kReportCapacity = 1000000;
+constexpr int kDamagedStyle = 48;  // exclamation icon, OK
+
+// The message of Select on a damaged database: the file as picked, and the
+// engine's reason.
+std::wstring damagedDatabaseText(const std::wstring& path, const std::wstring& reason) {
+  return L"The tables of " + path + L" could not be read!\r\n" + reason;
+}
 
 std::vector<tk::ControlSpec> databaseRows() {
   const auto inPanel = Set().Parent(L"Picture6");
@@ -140,8 +147,11 @@ void DatabasePanel::command17Click() { Picture6.SetVisible(true); }
 void DatabasePanel::command19Click() { Picture6.SetVisible(false); }
 
 // Select: the plain tables of the selected file, in the order of its table
-// definitions. A file that is no database (or cannot be opened) leaves the
-// list empty and the count at 0, without a message.
+// definitions, with control characters in names written \xHH. A file that
+// cannot be opened (missing, no Access database, locked, protected) leaves
+// the list empty and the count at 0, without a message. A database that the
+// engine finds damaged lists nothing either, not even the tables read before
+// the damage, and says so, naming the file and what is wrong.
 void DatabasePanel::command18Click() {
   if (Text3_.Text().empty()) {
     tk::MsgBox(L"Select database file path", kPlainStyle, tk::App::Title());
@@ -149,10 +159,16 @@ void DatabasePanel::command18Click() {
   }
   tk::ResumeNext skip;
   skip([&] { List2.Clear(); });
-  std::vector<std::wstring> names;
-  skip([&] { names = database::plain_table_names(tk::ExactPath(Label31_.Caption())); });
-  for (const std::wstring& name : names) skip([&] { List2.AddItem(name); });
+  std::wstring path;
+  database::TableList tables;
+  skip([&] {
+    path = Label31_.Caption();
+    tables = database::read_table_list(tk::ExactPath(path));
+  });
+  for (const std::wstring& name : tables.names) skip([&] { List2.AddItem(name); });
   skip([&] { Label30.SetCaption(std::to_wstring(List2.ListCount())); });
+  if (!tables.damage.empty())
+    skip([&] { tk::MsgBox(damagedDatabaseText(path, tables.damage), kDamagedStyle, tk::App::Title()); });
 }
 
 // A report writes into List3 and then shows its line count. Its yields let

@@ -1,7 +1,8 @@
 // The table list: DAO's TableDefs with their attributes, the plain tables
 // of every shared fixture (natively checked against mdb-tables), files
-// that are no database, and hostile files, which give whatever could be
-// read and never a crash or a hang.
+// that are no database, damaged files, which list nothing and name what is
+// wrong, names holding control characters, and hostile files, which never
+// crash or hang.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "dao.h"
 #include "reports.h"
 #include "support.h"
+#include "support/damaged_mdb.h"
 #include "table_list.h"
 #include "writer.h"
 
@@ -212,6 +214,136 @@ TEST(TableList, HostileFilesNeverCrashOrHang) {
       EXPECT_TRUE(ok) << round << ": " << dataaccess::utf8(lines.back());
     }
   }
+}
+
+// A file the engine finds damaged lists nothing, not even what it read
+// before the damage, and carries the engine's reason; a file that cannot be
+// opened at all lists nothing and carries none.
+TEST(TableList, ADamagedDatabaseListsNothingAndNamesWhatIsWrong) {
+  std::vector<std::wstring> many_names;
+  const std::vector<uint8_t> many = testsupport::manyTables(300, &many_names);
+  ASSERT_GE(testsupport::catalogDataPages(many).size(), 3u);
+  dbtest::TempFolder folder("damaged");
+  dbtest::write_bytes(folder.file("whole.mdb"), many);
+  std::sort(many_names.begin(), many_names.end());
+  EXPECT_EQ(read_table_list(folder.wfile("whole.mdb")).names, many_names);
+  EXPECT_EQ(read_table_list(folder.wfile("whole.mdb")).damage, L"");
+
+  struct Case {
+    std::string what;
+    std::vector<uint8_t> bytes;
+    std::wstring damage;  // the reason in full, or its start when it ends in "..."
+  };
+  std::vector<Case> cases;
+  const auto cut = [&](size_t pages) {
+    return std::vector<uint8_t>(many.begin(), many.begin() + long(pages * testsupport::kJet4Page));
+  };
+  const std::vector<size_t> catalog = testsupport::catalogDataPages(many);
+  cases.push_back({"cut after its first page", cut(1), L"Damaged database: the file is truncated."});
+  cases.push_back({"cut before its third page", cut(2), L"Damaged database: the file is truncated."});
+  cases.push_back({"cut after the catalog's definition", cut(3),
+                   L"Damaged database: the file is truncated: it ends before page ..."});
+  cases.push_back({"cut inside the catalog's pages", cut(catalog[1]),
+                   L"Damaged database: the file is truncated: it ends before page " + std::to_wstring(catalog[1]) +
+                       L", which holds rows of a table."});
+  {
+    auto b = many;  // the damage lies on the catalog's last page
+    const size_t page = testsupport::breakLastCatalogPage(b);
+    ASSERT_NE(0u, page);
+    cases.push_back({"impossible row on the catalog's last page", b,
+                     L"Damaged database: row 0 of page " + std::to_wstring(page) + L" has an impossible offset."});
+  }
+  {
+    auto b = many;
+    ASSERT_TRUE(testsupport::catalogNameAsLongValue(b));
+    cases.push_back({"catalog names read as long values", b, L"Damaged database: a long value ..."});
+  }
+  {
+    auto b = many;
+    b[0x14] = 0;
+    cases.push_back({"version byte of Jet 3", b,
+                     L"Damaged database: the header's version byte is 0 (Jet 3), but the pages are laid out as "
+                     L"Jet 4's (version byte 1)."});
+  }
+  if (dbtest::have_fixtures()) {
+    auto b = dbtest::read_bytes(dbtest::fixtures + "/testV1997.mdb");
+    b[0x14] = 1;
+    cases.push_back({"Jet 3 fixture with the version byte of Jet 4", b,
+                     L"Damaged database: the header's version byte is 1 (Jet 4), but the pages are laid out as "
+                     L"Jet 3's (version byte 0)."});
+  }
+  // opened not at all: no reason
+  {
+    auto b = many;
+    b[0x14] = 2;
+    cases.push_back({"unknown version byte", b, L""});
+    b = many;
+    b[0x42] ^= 'p';
+    cases.push_back({"password", b, L""});
+    b = many;
+    std::memcpy(b.data() + 4, "Standard ACE DB", 15);
+    cases.push_back({"Access 2007", b, L""});
+    cases.push_back({"no database", std::vector<uint8_t>(10000, 'x'), L""});
+    cases.push_back({"empty", {}, L""});
+    b.assign(many.begin(), many.begin() + 100);
+    cases.push_back({"cut inside the header", b, L""});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dbtest::write_bytes(folder.file("d.mdb"), c.bytes);
+    const TableList got = read_table_list(folder.wfile("d.mdb"));
+    EXPECT_TRUE(got.names.empty()) << got.names.size() << " names";
+    EXPECT_TRUE(plain_table_names(folder.wfile("d.mdb")).empty());
+    const std::wstring dots = L"...";
+    if (c.damage.size() > 3 && c.damage.compare(c.damage.size() - 3, 3, dots) == 0) {
+      EXPECT_EQ(c.damage.substr(0, c.damage.size() - 3), got.damage.substr(0, c.damage.size() - 3))
+          << dataaccess::utf8(got.damage);
+      EXPECT_EQ(L'.', got.damage.back());
+    } else {
+      EXPECT_EQ(c.damage, got.damage) << dataaccess::utf8(got.damage);
+    }
+    try {
+      dao::DBEngine::OpenDatabase(folder.wfile("d.mdb"));
+      ADD_FAILURE() << "opened";
+    } catch (const dataaccess::Failure& f) {
+      EXPECT_EQ(!c.damage.empty(), f.damaged()) << f.Number;
+    }
+  }
+  EXPECT_EQ(L"", read_table_list(folder.wfile("missing.mdb")).damage);
+  EXPECT_EQ(L"", read_table_list(folder.wpath()).damage);
+  EXPECT_EQ(L"", read_table_list(L"").damage);
+}
+
+// Names are listed with control characters written \xHH and a backslash
+// doubled, by the routine jetdump writes names with; other characters,
+// beyond ASCII and beyond the basic plane too, stay as they are.
+TEST(TableList, ControlCharactersInNamesAreEscaped) {
+  const struct { std::wstring name, shown; } names[] = {
+      {L"Plain", L"Plain"},
+      {std::wstring(L"A\0B", 3), L"A\\x00B"},
+      {L"Tab\there", L"Tab\\x09here"},
+      {L"CR\rLF\n", L"CR\\x0DLF\\x0A"},
+      {L"\x01\x1F\x7F", L"\\x01\\x1F\\x7F"},
+      {L"C:\\x09", L"C:\\\\x09"},  // a backslash written as it is could not be told from an escape
+      {L"\\", L"\\\\"},
+      {L"Stra\x00DF" L"e \x20AC", L"Stra\x00DF" L"e \x20AC"},
+      {L"", L""},
+  };
+  for (const auto& n : names) EXPECT_EQ(n.shown, listed_name(n.name)) << dataaccess::utf8(n.name);
+  std::wstring astral = dataaccess::wide(u"Note \xD83C\xDFB5");
+  EXPECT_EQ(astral, listed_name(astral));
+
+  const testsupport::ControlNames control = testsupport::controlNames();
+  dbtest::TempFolder folder("control");
+  dbtest::write_bytes(folder.file("c.mdb"), control.file);
+  const TableList got = read_table_list(folder.wfile("c.mdb"));
+  EXPECT_EQ(L"", got.damage);
+  EXPECT_EQ(control.shown, got.names);
+  // the names themselves, unescaped, in the same order
+  const std::vector<std::wstring> raw = plain_table_names(folder.wfile("c.mdb"));
+  ASSERT_EQ(control.shown.size(), raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) EXPECT_EQ(control.shown[i], listed_name(raw[i]));
+  EXPECT_EQ(std::wstring(L"Tab\0" L"4", 5), raw[1]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The database panel on the real main window: Open MDB and Close, Select on
-// files our writer makes, on every shared fixture and on damaged copies of
-// them, and the two reports with ADODEMO.MDB missing, present and holding a
+// files our writer makes, on every shared fixture, on damaged copies of them
+// (which list nothing and say so) and on files that cannot be opened (which
+// list nothing and say nothing), and the two reports with ADODEMO.MDB missing, present and holding a
 // table too large for a standard list. The path reaches the panel as a user
 // gives it: a result of List1 is clicked and the status mirror (its timer
 // advanced by hand) copies it into Label31.
@@ -20,6 +21,7 @@
 #include "build_settings.h"
 #include "forms.h"
 #include "search_times.h"
+#include "support/damaged_mdb.h"
 #include "support/remove_tree.h"
 #include "table_list.h"
 #include "writer.h"
@@ -76,6 +78,11 @@ std::string joined(const Strings& lines) {
   std::string out;
   for (const auto& l : lines) out += "\n    [" + narrow(l) + "]";
   return out;
+}
+
+// Select's message on a damaged database.
+std::wstring damagedText(const std::wstring& path, const std::wstring& reason) {
+  return L"The tables of " + path + L" could not be read!\r\n" + reason;
 }
 
 // An Authors table as the reports read it; ids from id(i).
@@ -295,7 +302,9 @@ TEST_F(DatabasePanelTest, EveryFixtureAndEveryDamagedCopyLeavesTheWindowWorking)
   EXPECT_GE(fixtures, 7);
 
   // Damaged and foreign copies: truncated, scrambled, looping, protected,
-  // Access 2007. The list holds whatever could be read; the count follows.
+  // Access 2007. A copy the engine finds damaged lists nothing and says so;
+  // any other lists all the engine reads or, when it cannot be opened,
+  // nothing, without a message.
   struct Hostile { std::string what; std::vector<uint8_t> bytes; };
   std::vector<Hostile> files;
   for (const wchar_t* name : {L"testV1997.mdb", L"nwind.mdb", L"test2V1997.mdb"}) {
@@ -323,19 +332,203 @@ TEST_F(DatabasePanelTest, EveryFixtureAndEveryDamagedCopyLeavesTheWindowWorking)
     std::memcpy(ace.data() + 4, "Standard ACE DB", 15);
     files.push_back({base + " Access 2007", ace});
   }
+  int damaged = 0;
   for (const Hostile& f : files) {
     SCOPED_TRACE(f.what);
     writeBytes(file(L"h.mdb"), f.bytes);
+    const database::TableList engine = database::read_table_list(file(L"h.mdb"));
+    const size_t boxes = shown().size();
     const DWORD t0 = GetTickCount();
     const Strings listed = selectTables(file(L"h.mdb"));
     EXPECT_LT(GetTickCount() - t0, 10000u) << "no hang";
     EXPECT_EQ(std::to_wstring(listed.size()), panel().Label30.Caption());
+    EXPECT_EQ(engine.names, listed);
     for (const auto& n : listed) EXPECT_FALSE(n.empty());
+    if (engine.damage.empty()) {
+      EXPECT_EQ(boxes, shown().size()) << "no message";
+    } else {
+      ++damaged;
+      EXPECT_TRUE(listed.empty());
+      ASSERT_EQ(boxes + 1, shown().size());
+      EXPECT_EQ(damagedText(file(L"h.mdb"), engine.damage), shown().back().prompt);
+    }
   }
-  EXPECT_TRUE(shown().empty());
+  EXPECT_GE(damaged, 9) << "at least the cuts into the catalog and the looping definitions";
   // the window still answers
   EXPECT_TRUE(IsWindowVisible(form1().hWnd()));
   EXPECT_EQ(Strings{}, selectTables(file(L"none.mdb")));
+}
+
+// A database that the engine finds damaged (pages missing, a version byte
+// that names the other format, an impossible row or a long value where the
+// catalog holds its names) lists nothing, not even the tables read before
+// the damage, shows "0" and says so: the file as picked and the engine's
+// reason, under the application's title with an exclamation icon. A cut
+// that keeps every page the catalog needs lists the whole file's tables.
+TEST_F(DatabasePanelTest, ADamagedDatabaseListsNothingAndSaysSo) {
+  struct Case {
+    std::string what;
+    std::vector<uint8_t> bytes;
+    std::wstring reason;  // in full, or its start when it ends in "..."
+    Strings whole;        // a cut's whole list, when it may list it instead
+  };
+  std::vector<Case> cases;
+  const auto add = [&](std::string what, std::vector<uint8_t> bytes, std::wstring reason, Strings whole = {}) {
+    cases.push_back({std::move(what), std::move(bytes), std::move(reason), std::move(whole)});
+  };
+  Strings many;
+  const std::vector<uint8_t> manyFile = testsupport::manyTables(300, &many);
+  std::sort(many.begin(), many.end());
+  const auto cutAt = [](const std::vector<uint8_t>& b, size_t bytes) {
+    return std::vector<uint8_t>(b.begin(), b.begin() + long(bytes));
+  };
+  const std::vector<size_t> catalog = testsupport::catalogDataPages(manyFile);
+  ASSERT_GE(catalog.size(), 3u);
+  add("300 tables cut after one page", cutAt(manyFile, 4096), L"Damaged database: the file is truncated.");
+  add("300 tables cut inside the catalog", cutAt(manyFile, catalog[1] * 4096),
+      L"Damaged database: the file is truncated: it ends before page " + std::to_wstring(catalog[1]) +
+          L", which holds rows of a table.");
+  {
+    auto b = manyFile;
+    const size_t page = testsupport::breakLastCatalogPage(b);
+    add("300 tables, an impossible row on the catalog's last page", b,
+        L"Damaged database: row 0 of page " + std::to_wstring(page) + L" has an impossible offset.");
+    b = manyFile;
+    ASSERT_TRUE(testsupport::catalogNameAsLongValue(b));
+    add("300 tables, the catalog's names read as long values", b,
+        L"Damaged database: a long value is longer than the file.");
+    b = manyFile;
+    b[0x14] = 0;
+    add("300 tables, the version byte of Jet 3", b,
+        L"Damaged database: the header's version byte is 0 (Jet 3), but the pages are laid out as Jet 4's "
+        L"(version byte 1).");
+  }
+  if (haveFixtures()) {
+    for (const wchar_t* name : {L"testV1997.mdb", L"test2V2003.mdb", L"nwind.mdb"}) {
+      const auto original = readBytes(g_fixtures + L"\\" + name);
+      const size_t page = original[0x14] == 0 ? 2048 : 4096;
+      const size_t pages = original.size() / page;
+      const Strings whole = database::plain_table_names(g_fixtures + L"\\" + name);
+      ASSERT_FALSE(whole.empty());
+      for (size_t keep : {size_t(2), size_t(3), size_t(4), size_t(6), pages / 2, pages - 1})
+        add(narrow(name) + " cut at page " + std::to_string(keep), cutAt(original, keep * page),
+            L"Damaged database: the file is truncated...", whole);
+      auto b = original;
+      b[0x14] = page == 2048 ? 1 : 0;
+      add(narrow(name) + " with the other format's version byte", b,
+          page == 2048 ? L"Damaged database: the header's version byte is 1 (Jet 4), but the pages are laid out "
+                         L"as Jet 3's (version byte 0)."
+                       : L"Damaged database: the header's version byte is 0 (Jet 3), but the pages are laid out "
+                         L"as Jet 4's (version byte 1).");
+    }
+  }
+  int told = 0, wholeLists = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(file(L"d.mdb"), c.bytes);
+    panel().List2.AddItem(L"left from before");
+    panel().Label30.SetCaption(L"1");
+    const size_t boxes = shown().size();
+    const Strings listed = selectTables(file(L"d.mdb"));
+    if (!c.whole.empty() && shown().size() == boxes) {
+      EXPECT_EQ(c.whole, listed) << "a cut lists the whole file's tables or nothing";
+      EXPECT_EQ(std::to_wstring(c.whole.size()), panel().Label30.Caption());
+      ++wholeLists;
+      continue;
+    }
+    EXPECT_EQ(Strings{}, listed);
+    EXPECT_EQ(L"0", panel().Label30.Caption());
+    ASSERT_EQ(boxes + 1, shown().size());
+    const tk::MsgBoxRecord& box = shown().back();
+    const std::wstring start = damagedText(file(L"d.mdb"), L"");
+    EXPECT_EQ(start, box.prompt.substr(0, start.size()));
+    const std::wstring reason = box.prompt.substr(std::min(start.size(), box.prompt.size()));
+    if (c.reason.size() > 3 && c.reason.compare(c.reason.size() - 3, 3, L"...") == 0) {
+      EXPECT_EQ(c.reason.substr(0, c.reason.size() - 3), reason.substr(0, c.reason.size() - 3)) << narrow(reason);
+      EXPECT_EQ(L'.', reason.back());
+    } else {
+      EXPECT_EQ(c.reason, reason) << narrow(reason);
+    }
+    EXPECT_EQ(48, box.style);
+    EXPECT_EQ(DORVANE_TITLE, box.title);
+    ++told;
+    // the list and the count are in place while the message stands
+    EXPECT_EQ(L"0", panel().Label30.Caption());
+  }
+  EXPECT_GE(told, haveFixtures() ? 5 + 3 * 4 : 5);
+  std::printf("  %d damaged files told, %d cuts listing the whole file's tables\n", told, wholeLists);
+}
+
+// Names from a damaged catalog holding a tab, CR, LF, NUL, 0x1F or DEL are
+// listed with those characters written \xHH and a backslash doubled, as
+// jetdump writes them: each stays one whole entry, and nothing is cut at a
+// NUL.
+TEST_F(DatabasePanelTest, ControlCharactersInTableNamesAreShownEscaped) {
+  const testsupport::ControlNames names = testsupport::controlNames();
+  writeBytes(file(L"control.mdb"), names.file);
+  const Strings listed = selectTables(file(L"control.mdb"));
+  EXPECT_EQ(names.shown, listed) << joined(listed);
+  EXPECT_EQ(std::to_wstring(names.shown.size()), panel().Label30.Caption());
+  for (const std::wstring& entry : listed)
+    for (wchar_t c : entry) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << narrow(entry);
+  // the list box holds each entry whole (a NUL would end it early)
+  for (int i = 0; i < panel().List2.ListCount(); ++i) {
+    const LRESULT length = SendMessageW(panel().List2.hWnd(), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    EXPECT_EQ(static_cast<LRESULT>(names.shown[i].size()), length) << i;
+  }
+  EXPECT_TRUE(shown().empty());
+}
+
+// The files that cannot be opened at all keep their silence: no message, an
+// empty list, "0". Among them an unknown version byte, a password, Access
+// 2007, a file another program holds locked, and an empty Label31.
+TEST_F(DatabasePanelTest, FilesThatCannotBeOpenedListNothingWithoutAMessage) {
+  const std::vector<uint8_t> plain = testsupport::manyTables(3);
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  auto b = plain;
+  b[0x14] = 2;
+  files.push_back({"unknown version byte", b});
+  b = plain;
+  b[0x42] ^= 'p';
+  files.push_back({"password", b});
+  b = plain;
+  std::memcpy(b.data() + 4, "Standard ACE DB", 15);
+  files.push_back({"Access 2007", b});
+  files.push_back({"no database", std::vector<uint8_t>(10000, 'x')});
+  files.push_back({"cut inside its header", std::vector<uint8_t>(plain.begin(), plain.begin() + 100)});
+  files.push_back({"empty", {}});
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.first);
+    writeBytes(file(L"s.mdb"), f.second);
+    panel().List2.AddItem(L"left from before");
+    EXPECT_EQ(Strings{}, selectTables(file(L"s.mdb")));
+    EXPECT_EQ(L"0", panel().Label30.Caption());
+  }
+  {
+    SCOPED_TRACE("locked");
+    writeBytes(file(L"locked.mdb"), plain);
+    EXPECT_EQ(3u, selectTables(file(L"locked.mdb")).size()) << "readable while nobody holds it";
+    HANDLE held = CreateFileW(file(L"locked.mdb").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_EQ(Strings{}, selectTables(file(L"locked.mdb")));
+    EXPECT_EQ(L"0", panel().Label30.Caption());
+    CloseHandle(held);
+  }
+  {
+    SCOPED_TRACE("empty Label31");
+    writeBytes(file(L"s.mdb"), plain);
+    pick(file(L"s.mdb"));
+    form1().List1.Clear();
+    clock_->Advance(1);
+    form1().Text3.SetText(file(L"s.mdb"));
+    ASSERT_EQ(L"", form1().Label31.Caption());
+    panel().List2.AddItem(L"left from before");
+    panel().Command18.Press();
+    EXPECT_EQ(Strings{}, entries(panel().List2));
+    EXPECT_EQ(L"0", panel().Label30.Caption());
+  }
+  EXPECT_TRUE(shown().empty()) << shown().size() << " messages";
 }
 
 TEST_F(DatabasePanelTest, ReportsWithoutTheDatabaseEndInTheirErrorReports) {

@@ -1,0 +1,99 @@
+// The engine's one UTF-8 codec, shared by the reader and the writer.
+// Decoding is lenient for the reader (each malformed sequence becomes
+// U+FFFD) and strict for the writer, which must refuse what it cannot store
+// as it was meant: malformed, overlong and surrogate sequences, and code
+// points past U+10FFFF.
+//
+// Portable C++17, header only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace jet::utf8 {
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+inline std::string encode(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// UTF-8 to UTF-16 into out. Lenient: every malformed sequence is read as
+// U+FFFD, and true is returned. Strict: false at the first sequence that is
+// not well-formed UTF-8 (out then holds what came before it).
+inline bool decode(const std::string& text, std::u16string& out, bool strict) {
+  static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};  // by sequence length
+  out.clear();
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t b = uint8_t(text[i]);
+    uint32_t c;
+    size_t n;
+    if (b < 0x80) { c = b; n = 1; }
+    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 2; }
+    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 3; }
+    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 4; }
+    else {
+      if (strict) return false;
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (i + n > text.size()) {
+      if (strict) return false;
+      out += u'\uFFFD';
+      break;
+    }
+    bool ok = true;
+    for (size_t k = 1; k < n; ++k) {
+      const uint8_t t = uint8_t(text[i + k]);
+      if ((t & 0xC0) != 0x80) { ok = false; break; }
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (!ok) {
+      if (strict) return false;
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (strict && (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) return false;
+    i += n;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += char16_t(0xD800 + (c >> 10));
+      out += char16_t(0xDC00 + (c & 0x3FF));
+    } else {
+      out += char16_t(c);
+    }
+  }
+  return true;
+}
+
+}  // namespace jet::utf8
