@@ -17,7 +17,6 @@ using tk::Set;
 // capacity is a 16-bit index); a table larger still ends the report with its
 // error reports (ListBoxLines).
 constexpr int kReportCapacity = 1000000;
-constexpr int kDamagedStyle = 48;  // exclamation icon, OK
 
 // The message of Select on a damaged database: the file as picked, and the
 // engine's reason.
@@ -168,7 +167,7 @@ void DatabasePanel::command18Click() {
   for (const std::wstring& name : tables.names) skip([&] { List2.AddItem(name); });
   skip([&] { Label30.SetCaption(std::to_wstring(List2.ListCount())); });
   if (!tables.damage.empty())
-    skip([&] { tk::MsgBox(damagedDatabaseText(path, tables.damage), kDamagedStyle, tk::App::Title()); });
+    skip([&] { tk::MsgBox(damagedDatabaseText(path, tables.damage), kExclamationStyle, tk::App::Title()); });
 }
 
 // A report writes into List3 and then shows its line count. Its yields let
