@@ -35,15 +35,15 @@ int main(int argc, char** argv) {
   int n = argc > 1 ? std::atoi(argv[1]) : 2000;
   tk::Init(GetModuleHandleW(nullptr), L"Readout Bench");
   std::wstring keep;
-  Measure("host name (start-up, name, clean-up)", n, [&] { keep = dorvane::xcopy1::hostName(); });
-  Measure("memory text", n, [&] { keep = dorvane::currentMemoryText(); });
-  Measure("user text", n, [&] { keep = dorvane::currentUserText(); });
+  Measure("host name (start-up, name, clean-up)", n, [&] { keep = dorvane::sysinfo::xcopy1::hostName(); });
+  Measure("memory text", n, [&] { keep = dorvane::sysinfo::currentMemoryText(); });
+  Measure("user text", n, [&] { keep = dorvane::sysinfo::currentUserText(); });
   std::wstring a, b, c, d, e;
-  dorvane::ReadoutTargets targets{
+  dorvane::sysinfo::ReadoutTargets targets{
       [&](const std::wstring& s) { a = s; }, [&](const std::wstring& s) { b = s; }, [&] { return b; },
       [&](const std::wstring& s) { c = s; }, [&](const std::wstring& s) { d = s; }, [&] { return d; },
       [&](const std::wstring& s) { e = s; }};
-  Measure("whole tick", n, [&] { dorvane::readoutTick(targets); });
+  Measure("whole tick", n, [&] { dorvane::sysinfo::readoutTick(targets); });
   std::printf("%s | %s | %s\n", std::string(a.begin(), a.end()).c_str(), std::string(c.begin(), c.end()).c_str(),
               std::string(e.begin(), e.end()).c_str());
   return 0;

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
               w * static_cast<double>(h) / 1e6, info.nFileSizeLow / 1048576.0, seconds() - start, runs);
 
   dorvane::Form1& f = dorvane::form1();
-  dorvane::PictureViewer& v = f.viewer;
+  dorvane::actions::PictureViewer& v = f.viewer;
   f.Show();
   v.Command5.Press();
   f.List1.Clear();

@@ -8,21 +8,19 @@
 
 #include <vector>
 
-namespace dorvane {
+#include "dorvane/application_folder.h"
+#include "dorvane/ui_constants.h"
+
+namespace dorvane::actions {
 namespace {
 
 using tk::Kind;
 using tk::Set;
 
-constexpr COLORREF kButtonBlue = 0x00FFC0C0;
-constexpr COLORREF kDarkGrey = 0x00404040;
-constexpr int kQuestionStyle = 84;  // Yes and No, icon bits 0x50
-constexpr int kYes = 6;
-constexpr int kCopyStyle = 64;      // information icon, OK
 constexpr const wchar_t* kCopyTitle = L"KELVARIN";
 
 std::vector<tk::ControlSpec> fileActionRows() {
-  const auto big = Set().Graphical().Back(kButtonBlue).WithFont(L"Tahoma", 12, true);
+  const auto big = Set().Graphical().Back(kPaleBlue).WithFont(L"Tahoma", 12, true);
   const auto small = Set().Fore(kDarkGrey).Transparent().WithFont(L"Tahoma", 8.25);
   return {
       // name         kind                caption                  left   top  width height settings
@@ -104,13 +102,6 @@ std::wstring deleteQuestion(const std::wstring& path) {
 
 void setSoundCallForTests(SoundCall call) { testSoundCall() = std::move(call); }
 
-// The application folder: Form1's application-path box, or the program's
-// folder on a form without one.
-std::wstring FileActions::applicationFolder() {
-  if (tk::TextBox* text4 = form_.Find<tk::TextBox>(L"Text4")) return text4->Text();
-  return tk::App::Path();
-}
-
 // Run: the selected path as the command line of a new program.
 void FileActions::command8Click() {
   tk::ResumeNext skip;
@@ -127,7 +118,7 @@ void FileActions::command22Click() {
   std::wstring path;
   skip([&] { path = Text3_.Text(); });
   int answer = 0;
-  skip([&] { answer = tk::MsgBox(deleteQuestion(path), kQuestionStyle, L"Confirm"); });
+  skip([&] { answer = tk::MsgBox(deleteQuestion(path), kDeleteQuestionStyle, L"Confirm"); });
   if (answer != kYes) return;
   skip([&] {
     if (!DeleteFileW(tk::ExactPath(path).c_str())) tk::Raise(53);
@@ -154,12 +145,12 @@ void FileActions::command10Click() {
   tk::ResumeNext skip;
   std::wstring source, folder, target;
   skip([&] { source = List1_.List(List1_.ListIndex()); });
-  skip([&] { folder = applicationFolder(); });
+  skip([&] { folder = applicationFolder(form_); });
   skip([&] { target = folder + L"\\" + Text5.Text(); });
   BOOL copied = FALSE;
   skip([&] { copied = CopyFileW(tk::ExactPath(source).c_str(), target.c_str(), FALSE); });
-  if (copied) skip([&] { tk::MsgBox(L"File copied at " + folder + L"/", kCopyStyle, kCopyTitle); });
-  else skip([&] { tk::MsgBox(L"Error. File not copied!", kCopyStyle, kCopyTitle); });
+  if (copied) skip([&] { tk::MsgBox(L"File copied at " + folder + L"/", kInformationStyle, kCopyTitle); });
+  else skip([&] { tk::MsgBox(L"Error. File not copied!", kInformationStyle, kCopyTitle); });
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::actions

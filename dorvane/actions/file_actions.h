@@ -10,7 +10,7 @@
 
 #include "toolkit/toolkit.h"
 
-namespace dorvane {
+namespace dorvane::actions {
 
 class FileActions : tk::FormPart {
  public:
@@ -27,7 +27,6 @@ class FileActions : tk::FormPart {
   void command22Click();
   void command4Click();
   void command10Click();
-  std::wstring applicationFolder();
 
   tk::ListBox& List1_;
   tk::TextBox& Text3_;
@@ -62,4 +61,4 @@ std::wstring deleteQuestion(const std::wstring& path);
 using SoundCall = std::function<void(const std::wstring& name, HMODULE module, DWORD flags)>;
 void setSoundCallForTests(SoundCall call);
 
-}  // namespace dorvane
+}  // namespace dorvane::actions

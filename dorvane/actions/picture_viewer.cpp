@@ -8,14 +8,13 @@
 #include <cwctype>
 #include <vector>
 
-namespace dorvane {
+#include "dorvane/ui_constants.h"
+
+namespace dorvane::actions {
 namespace {
 
 using tk::Kind;
 using tk::Set;
-
-constexpr COLORREF kButtonBlue = 0x00FFC0C0;
-constexpr COLORREF kDarkGrey = 0x00404040;
 
 std::vector<tk::ControlSpec> viewerRows() {
   const auto inPanel = Set().Parent(L"Picture1");
@@ -23,7 +22,7 @@ std::vector<tk::ControlSpec> viewerRows() {
   return {
       // name         kind                caption            left   top  width height settings
       {L"Command5",  Kind::CommandButton, L"Picture Viewer", 4440, 6720, 1935,  735,
-       Set().Graphical().Back(kButtonBlue).WithFont(L"Tahoma", 12, true)},
+       Set().Graphical().Back(kPaleBlue).WithFont(L"Tahoma", 12, true)},
       {L"Picture1",  Kind::PictureBox,    L"",               3360, 3720, 7455, 4335, Set().Hidden()},
       {L"Label23",   Kind::Label,         L"Select File Path",  0,    0, 1455,  375, inPanel.Centered()},
       {L"Option1",   Kind::OptionButton,  L"Portrait",        120,  360, 1455,  375, inPanel},
@@ -39,7 +38,7 @@ std::vector<tk::ControlSpec> viewerRows() {
       {L"Label24",   Kind::Label,         L"Ex. home.jpg",    120, 3480, 1815,  375,
        inPanel.Transparent().Fore(kDarkGrey).WithFont(L"Tahoma", 8.25)},
       {L"Command3",  Kind::CommandButton, L"Close",           240, 3720, 1095,  495,
-       inPanel.Graphical().Back(kButtonBlue)},
+       inPanel.Graphical().Back(kPaleBlue)},
       {L"Image1",    Kind::Image,         L"",               2520,  120, 3615, 4095, box.Hidden()},
       {L"Image2",    Kind::Image,         L"",               1680,  120, 5535, 4095, box},
       {L"Timer1",    Kind::Timer,         L"",                  0,    0,    0,    0, Set().Interval(3000).Off()},
@@ -164,4 +163,4 @@ void PictureViewer::timer1Tick() {
   if (stop) skip([&] { stopShow(); });
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::actions

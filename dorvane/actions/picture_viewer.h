@@ -7,7 +7,7 @@
 
 #include "toolkit/toolkit.h"
 
-namespace dorvane {
+namespace dorvane::actions {
 
 class PictureViewer : tk::FormPart {
  public:
@@ -52,4 +52,4 @@ unsigned showInterval(const std::wstring& text);
 // matches every path.
 bool endsWithStopName(const std::wstring& path, const std::wstring& name);
 
-}  // namespace dorvane
+}  // namespace dorvane::actions

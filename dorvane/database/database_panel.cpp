@@ -4,6 +4,8 @@
 
 #include "dataaccess/failure.h"
 #include "dorvane/database/table_list.h"
+#include "dorvane/application_folder.h"
+#include "dorvane/ui_constants.h"
 
 namespace dorvane {
 namespace {
@@ -11,14 +13,10 @@ namespace {
 using tk::Kind;
 using tk::Set;
 
-constexpr COLORREF kGrey = 0x00C0C0C0;
-constexpr COLORREF kDarkGrey = 0x00404040;
-constexpr COLORREF kButton = 0x00FFC0C0;
 // The report list holds a report of a large table whole (the standard
 // capacity is a 16-bit index); a table larger still ends the report with its
 // error reports (ListBoxLines).
 constexpr int kReportCapacity = 1000000;
-constexpr int kDamagedStyle = 48;  // exclamation icon, OK
 
 // The message of Select on a damaged database: the file as picked, and the
 // engine's reason.
@@ -29,12 +27,12 @@ std::wstring damagedDatabaseText(const std::wstring& path, const std::wstring& r
 std::vector<tk::ControlSpec> databaseRows() {
   const auto inPanel = Set().Parent(L"Picture6");
   const auto label = inPanel.Transparent();
-  const auto button = inPanel.Graphical().Back(kButton);
+  const auto button = inPanel.Graphical().Back(kPaleBlue);
   return {
       // name          kind                caption                     left   top  width height settings
       // Among the action buttons, which the viewer panel covers when shown.
       {L"Command17",  Kind::CommandButton, L"Open MDB",                6360, 6720,  2055,  735,
-       Set().Graphical().Back(kButton).WithFont(L"Tahoma", 12, true).Below(L"Picture1")},
+       Set().Graphical().Back(kPaleBlue).WithFont(L"Tahoma", 12, true).Below(L"Picture1")},
       // The panel lies above the controls it covers, so its rows follow theirs.
       {L"Picture6",   Kind::PictureBox,    L"",                         240, 3840, 12255, 4215,
        Set().Hidden().NoBorder().Back(kGrey)},
@@ -138,11 +136,9 @@ DatabasePanel::DatabasePanel(tk::Form& form)
 
 std::wstring DatabasePanel::folder() const {
   if (!folder_.empty()) return folder_;
-  if (tk::TextBox* text4 = form_.Find<tk::TextBox>(L"Text4")) {
-    const std::wstring text = text4->Text();
-    if (!text.empty()) return text;
-  }
-  return tk::App::Path();
+  // An application-path box left empty stands for the program's folder.
+  const std::wstring folder = applicationFolder(form_);
+  return folder.empty() ? tk::App::Path() : folder;
 }
 
 // Open MDB and Close only show and hide the panel.
@@ -157,7 +153,7 @@ void DatabasePanel::command19Click() { Picture6.SetVisible(false); }
 // the damage, and says so, naming the file and what is wrong.
 void DatabasePanel::command18Click() {
   if (Text3_.Text().empty()) {
-    tk::MsgBox(L"Select database file path", 0, tk::App::Title());
+    tk::MsgBox(L"Select database file path", kPlainStyle, tk::App::Title());
     return;
   }
   tk::ResumeNext skip;
@@ -171,7 +167,7 @@ void DatabasePanel::command18Click() {
   for (const std::wstring& name : tables.names) skip([&] { List2.AddItem(name); });
   skip([&] { Label30.SetCaption(std::to_wstring(List2.ListCount())); });
   if (!tables.damage.empty())
-    skip([&] { tk::MsgBox(damagedDatabaseText(path, tables.damage), kDamagedStyle, tk::App::Title()); });
+    skip([&] { tk::MsgBox(damagedDatabaseText(path, tables.damage), kExclamationStyle, tk::App::Title()); });
 }
 
 // A report writes into List3 and then shows its line count. Its yields let

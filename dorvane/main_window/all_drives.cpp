@@ -4,18 +4,14 @@
 #include "dorvane/main_window/form1.h"
 #include "dorvane/main_window/form2.h"
 #include "dorvane/main_window/search_times.h"
+#include "dorvane/application_folder.h"
+#include "dorvane/ui_constants.h"
 
 namespace dorvane {
 namespace {
 
 using tk::Kind;
 using tk::Set;
-
-constexpr COLORREF kGrey = 0x00C0C0C0;
-constexpr COLORREF kDarkGrey = 0x00404040;
-constexpr int kYes = 6;
-constexpr int kConfirmStyle = 36;  // question icon, Yes and No
-constexpr int kCopyStyle = 64;     // information icon, OK
 
 std::vector<tk::ControlSpec> allDrivesRows() {
   return {
@@ -50,11 +46,6 @@ std::vector<std::wstring> AllDrives::drivesForCount(const std::wstring& count) {
   return {};
 }
 
-std::wstring AllDrives::applicationFolder() {
-  if (tk::TextBox* text4 = main_.Find<tk::TextBox>(L"Text4")) return text4->Text();
-  return tk::App::Path();
-}
-
 // Search all Drives. Once confirmed the run cannot be stopped: the window
 // stays disabled from the first drive's walk to the last.
 void AllDrives::command11Click() {
@@ -72,14 +63,11 @@ void AllDrives::command11Click() {
     answer = tk::MsgBox(L"Are you sure you want to search " + pattern + L" in all drives?\r\n" +
                             L"This will take long search and cannot be stop once started.\r\n" +
                             L"Do you want to continue?",
-                        kConfirmStyle, currentTimeText());
+                        kQuestionStyle, currentTimeText());
   });
   if (answer != kYes) return;
-  skip([&] { host.Label1.SetTag(L"0"); });
-  f.folders.reset();
+  f.beginSearch();
   skip([&] { f.Text3.SetText(L""); });
-  skip([&] { host.Text1.SetText(L""); });
-  skip([&] { host.Text1.SetText(currentTimeText()); });
   std::vector<std::wstring> drives;
   skip([&] { drives = drivesForCount(f.Label12.Caption()); });
   if (!drives.empty()) {
@@ -90,16 +78,9 @@ void AllDrives::command11Click() {
       skip([&] { f.Text2.SetText(drives[i]); });
       f.walk(true);
     }
-    skip([&] { f.enableAfterWalk(); });
-    skip([&] { f.SetCaption(L"Finish search!"); });
-    skip([&] { f.Label4.SetCaption(std::to_wstring(f.List1.ListCount())); });
-    skip([&] { f.Label20.SetCaption(std::to_wstring(f.folders.count())); });
+    f.finishWalks();
   }
-  skip([&] { host.Text2.SetText(currentTimeText()); });
-  // A drive that could not be read is reported now, after the end time, so
-  // that the run's duration leaves out the time its message stands open.
-  f.reportFailedStartsAfterTheEnd();
-  skip([&] { host.compu(); });
+  f.endSearch();
 }
 
 // Search and Copy Trawlbox.ocx: C: and then D:, the first hit selected (which
@@ -119,10 +100,7 @@ void AllDrives::command9Click() {
     f.walk(true);
     f.reportFailedStarts();
   }
-  skip([&] { f.enableAfterWalk(); });
-  skip([&] { f.SetCaption(L"Finish search!"); });
-  skip([&] { f.Label4.SetCaption(std::to_wstring(f.List1.ListCount())); });
-  skip([&] { f.Label20.SetCaption(std::to_wstring(f.folders.count())); });
+  f.finishWalks();
   skip([&] { f.List1.SetFocus(); });
   bool found = false;
   skip([&] { found = f.List1.ListCount() > 0; });
@@ -131,11 +109,11 @@ void AllDrives::command9Click() {
   bool copied = false;
   if (found) {
     skip([&] {
-      const std::wstring target = applicationFolder() + kCopyName;
+      const std::wstring target = applicationFolder(main_) + kCopyName;
       copied = CopyFileW(tk::ExactPath(f.Text3.Text()).c_str(), target.c_str(), FALSE) != FALSE;
     });
   }
-  skip([&] { tk::MsgBox(copied ? L"File copied!" : L"Error. File not copied!", kCopyStyle, L"KELVARIN"); });
+  skip([&] { tk::MsgBox(copied ? L"File copied!" : L"Error. File not copied!", kInformationStyle, L"KELVARIN"); });
 }
 
 }  // namespace dorvane

@@ -28,9 +28,6 @@ class AllDrives : tk::FormPart {
  private:
   void command11Click();
   void command9Click();
-  // The folder the copy goes to: the application-path box when the window
-  // has one, otherwise the application folder itself.
-  std::wstring applicationFolder();
 
   Form1& main_;
 };

@@ -7,6 +7,7 @@
 #include "dorvane/resource_ids.h"
 #include "dorvane/main_window/search_times.h"
 #include "dorvane/sysinfo/xcopy1.h"
+#include "dorvane/ui_constants.h"
 
 namespace dorvane {
 namespace {
@@ -14,20 +15,11 @@ namespace {
 using tk::Kind;
 using tk::Set;
 
-constexpr COLORREF kGrey = 0x00C0C0C0;
-constexpr COLORREF kDarkGrey = 0x00404040;
-constexpr COLORREF kBlack = 0x00000000;
-constexpr COLORREF kWhite = 0x00FFFFFF;
-constexpr COLORREF kButtonBlue = 0x00FFC0C0;
-
 // The title strip of the background picture: its height in pixels.
 constexpr int kTitleStripPixels = 29;
 // The layered window's opacity: where the fade-in ends, and its step.
 constexpr int32_t kFullOpacity = 230;
 constexpr int kFadeStep = 5;
-constexpr int kConfirmStyle = 36;  // question icon, Yes and No
-constexpr int kHelpStyle = 64;     // information icon
-constexpr int kYes = 6;
 
 tk::FormSpec form1Design() {
   return {L"Form1", L"Not Set", 0, 0, 12765, 8520,
@@ -83,15 +75,13 @@ std::vector<tk::ControlSpec> form1Controls() {
                                                  3000,  6360,  6615,  255,
        Set().Back(kGrey).Fore(tk::SysColor(COLOR_WINDOWTEXT)).Centered().WithFont(L"Tahoma", 9.75, true)},
       {L"Command2", Kind::CommandButton, L"Exit", 10440, 6720,  2055,  735,
-       Set().Graphical().Back(kButtonBlue).WithFont(L"Tahoma", 12, true)},
-      {L"Command7", Kind::CommandButton, L"Help", 1800,  7560,  1455,  495, Set().Graphical().Back(kButtonBlue)},
+       Set().Graphical().Back(kPaleBlue).WithFont(L"Tahoma", 12, true)},
+      {L"Command7", Kind::CommandButton, L"Help", 1800,  7560,  1455,  495, Set().Graphical().Back(kPaleBlue)},
       {L"Label10",  Kind::Label,         L"Application Path:", 4560, 7800, 1935, 255, Set().Transparent()},
       {L"Text4",    Kind::TextBox,       L"",    6000,  7800,  6135,  360, Set().Back(kGrey).NoBorder().Locked()},
       {L"Timer2",   Kind::Timer,         L"",       0,     0,     0,    0, Set().Interval(1)},
   };
 }
-
-constexpr int kFailedStartStyle = 48;  // exclamation icon, OK
 
 // The platform's text for the reason a folder cannot be listed, or an empty
 // text when it can be.
@@ -200,7 +190,7 @@ void Form1::load() {
   skip([&] { Text4.SetText(tk::App::Path()); });
   skip([&] { Drive1.SetDrive(L"C:"); });
   skip([&] { form2().Hide(); });
-  skip([&] { List1.AddItem(L"WELCOME " + xcopy1::hostName() + L"!"); });
+  skip([&] { List1.AddItem(L"WELCOME " + sysinfo::xcopy1::hostName() + L"!"); });
   skip([&] { List1.AddItem(L"RUN THIS FILE IN ANY DRIVE"); });
   skip([&] { List1.AddItem(L"   Examples:"); });
   skip([&] { List1.AddItem(L"     C:/Tevrin Dorvane.exe"); });
@@ -252,7 +242,7 @@ void Form1::refresh() {
 
 // Exit (Command2, and the close hot spot Label36).
 void Form1::exitNow() {
-  if (tk::MsgBox(L"Exit now?", kConfirmStyle, L"Confirm") == kYes) tk::End();
+  if (tk::MsgBox(L"Exit now?", kQuestionStyle, L"Confirm") == kYes) tk::End();
 }
 
 // The minimise hot spot (Label37).
@@ -261,7 +251,7 @@ void Form1::minimise() { SetWindowState(1); }
 void Form1::help() {
   tk::MsgBox(L"Place this application in C:/, D:/ , E:/ or any other Drive together with the file "
              L"'Trawlbox.ocx'.\r\nDo not place this in any FOLDER or SUBFOLDER.\r\n",
-             kHelpStyle, L"HELP");
+             kInformationStyle, L"HELP");
 }
 
 // A press with the left button on the title strip (the form's own surface
@@ -307,10 +297,7 @@ void Form1::search() {
   tk::ResumeNext skip;
   skip([&] { host.Timer5.SetEnabled(true); });
   skip([&] { Label29.SetCaption(L"00:00:00"); });
-  skip([&] { host.Text1.SetText(L""); });
-  skip([&] { host.Text1.SetText(currentTimeText()); });
-  skip([&] { host.Label1.SetTag(L"0"); });
-  folders.reset();
+  beginSearch();
   bool noPattern = false;
   skip([&] { noPattern = Text1.Text().empty(); });
   if (noPattern) return;
@@ -318,11 +305,33 @@ void Form1::search() {
   skip([&] { List1.Clear(); });
   folders.begin();
   walk();
+  finishWalks();
+  endSearch();
+}
+
+void Form1::beginSearch() {
+  Form2& host = form2();
+  tk::ResumeNext skip;
+  skip([&] { host.Text1.SetText(L""); });
+  skip([&] { host.Text1.SetText(currentTimeText()); });
+  skip([&] { host.Label1.SetTag(L"0"); });
+  folders.reset();
+}
+
+void Form1::finishWalks() {
+  tk::ResumeNext skip;
   skip([&] { enableAfterWalk(); });
   skip([&] { SetCaption(L"Finish search!"); });
   skip([&] { Label4.SetCaption(std::to_wstring(List1.ListCount())); });
   skip([&] { Label20.SetCaption(std::to_wstring(folders.count())); });
+}
+
+void Form1::endSearch() {
+  Form2& host = form2();
+  tk::ResumeNext skip;
   skip([&] { host.Text2.SetText(currentTimeText()); });
+  // A start folder that could not be read is reported now, after the end
+  // time, so that the duration leaves out the time its message stands open.
   reportFailedStartsAfterTheEnd();
   skip([&] { host.compu(); });
 }
@@ -357,7 +366,7 @@ void Form1::reportFailedStarts() {
   std::vector<std::wstring> messages;
   messages.swap(failedStarts_);
   tk::ResumeNext skip;
-  for (const std::wstring& text : messages) skip([&] { tk::MsgBox(text, kFailedStartStyle); });
+  for (const std::wstring& text : messages) skip([&] { tk::MsgBox(text, kExclamationStyle); });
 }
 
 // A timed search has noted its end time when it reports: the clock, which

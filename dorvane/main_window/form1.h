@@ -44,7 +44,7 @@
 #include "dorvane/database/database_panel.h"
 #include "dorvane/main_window/folder_tally.h"
 #include "dorvane/saved_paths/saved_paths_panel.h"
-#include "dorvane/main_window/status_strip.h"
+#include "dorvane/sysinfo/status_strip.h"
 #include "dorvane/main_window/title_drag.h"
 #include "dorvane/main_window/trawler_host.h"
 #include "dorvane/startup/form1_part.h"
@@ -86,13 +86,13 @@ class Form1 : public tk::Form {
   // panel lies above an earlier one where they overlap: the saved paths
   // (Picture2) above the copy and all-drives buttons it covers and below the
   // viewer (Picture1), the viewer below the database panel (Picture6).
-  startup::Form1Part startupPart{*this};  // kvIns and the About button
-  FileActions fileActions{*this};  // Run, Delete File, Play wav Sound, Copy Selected Filename
-  AllDrives allDrives{*this};      // Search all Drives, Search and Copy Trawlbox.ocx
-  SavedPathsPanel savedPaths{*this};  // Save, Open and Picture2
-  PictureViewer viewer{*this};     // Picture1 and the slideshow; List1's Click loads its boxes
-  StatusStrip statusStrip{*this};  // computer name, user, hidden memory label
-  DatabasePanel database{*this};   // Picture6: the table list and the ADO reports; Open MDB
+  startup::Form1Part startupPart{*this};        // kvIns and the About button
+  actions::FileActions fileActions{*this};      // Run, Delete File, Play wav Sound, Copy Selected Filename
+  AllDrives allDrives{*this};                   // Search all Drives, Search and Copy Trawlbox.ocx
+  saved_paths::SavedPathsPanel savedPaths{*this};  // Save, Open and Picture2
+  actions::PictureViewer viewer{*this};         // Picture1 and the slideshow; List1's Click loads its boxes
+  sysinfo::StatusStrip statusStrip{*this};      // computer name, user, hidden memory label
+  DatabasePanel database{*this};                // Picture6: the table list and the ADO reports; Open MDB
 
   // The search procedure of Command1 Click and of Enter in Text1.
   void search();
@@ -104,12 +104,18 @@ class Form1 : public tk::Form {
   // all-drives search tries letters by count, not by what exists).
   void walk(bool quietWithoutDrive = false);
   void enableAfterWalk();
+  // The parts every search command shares, in the order they run:
+  // beginSearch notes the start time on Form2's clock and sets the folder
+  // counters to zero; finishWalks, after the command's last walk, enables the
+  // window again and shows "Finish search!" and the result and folder counts;
+  // endSearch, for a timed search, notes the end time, reports the start
+  // folders that could not be read and shows the summary.
+  void beginSearch();
+  void finishWalks();
+  void endSearch();
   // Shows a message for each start folder noted since the last report, in
   // the order walked.
   void reportFailedStarts();
-  // The same for a timed search that has noted its end time: the clock stops
-  // first, so that the time a message stands open is not counted.
-  void reportFailedStartsAfterTheEnd();
   // Stops the fade-in and stands at opacity 230; shows the drive count.
   void rel();
 
@@ -130,6 +136,9 @@ class Form1 : public tk::Form {
   void drive1Change();
   void list1Click();
   void disableForWalk();
+  // reportFailedStarts for a timed search that has noted its end time: the
+  // clock stops first, so that the time a message stands open is not counted.
+  void reportFailedStartsAfterTheEnd();
   std::wstring failedStartText(const std::wstring& folder, const tk::Error& error);
 
   std::vector<std::wstring> failedStarts_;  // messages for start folders that could not be read

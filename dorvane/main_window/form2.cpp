@@ -6,6 +6,7 @@
 
 #include "dorvane/main_window/form1.h"
 #include "dorvane/main_window/search_times.h"
+#include "dorvane/ui_constants.h"
 
 #include <string>
 
@@ -52,7 +53,8 @@ Form2::Form2()
       Timer5(Get<tk::Timer>(L"Timer5")),
       Text1(Get<tk::TextBox>(L"Text1")),
       Text2(Get<tk::TextBox>(L"Text2")),
-      Label2(Get<tk::Label>(L"Label2")) {
+      Label2(Get<tk::Label>(L"Label2")),
+      readout(*this, []() -> sysinfo::StatusStrip& { return form1().statusStrip; }) {
   LoadHandler = [this] { load(); };
   // The mirror and the running duration only copy and compute control values
   // (and the folder tally, which announces its changes): each rests while
@@ -135,7 +137,7 @@ void Form2::compu() {
     s.keyword = main.Text1.Text();
     s.resultCount = main.List1.ListCount();
     s.lookIn = main.Text2.Text();
-    tk::MsgBox(summaryText(s), kSummaryStyle, kSummaryTitle);
+    tk::MsgBox(summaryText(s), kInformationStyle, kSummaryTitle);
   });
 }
 

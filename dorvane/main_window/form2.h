@@ -4,7 +4,7 @@
 // of Form1 too. Panels of other subsystems bind its controls the way Form1's
 // do (form1.h).
 #pragma once
-#include "dorvane/main_window/status_strip.h"
+#include "dorvane/sysinfo/status_strip.h"
 #include "toolkit/toolkit.h"
 
 #include <oleauto.h>
@@ -23,7 +23,7 @@ class Form2 : public tk::Form {
   tk::TextBox& Text1;  // start time
   tk::TextBox& Text2;  // end time
   tk::Label& Label2;   // duration text
-  StatusReadout readout{*this};  // Timer3 and its text holder Command1
+  sysinfo::StatusReadout readout;  // Timer3 and its text holder Command1
 
   // Computes the duration and shows the summary of the search just ended.
   void compu();

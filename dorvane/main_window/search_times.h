@@ -38,6 +38,5 @@ struct SearchSummary {
 std::wstring summaryText(const SearchSummary& s);
 
 constexpr const wchar_t* kSummaryTitle = L"Search Result";
-constexpr unsigned kSummaryStyle = 64;  // information icon, OK
 
 }  // namespace dorvane

@@ -5,15 +5,13 @@
 
 #include "dorvane/main_window/search_times.h"
 #include "dorvane/textfiles/saved_paths_file.h"
+#include "dorvane/ui_constants.h"
 
-namespace dorvane {
+namespace dorvane::saved_paths {
 namespace {
 
 using tk::Kind;
 using tk::Set;
-
-constexpr COLORREF kGrey = 0x00C0C0C0;
-constexpr int kYes = 6;
 
 std::vector<tk::ControlSpec> savedPathsRows() {
   const auto inPanel = Set().Parent(L"Picture2");
@@ -69,12 +67,12 @@ std::wstring SavedPathsPanel::folder() const { return folder_.empty() ? tk::App:
 void SavedPathsPanel::command12Click() {
   const std::wstring path = Text3_.Text();
   if (path.empty()) {
-    tk::MsgBox(L"You must enter file path!!", 16, L"Select!");
+    tk::MsgBox(L"You must enter file path!!", kCriticalStyle, L"Select!");
     return;
   }
   // Only the selected entry counts (none selected: an empty text).
   if (path == lstEmployee.List(lstEmployee.ListIndex())) {
-    tk::MsgBox(L"EXISTED!", 0, currentTimeText());
+    tk::MsgBox(L"EXISTED!", kPlainStyle, currentTimeText());
     return;
   }
   const std::wstring file = textfiles::savedPathsFile(folder());
@@ -82,13 +80,13 @@ void SavedPathsPanel::command12Click() {
   try {
     saved = std::make_unique<textfiles::SavedPathAppend>(folder(), path);
   } catch (const tk::Error& e) {
-    tk::MsgBox(path + L" could not be saved!\r\n" + file + L": " + saveFailureReason(e), 16, currentTimeText());
+    tk::MsgBox(path + L" could not be saved!\r\n" + file + L": " + saveFailureReason(e), kCriticalStyle, currentTimeText());
     return;
   }
   // The record is in the file: a full list shows it no more, but it is saved.
   tk::ResumeNext skip;
   skip([&] { lstEmployee.AddItem(path); });
-  tk::MsgBox(path + L" has been saved!", 64, currentTimeText());
+  tk::MsgBox(path + L" has been saved!", kInformationStyle, currentTimeText());
   saved->Close();
 }
 
@@ -116,12 +114,12 @@ void SavedPathsPanel::lstEmployeeClick() {
 void SavedPathsPanel::command16Click() {
   tk::ResumeNext skip;
   int answer = 0;
-  skip([&] { answer = tk::MsgBox(L"Delete selected item?", 4, L"Delete"); });
+  skip([&] { answer = tk::MsgBox(L"Delete selected item?", kYesNoStyle, L"Delete"); });
   if (answer == kYes) {
     bool none = true;
     skip([&] { none = Text6.Text().empty(); });
     if (none) {
-      skip([&] { tk::MsgBox(L"You must select an item!!", 16, L"select"); });
+      skip([&] { tk::MsgBox(L"You must select an item!!", kCriticalStyle, L"select"); });
     } else {
       std::wstring item;
       skip([&] { item = lstEmployee.List(lstEmployee.ListIndex()); });
@@ -136,7 +134,7 @@ void SavedPathsPanel::command16Click() {
                      16, L"Delete");
         });
       } else {
-        skip([&] { tk::MsgBox(L"item has been Deleted!", 64, L"Deleted"); });
+        skip([&] { tk::MsgBox(L"item has been Deleted!", kInformationStyle, L"Deleted"); });
       }
     }
   }
@@ -188,7 +186,7 @@ void SavedPathsPanel::tellNotShown(const Reload& loaded) {
             L" not shown!\r\nThe saved list holds at most " + std::to_wstring(lstEmployee.Capacity()) +
             L" entries; " + file + L" keeps them all.";
   }
-  skip([&] { tk::MsgBox(text, 48, currentTimeText()); });
+  skip([&] { tk::MsgBox(text, kExclamationStyle, currentTimeText()); });
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::saved_paths

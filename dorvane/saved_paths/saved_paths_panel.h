@@ -7,7 +7,7 @@
 
 #include "toolkit/toolkit.h"
 
-namespace dorvane {
+namespace dorvane::saved_paths {
 
 class SavedPathsPanel : tk::FormPart {
  public:
@@ -50,4 +50,4 @@ class SavedPathsPanel : tk::FormPart {
   std::wstring folder_;
 };
 
-}  // namespace dorvane
+}  // namespace dorvane::saved_paths

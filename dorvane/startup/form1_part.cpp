@@ -1,6 +1,7 @@
 #include "dorvane/startup/form1_part.h"
 
 #include "dorvane/startup/kvabout.h"
+#include "dorvane/ui_constants.h"
 
 namespace dorvane::startup {
 namespace {
@@ -12,7 +13,7 @@ std::vector<tk::ControlSpec> form1Rows() {
   return {
       // name        kind                caption   left  top   width height settings
       {L"kvIns",    Kind::TextBox,       L"",      5640,  120, 1575,  360, Set().Hidden()},
-      {L"Command6", Kind::CommandButton, L"About",  360, 7560, 1335,  495, Set().Graphical().Back(0x00FFC0C0)},
+      {L"Command6", Kind::CommandButton, L"About",  360, 7560, 1335,  495, Set().Graphical().Back(kPaleBlue)},
   };
 }
 

@@ -4,6 +4,7 @@
 #include "dorvane/startup/main_window_link.h"
 #include "dorvane/startup/shell_open.h"
 #include "dorvane/startup/startup_art.h"
+#include "dorvane/ui_constants.h"
 
 namespace dorvane::startup {
 namespace {
@@ -18,7 +19,7 @@ tk::FormSpec kvAboutDesign() {
               .NoControlBox()
               .Centered()
               .NotInTaskbar()
-              .Back(0x00000000)
+              .Back(kBlack)
               .PictureResource(IDB_ABOUT)
               .Transient()};
 }
@@ -31,7 +32,7 @@ std::vector<tk::ControlSpec> kvAboutControls() {
       {L"Label2",   Kind::Label,         L"____________________________________", 360, 5160, 3255, 375,
        Set().Transparent()},
       {L"Label1",   Kind::Label,         L"", 120, 5520, 9855, 375,
-       Set().Fore(0x00FFFFFF).Transparent().WithFont(L"Tahoma", 9.75, true)},
+       Set().Fore(kWhite).Transparent().WithFont(L"Tahoma", 9.75, true)},
   };
 }
 

@@ -4,6 +4,7 @@
 #include "dorvane/startup/kvterms.h"
 #include "dorvane/resource_ids.h"
 #include "dorvane/startup/startup_art.h"
+#include "dorvane/ui_constants.h"
 
 namespace dorvane::startup {
 namespace {
@@ -11,15 +12,13 @@ namespace {
 using tk::Kind;
 using tk::Set;
 
-constexpr int kExclamation = 48;
-
 tk::FormSpec kvLoadDesign() {
   return {L"kvLoad", DORVANE_TITLE, 0, 0, 5685, 3660,
           tk::FormSet()
               .NoBorder()
               .NoControlBox()
               .Centered()
-              .Back(0x00000000)
+              .Back(kBlack)
               .PictureResource(IDB_SPLASH)
               .Icon(IDI_DORVANE)
               .Transient()};
@@ -29,11 +28,11 @@ std::vector<tk::ControlSpec> kvLoadControls() {
   return {
       // name        kind              caption  left  top   width height settings
       {L"Timer1",   Kind::Timer,       L"",        0,    0,    0,    0, Set().Interval(1)},
-      {L"Picture1", Kind::PictureBox,  L"",     3120, 2280, 3735,  255, Set().Back(0x00404040).SingleBorder()},
+      {L"Picture1", Kind::PictureBox,  L"",     3120, 2280, 3735,  255, Set().Back(kDarkGrey).SingleBorder()},
       {L"Picture2", Kind::PictureBox,  L"",    KvLoad::kStartOffset, 0, 2175, 255,
-       Set().Parent(L"Picture1").Back(0x00000000).NoBorder()},
+       Set().Parent(L"Picture1").Back(kBlack).NoBorder()},
       {L"Label3",   Kind::Label,       L"Loading Program..", 3480, 1920, 2415, 375,
-       Set().Fore(0x00FFFFFF).Transparent().WithFont(L"Tahoma", 9.75)},
+       Set().Fore(kWhite).Transparent().WithFont(L"Tahoma", 9.75)},
   };
 }
 
@@ -69,7 +68,7 @@ void KvLoad::load() {
   // stopped first, so that nothing of this copy runs while the box stands.
   if (tk::App::PrevInstance()) {
     skip([&] { Timer1.SetEnabled(false); });
-    skip([] { tk::MsgBox(L"This application is already running!", kExclamation, DORVANE_TITLE); });
+    skip([] { tk::MsgBox(L"This application is already running!", kExclamationStyle, DORVANE_TITLE); });
     tk::End();
     return;
   }

@@ -7,6 +7,7 @@
 #include "dorvane/startup/startup_art.h"
 #include "dorvane/textfiles/text_file.h"
 #include "dorvane/startup/usage.h"
+#include "dorvane/ui_constants.h"
 
 namespace dorvane::startup {
 namespace {
@@ -15,7 +16,6 @@ using tk::Kind;
 using tk::Set;
 using dorvane::textfiles::TextFile;
 
-constexpr COLORREF kPaleBlue = 0x00FFC0C0;
 constexpr COLORREF kSystemWindow = 0x80000005;      // COLOR_WINDOW
 constexpr COLORREF kSystemWindowText = 0x80000008;  // COLOR_WINDOWTEXT
 constexpr int kArrowAndHourglass = 13;
@@ -46,7 +46,7 @@ std::vector<tk::ControlSpec> kvTermsControls() {
   return {
       // name           kind                caption  left  top   width height settings
       {L"Label2",      Kind::Label,         L"First Time Use Pop-up Menu", 4080, 120, 5535, 375,
-       Set().Fore(0x00FFFFFF).Transparent().WithFont(L"Tahoma", 14.25)},
+       Set().Fore(kWhite).Transparent().WithFont(L"Tahoma", 14.25)},
       // Locked as well as swallowing keys: Delete, paste and the edit's own
       // menu must not change the agreement either.
       {L"Text1",       Kind::TextBox,       agreement(), 3000, 3600, 5415, 5535,

@@ -5,7 +5,7 @@
 
 #include "dorvane/sysinfo/xcopy1.h"
 
-namespace dorvane {
+namespace dorvane::sysinfo {
 
 namespace {
 
@@ -53,25 +53,25 @@ std::wstring userText(bool read, const std::wstring& name) {
   return read ? L"Your Domain: " + std::wstring(L" ") + name : L"You are not logged in";
 }
 
-SystemFigures& PlatformSystemFigures() {
+SystemFigures& platformSystemFigures() {
   static Platform platform;
   return platform;
 }
-SystemFigures& CurrentSystemFigures() { return g_figures ? *g_figures : PlatformSystemFigures(); }
+SystemFigures& currentSystemFigures() { return g_figures ? *g_figures : platformSystemFigures(); }
 UseSystemFigures::UseSystemFigures(SystemFigures& figures) : previous_(g_figures) { g_figures = &figures; }
 UseSystemFigures::~UseSystemFigures() { g_figures = previous_; }
 
 std::wstring currentMemoryText() {
   MEMORYSTATUS status{};
   status.dwLength = sizeof status;  // 32
-  CurrentSystemFigures().MemoryStatus(&status);
+  currentSystemFigures().MemoryStatus(&status);
   return memoryText(status.dwAvailPhys, status.dwTotalPhys);
 }
 
 std::wstring currentUserText() {
   std::wstring buffer(kUserNameBuffer, L'\0');
   DWORD size = kUserNameBuffer;
-  if (!CurrentSystemFigures().UserName(&buffer[0], &size)) return userText(false, {});
+  if (!currentSystemFigures().UserName(&buffer[0], &size)) return userText(false, {});
   return userText(true, buffer.substr(0, buffer.find(L'\0')));
 }
 
@@ -100,4 +100,4 @@ void readoutTick(tk::Label& computerName, tk::CommandButton& holder, tk::Label& 
   });
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::sysinfo

@@ -12,7 +12,7 @@
 
 #include "toolkit/toolkit.h"
 
-namespace dorvane {
+namespace dorvane::sysinfo {
 
 // "Computer Name: " and the host name.
 std::wstring computerNameText(const std::wstring& hostName);
@@ -34,8 +34,8 @@ class SystemFigures {
   virtual void MemoryStatus(MEMORYSTATUS* status) = 0;          // GlobalMemoryStatus
   virtual BOOL UserName(wchar_t* buffer, DWORD* size) = 0;      // GetUserNameW
 };
-SystemFigures& PlatformSystemFigures();
-SystemFigures& CurrentSystemFigures();
+SystemFigures& platformSystemFigures();
+SystemFigures& currentSystemFigures();
 class UseSystemFigures {  // scoped, nestable
  public:
   explicit UseSystemFigures(SystemFigures& figures);
@@ -73,4 +73,4 @@ struct ReadoutTargets {
 void readoutTick(const ReadoutTargets& targets);
 void readoutTick(tk::Label& computerName, tk::CommandButton& holder, tk::Label& memory, tk::Label& user);
 
-}  // namespace dorvane
+}  // namespace dorvane::sysinfo

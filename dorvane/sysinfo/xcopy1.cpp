@@ -5,8 +5,9 @@
 
 #include "toolkit/toolkit.h"
 #include "dorvane/sysinfo/xcopy1_sockets.h"
+#include "dorvane/ui_constants.h"
 
-namespace dorvane::xcopy1 {
+namespace dorvane::sysinfo::xcopy1 {
 
 namespace {
 
@@ -55,16 +56,16 @@ Sockets* g_override = nullptr;
 int g_messagesOpen = 0;
 
 // Every message of the module: style 0, the application's title.
-void Message(const std::wstring& text) {
+void showMessage(const std::wstring& text) {
   struct Open {
     Open() { ++g_messagesOpen; }
     ~Open() { --g_messagesOpen; }
   } open;
-  tk::MsgBox(text, 0);
+  tk::MsgBox(text, kPlainStyle);
 }
 
 // A number as text with a leading blank in place of a plus sign.
-std::wstring SignedText(long n) {
+std::wstring signedText(long n) {
   return n < 0 ? std::to_wstring(n) : L" " + std::to_wstring(n);
 }
 
@@ -78,12 +79,12 @@ std::wstring FromAnsi(const char* bytes, int length) {
 
 }  // namespace
 
-Sockets& PlatformSockets() {
+Sockets& platformSockets() {
   static Wsock32 platform;
   return platform;
 }
 
-Sockets& CurrentSockets() { return g_override ? *g_override : PlatformSockets(); }
+Sockets& currentSockets() { return g_override ? *g_override : platformSockets(); }
 
 UseSockets::UseSockets(Sockets& sockets) : previous_(g_override) { g_override = &sockets; }
 UseSockets::~UseSockets() { g_override = previous_; }
@@ -94,22 +95,22 @@ int hibyte(WORD w) { return (w >> 8) & 0xFF; }
 bool messageOpen() { return g_messagesOpen > 0; }
 
 bool startup() {
-  Sockets& sockets = CurrentSockets();
+  Sockets& sockets = currentSockets();
   WSADATA data{};
   if (sockets.Startup(kVersionRequested, &data) != 0) {
-    Message(L"The 32-bit Windows Socket is not responding.");
+    showMessage(L"The 32-bit Windows Socket is not responding.");
     return false;
   }
   // iMaxSockets is an unsigned short: 0 is the only value below the minimum.
   if (data.iMaxSockets < kMinSockets) {
-    Message(L"This application requires a minimum of " + std::to_wstring(kMinSockets) +
+    showMessage(L"This application requires a minimum of " + std::to_wstring(kMinSockets) +
             L" supported sockets.");
     sockets.Cleanup();
     return false;
   }
   int major = lobyte(data.wVersion), minor = hibyte(data.wVersion);
   if (major < 1 || (major == 1 && minor < 1)) {
-    Message(L"Sockets version " + std::to_wstring(major) + L"." + std::to_wstring(minor) +
+    showMessage(L"Sockets version " + std::to_wstring(major) + L"." + std::to_wstring(minor) +
             L" is not supported by 32-bit Windows Sockets.");
     sockets.Cleanup();
     return false;
@@ -118,16 +119,16 @@ bool startup() {
 }
 
 void cleanup() {
-  if (CurrentSockets().Cleanup() != 0) Message(L"Socket error occurred in Cleanup.");
+  if (currentSockets().Cleanup() != 0) showMessage(L"Socket error occurred in Cleanup.");
 }
 
 std::wstring hostName() {
   if (!startup()) return {};
-  Sockets& sockets = CurrentSockets();
+  Sockets& sockets = currentSockets();
   char buffer[kHostNameBuffer] = {};
   std::wstring name;
   if (sockets.GetHostName(buffer, kHostNameBuffer) == SOCKET_ERROR) {
-    Message(L"Windows Sockets error " + SignedText(sockets.LastError()) +
+    showMessage(L"Windows Sockets error " + signedText(sockets.LastError()) +
             L" has occurred. Unable to successfully get Host Name.");
   } else {
     // Up to the first NUL; a buffer filled to its end without one is taken whole.
@@ -137,4 +138,4 @@ std::wstring hostName() {
   return name;
 }
 
-}  // namespace dorvane::xcopy1
+}  // namespace dorvane::sysinfo::xcopy1

@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace dorvane::xcopy1 {
+namespace dorvane::sysinfo::xcopy1 {
 
 // The computer's host name, or an empty text after a failure (each failure
 // shows its own message).
@@ -29,4 +29,4 @@ int hibyte(WORD w);
 // then rather than stack one box on another.
 bool messageOpen();
 
-}  // namespace dorvane::xcopy1
+}  // namespace dorvane::sysinfo::xcopy1

@@ -6,7 +6,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
-namespace dorvane::xcopy1 {
+namespace dorvane::sysinfo::xcopy1 {
 
 class Sockets {
  public:
@@ -19,10 +19,10 @@ class Sockets {
 
 // wsock32's own calls, loaded on first use. A missing library or entry point
 // raises tk::Error 48 or 453.
-Sockets& PlatformSockets();
-// The calls the module makes now: PlatformSockets() unless a UseSockets holds
+Sockets& platformSockets();
+// The calls the module makes now: platformSockets() unless a UseSockets holds
 // another.
-Sockets& CurrentSockets();
+Sockets& currentSockets();
 
 // While it exists, the module calls `sockets` instead (scoped, nestable).
 class UseSockets {
@@ -36,4 +36,4 @@ class UseSockets {
   Sockets* previous_;
 };
 
-}  // namespace dorvane::xcopy1
+}  // namespace dorvane::sysinfo::xcopy1

@@ -20,6 +20,7 @@
 #include "tests/support/remove_tree.h"
 
 using namespace dorvane;
+using namespace dorvane::actions;
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "toolkit/exact_path.h"
 
 using namespace dorvane;
+using namespace dorvane::actions;
 using Tree = std::map<std::wstring, std::string>;  // name under a folder -> its bytes
 
 namespace {

@@ -17,6 +17,7 @@
 #include "dorvane/sysinfo/xcopy1_sockets.h"
 
 using namespace dorvane;
+using namespace dorvane::sysinfo;
 
 namespace {
 

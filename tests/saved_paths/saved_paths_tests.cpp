@@ -17,6 +17,7 @@
 #include "dorvane/textfiles/saved_paths_file.h"
 
 using namespace dorvane;
+using namespace dorvane::saved_paths;
 using Strings = std::vector<std::wstring>;
 
 namespace {

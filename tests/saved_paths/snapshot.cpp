@@ -20,7 +20,7 @@ int wmain(int argc, wchar_t** argv) {
   tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
   dorvane::Form1& f = dorvane::form1();
   f.Show();
-  dorvane::SavedPathsPanel& panel = f.savedPaths;
+  dorvane::saved_paths::SavedPathsPanel& panel = f.savedPaths;
   panel.setFolderForTests(argv[2]);
   snapshot::PumpFor(300);
   panel.Command13.Press();

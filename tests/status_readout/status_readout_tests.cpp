@@ -12,6 +12,7 @@
 #include "dorvane/sysinfo/xcopy1.h"
 
 using namespace dorvane;
+using namespace dorvane::sysinfo;
 
 namespace {
 

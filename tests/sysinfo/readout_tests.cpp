@@ -10,7 +10,7 @@
 #include "tests/sysinfo/sysinfo_test_support.h"
 #include "dorvane/sysinfo/xcopy1.h"
 
-using dorvane::ReadoutTargets;
+using dorvane::sysinfo::ReadoutTargets;
 using sysinfo_test::FakeSockets;
 using sysinfo_test::Narrow;
 using sysinfo_test::Prompts;
@@ -31,7 +31,7 @@ std::wstring Localised(std::wstring english) {
   return english;
 }
 
-struct FakeFigures : dorvane::SystemFigures {
+struct FakeFigures : dorvane::sysinfo::SystemFigures {
   SIZE_T avail = 128 * kMB, total = 512 * kMB;
   bool userRead = true;
   std::wstring user = L"mara";
@@ -85,13 +85,13 @@ TEST(ReadoutText, MemoryFiguresWithTheUsersSeparators) {
       {0, 1000 * kMB, L"RAM: 000 MB of 1,000 MB   [100.00% in used]"},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(Localised(r.english), dorvane::memoryText(r.avail, r.total)) << Narrow(r.english);
+    EXPECT_EQ(Localised(r.english), dorvane::sysinfo::memoryText(r.avail, r.total)) << Narrow(r.english);
   }
 }
 
 TEST(ReadoutText, NoTotalMemoryIsDivisionByZero) {
   try {
-    dorvane::memoryText(0, 0);
+    dorvane::sysinfo::memoryText(0, 0);
     FAIL() << "no error";
   } catch (const tk::Error& e) {
     EXPECT_EQ(11, e.number);
@@ -99,32 +99,32 @@ TEST(ReadoutText, NoTotalMemoryIsDivisionByZero) {
 }
 
 TEST(ReadoutText, ComputerAndUserTexts) {
-  EXPECT_EQ(L"Computer Name: deskpc", dorvane::computerNameText(L"deskpc"));
-  EXPECT_EQ(L"Computer Name: ", dorvane::computerNameText(L""));
-  EXPECT_EQ(L"Your Domain:  mara", dorvane::userText(true, L"mara"));
-  EXPECT_EQ(L"You are not logged in", dorvane::userText(false, L"mara"));
+  EXPECT_EQ(L"Computer Name: deskpc", dorvane::sysinfo::computerNameText(L"deskpc"));
+  EXPECT_EQ(L"Computer Name: ", dorvane::sysinfo::computerNameText(L""));
+  EXPECT_EQ(L"Your Domain:  mara", dorvane::sysinfo::userText(true, L"mara"));
+  EXPECT_EQ(L"You are not logged in", dorvane::sysinfo::userText(false, L"mara"));
 }
 
 TEST(ReadoutText, PlatformCallsGetTheirBuffers) {
   FakeFigures figures;
-  dorvane::UseSystemFigures use(figures);
-  EXPECT_EQ(Localised(L"RAM: 128 MB of 512 MB   [75.00% in used]"), dorvane::currentMemoryText());
+  dorvane::sysinfo::UseSystemFigures use(figures);
+  EXPECT_EQ(Localised(L"RAM: 128 MB of 512 MB   [75.00% in used]"), dorvane::sysinfo::currentMemoryText());
   EXPECT_EQ(32u, figures.lengthGiven);
-  EXPECT_EQ(L"Your Domain:  mara", dorvane::currentUserText());
+  EXPECT_EQ(L"Your Domain:  mara", dorvane::sysinfo::currentUserText());
   EXPECT_EQ(1024u, figures.sizeGiven);
   EXPECT_TRUE(figures.bufferAllNul);
   figures.user = L"J\u00f6rg \u738b";  // outside the ANSI code page: the wide call keeps it
-  EXPECT_EQ(L"Your Domain:  J\u00f6rg \u738b", dorvane::currentUserText());
+  EXPECT_EQ(L"Your Domain:  J\u00f6rg \u738b", dorvane::sysinfo::currentUserText());
   figures.userRead = false;
-  EXPECT_EQ(L"You are not logged in", dorvane::currentUserText());
+  EXPECT_EQ(L"You are not logged in", dorvane::sysinfo::currentUserText());
 }
 
 TEST(ReadoutText, TheRealUserAndMemory) {
   wchar_t name[1024] = {};
   DWORD size = 1024;
   ASSERT_TRUE(GetUserNameW(name, &size));
-  EXPECT_EQ(std::wstring(L"Your Domain:  ") + name, dorvane::currentUserText());
-  std::wstring memory = dorvane::currentMemoryText();
+  EXPECT_EQ(std::wstring(L"Your Domain:  ") + name, dorvane::sysinfo::currentUserText());
+  std::wstring memory = dorvane::sysinfo::currentMemoryText();
   EXPECT_EQ(0u, memory.find(L"RAM: ")) << Narrow(memory);
   EXPECT_NE(std::wstring::npos, memory.find(L" MB   [")) << Narrow(memory);
   EXPECT_NE(std::wstring::npos, memory.find(L"% in used]")) << Narrow(memory);
@@ -132,12 +132,12 @@ TEST(ReadoutText, TheRealUserAndMemory) {
 
 TEST(ReadoutTick, OneTickFillsEveryTargetInOrder) {
   FakeSockets sockets;
-  dorvane::xcopy1::UseSockets useSockets(sockets);
+  dorvane::sysinfo::xcopy1::UseSockets useSockets(sockets);
   FakeFigures figures;
-  dorvane::UseSystemFigures useFigures(figures);
+  dorvane::sysinfo::UseSystemFigures useFigures(figures);
   tk::MsgBoxScript script;
   Recorded r;
-  dorvane::readoutTick(r.Targets());
+  dorvane::sysinfo::readoutTick(r.Targets());
   EXPECT_EQ(L"Computer Name: fakehost", r.computerName);
   EXPECT_EQ(Localised(L"RAM: 128 MB of 512 MB   [75.00% in used]"), r.holderCaption);
   EXPECT_EQ(r.holderCaption, r.memoryLabel);
@@ -149,7 +149,7 @@ TEST(ReadoutTick, OneTickFillsEveryTargetInOrder) {
   figures.avail = 64 * kMB;
   figures.userRead = false;
   sockets.name = "other";
-  dorvane::readoutTick(r.Targets());
+  dorvane::sysinfo::readoutTick(r.Targets());
   EXPECT_EQ(L"Computer Name: other", r.computerName);
   EXPECT_EQ(Localised(L"RAM: 064 MB of 512 MB   [87.50% in used]"), r.memoryLabel);
   EXPECT_EQ(L"You are not logged in", r.userLabel);
@@ -160,12 +160,12 @@ TEST(ReadoutTick, OneTickFillsEveryTargetInOrder) {
 
 TEST(ReadoutTick, AFailingStepKeepsItsLastTextAndTheTickGoesOn) {
   FakeSockets sockets;
-  dorvane::xcopy1::UseSockets useSockets(sockets);
+  dorvane::sysinfo::xcopy1::UseSockets useSockets(sockets);
   FakeFigures figures;
-  dorvane::UseSystemFigures useFigures(figures);
+  dorvane::sysinfo::UseSystemFigures useFigures(figures);
   tk::MsgBoxScript script;
   Recorded r;
-  dorvane::readoutTick(r.Targets());
+  dorvane::sysinfo::readoutTick(r.Targets());
   const std::wstring memoryBefore = r.holderCaption;
   // No memory figures: the memory step fails, its copy takes the old text.
   figures.total = 0;
@@ -173,9 +173,9 @@ TEST(ReadoutTick, AFailingStepKeepsItsLastTextAndTheTickGoesOn) {
   struct Throwing : FakeSockets {
     int Startup(WORD, WSADATA*) override { tk::Raise(48, L"Error in loading DLL"); }
   } throwing;
-  dorvane::xcopy1::UseSockets broken(throwing);
+  dorvane::sysinfo::xcopy1::UseSockets broken(throwing);
   figures.user = L"kai";
-  dorvane::readoutTick(r.Targets());
+  dorvane::sysinfo::readoutTick(r.Targets());
   EXPECT_EQ(L"Computer Name: fakehost", r.computerName);
   EXPECT_EQ(memoryBefore, r.holderCaption);
   EXPECT_EQ(memoryBefore, r.memoryLabel);
@@ -186,12 +186,12 @@ TEST(ReadoutTick, AFailingStepKeepsItsLastTextAndTheTickGoesOn) {
 TEST(ReadoutTick, AHostNameFailureShowsTheNameEmpty) {
   FakeSockets sockets;
   sockets.hostNameFails = true;
-  dorvane::xcopy1::UseSockets useSockets(sockets);
+  dorvane::sysinfo::xcopy1::UseSockets useSockets(sockets);
   FakeFigures figures;
-  dorvane::UseSystemFigures useFigures(figures);
+  dorvane::sysinfo::UseSystemFigures useFigures(figures);
   tk::MsgBoxScript script;
   Recorded r;
-  dorvane::readoutTick(r.Targets());
+  dorvane::sysinfo::readoutTick(r.Targets());
   EXPECT_EQ(L"Computer Name: ", r.computerName);
   EXPECT_EQ(1u, script.Shown().size());
   EXPECT_EQ(1, sockets.cleanups);
@@ -200,9 +200,9 @@ TEST(ReadoutTick, AHostNameFailureShowsTheNameEmpty) {
 TEST(ReadoutTick, WhileASocketMessageStandsLaterTicksDoNotAskAgain) {
   FakeSockets sockets;
   sockets.startupResult = WSASYSNOTREADY;  // a lasting failure
-  dorvane::xcopy1::UseSockets useSockets(sockets);
+  dorvane::sysinfo::xcopy1::UseSockets useSockets(sockets);
   FakeFigures figures;
-  dorvane::UseSystemFigures useFigures(figures);
+  dorvane::sysinfo::UseSystemFigures useFigures(figures);
   tk::MsgBoxScript script;
   Recorded outer, inner;
   int startupsInside = -1;
@@ -211,10 +211,10 @@ TEST(ReadoutTick, WhileASocketMessageStandsLaterTicksDoNotAskAgain) {
   script.Answer(IDOK, [&] {
     figures.avail = 64 * kMB;
     figures.user = L"kai";
-    for (int i = 0; i < 3; ++i) dorvane::readoutTick(inner.Targets());
+    for (int i = 0; i < 3; ++i) dorvane::sysinfo::readoutTick(inner.Targets());
     startupsInside = sockets.startups;
   });
-  dorvane::readoutTick(outer.Targets());
+  dorvane::sysinfo::readoutTick(outer.Targets());
   EXPECT_EQ(1, startupsInside);
   EXPECT_EQ(std::vector<std::wstring>{L"The 32-bit Windows Socket is not responding."}, Prompts(script));
   EXPECT_EQ(L"Computer Name: ", inner.computerName);
@@ -222,7 +222,7 @@ TEST(ReadoutTick, WhileASocketMessageStandsLaterTicksDoNotAskAgain) {
   EXPECT_EQ(L"Your Domain:  kai", inner.userLabel);
   EXPECT_EQ(L"Computer Name: ", outer.computerName);
   // Once the box is answered, the next tick asks again.
-  dorvane::readoutTick(outer.Targets());
+  dorvane::sysinfo::readoutTick(outer.Targets());
   EXPECT_EQ(2, sockets.startups);
   EXPECT_EQ(2u, script.Shown().size());
   EXPECT_EQ(0, sockets.cleanups);
@@ -250,11 +250,11 @@ TEST(ReadoutTick, OnRealControlsWithTheRealPlatform) {
   StripForm f;
   f.Load();
   EXPECT_EQ(L"Label26", f.Label26.Caption());
-  dorvane::readoutTick(f.Label26, f.Command1, f.Label25, f.Label27);
-  EXPECT_EQ(L"Computer Name: " + dorvane::xcopy1::hostName(), f.Label26.Caption());
+  dorvane::sysinfo::readoutTick(f.Label26, f.Command1, f.Label25, f.Label27);
+  EXPECT_EQ(L"Computer Name: " + dorvane::sysinfo::xcopy1::hostName(), f.Label26.Caption());
   EXPECT_EQ(0u, f.Command1.Caption().find(L"RAM: "));
   EXPECT_EQ(f.Command1.Caption(), f.Label25.Caption());
-  EXPECT_EQ(dorvane::currentUserText(), f.Command1.Tag());
+  EXPECT_EQ(dorvane::sysinfo::currentUserText(), f.Command1.Tag());
   EXPECT_EQ(f.Command1.Tag(), f.Label27.Caption());
   EXPECT_FALSE(f.Label25.Visible());
   EXPECT_TRUE(script.Shown().empty());

@@ -29,7 +29,7 @@ inline std::vector<std::wstring> Prompts(const tk::MsgBoxScript& script) {
 }
 
 // Stands in for wsock32: answers with the values a test sets and counts calls.
-struct FakeSockets : dorvane::xcopy1::Sockets {
+struct FakeSockets : dorvane::sysinfo::xcopy1::Sockets {
   int startupResult = 0;
   WORD version = 0x0101;
   unsigned short maxSockets = 32767;

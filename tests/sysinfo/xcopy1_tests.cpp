@@ -11,7 +11,7 @@
 #include "dorvane/sysinfo/xcopy1_sockets.h"
 #include "tests/sysinfo/sysinfo_test_support.h"
 
-namespace x = dorvane::xcopy1;
+namespace x = dorvane::sysinfo::xcopy1;
 using sysinfo_test::FakeSockets;
 using sysinfo_test::kTitle;
 using sysinfo_test::Narrow;
@@ -31,19 +31,19 @@ struct CountingSockets : x::Sockets {
   int startups = 0, cleanups = 0, failures = 0;
   int Startup(WORD v, WSADATA* d) override {
     ++startups;
-    int r = x::PlatformSockets().Startup(v, d);
+    int r = x::platformSockets().Startup(v, d);
     if (r != 0) ++failures;
     return r;
   }
   int Cleanup() override {
     ++cleanups;
-    int r = x::PlatformSockets().Cleanup();
+    int r = x::platformSockets().Cleanup();
     if (r != 0) ++failures;
     return r;
   }
-  int LastError() override { return x::PlatformSockets().LastError(); }
+  int LastError() override { return x::platformSockets().LastError(); }
   int GetHostName(char* n, int l) override {
-    int r = x::PlatformSockets().GetHostName(n, l);
+    int r = x::platformSockets().GetHostName(n, l);
     if (r != 0) ++failures;
     return r;
   }

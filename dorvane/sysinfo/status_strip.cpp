@@ -1,10 +1,11 @@
 // The status readout's controls on Form1 and Form2, and the readout timer.
-#include "dorvane/main_window/status_strip.h"
+#include "dorvane/sysinfo/status_strip.h"
 
-#include "dorvane/main_window/form1.h"
+#include <utility>
+
 #include "dorvane/sysinfo/readout.h"
 
-namespace dorvane {
+namespace dorvane::sysinfo {
 namespace {
 
 using tk::Kind;
@@ -36,10 +37,11 @@ StatusStrip::StatusStrip(tk::Form& form)
       Label25(form.Get<tk::Label>(L"Label25")),
       Label27(form.Get<tk::Label>(L"Label27")) {}
 
-StatusReadout::StatusReadout(tk::Form& form)
+StatusReadout::StatusReadout(tk::Form& form, std::function<StatusStrip&()> strip)
     : FormPart(form, readoutRows()),
       Timer3(form.Get<tk::Timer>(L"Timer3")),
-      Command1(form.Get<tk::CommandButton>(L"Command1")) {
+      Command1(form.Get<tk::CommandButton>(L"Command1")),
+      strip_(std::move(strip)) {
   Timer3.Tick = [this] { tick(); };
   // While a socket message of one tick stands open the next ticks still
   // refresh the memory and user texts (they skip the host name meanwhile).
@@ -47,8 +49,8 @@ StatusReadout::StatusReadout(tk::Form& form)
 }
 
 void StatusReadout::tick() {
-  StatusStrip& strip = form1().statusStrip;
+  StatusStrip& strip = strip_();
   readoutTick(strip.Label26, Command1, strip.Label25, strip.Label27);
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::sysinfo
