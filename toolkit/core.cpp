@@ -25,16 +25,7 @@ void Raise(long number, const std::wstring& description) {
   throw Error{number, description.empty() ? ErrorDescription(number) : description};
 }
 
-Error ErrorFromHResult(HRESULT hr, const EXCEPINFO* info) {
-  EXCEPINFO record = {};
-  if (info) record = *info;  // a deferred fill-in writes into our copy
-  automation::Failure f = automation::FailureFromHResult(hr, info ? &record : nullptr);
-  // Texts the fill-in added are ours; the caller's own stay the caller's.
-  if (info && record.bstrSource != info->bstrSource) SysFreeString(record.bstrSource);
-  if (info && record.bstrDescription != info->bstrDescription) SysFreeString(record.bstrDescription);
-  if (info && record.bstrHelpFile != info->bstrHelpFile) SysFreeString(record.bstrHelpFile);
-  return Error{f.number, f.description};
-}
+Error ErrorFromHResult(HRESULT hr, const EXCEPINFO* info) { return automation::FailureFromCall(hr, info); }
 
 Error CurrentError() {
   try {
