@@ -12,8 +12,8 @@
 // Text is UTF-16 throughout.
 //
 // This header takes in the whole toolkit; each part has its own header:
-// errors.h, units.h, exact_path.h, picture.h, control.h, labels.h, text_box.h,
-// lists.h, buttons.h, picture_boxes.h, timers.h, form.h, msgbox.h, app.h.
+// errors.h, units.h, exact_path.h, picture.h, control.h, label.h, text_box.h,
+// lists.h, buttons.h, picture_boxes.h, timer.h, form.h, msgbox.h, app.h.
 #pragma once
 
 #include "errors.h"
@@ -21,12 +21,12 @@
 #include "exact_path.h"
 #include "picture.h"
 #include "control.h"
-#include "labels.h"
+#include "label.h"
 #include "text_box.h"
 #include "lists.h"
 #include "buttons.h"
 #include "picture_boxes.h"
-#include "timers.h"
+#include "timer.h"
 #include "form.h"
 #include "msgbox.h"
 #include "app.h"
