@@ -59,7 +59,6 @@ const std::wstring& Title() {
   if (g_title.empty()) g_title = EXEName();
   return g_title;
 }
-void SetTitle(const std::wstring& title) { g_title = title; }
 bool PrevInstance() { return g_prevInstance; }
 HINSTANCE Instance() { return g_instance ? g_instance : GetModuleHandleW(nullptr); }
 }  // namespace App
@@ -104,19 +103,20 @@ void Init(HINSTANCE instance, const std::wstring& title) {
   wc.lpszClassName = L"TkHidden";
   RegisterClassExW(&wc);
 
+  // Our own window classes: forms, picture boxes, labels and image boxes.
+  const struct {
+    WNDPROC proc;
+    const wchar_t* name;
+  } classes[] = {{FormWindowProc, detail::kFormClass},
+                 {PictureWindowProc, detail::kPictureClass},
+                 {LabelWindowProc, detail::kLabelClass},
+                 {ImageWindowProc, detail::kImageClass}};
   wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = FormWindowProc;
-  wc.lpszClassName = detail::kFormClass;
-  RegisterClassExW(&wc);
-  wc.lpfnWndProc = PictureWindowProc;
-  wc.lpszClassName = detail::kPictureClass;
-  RegisterClassExW(&wc);
-  wc.lpfnWndProc = LabelWindowProc;
-  wc.lpszClassName = detail::kLabelClass;
-  RegisterClassExW(&wc);
-  wc.lpfnWndProc = ImageWindowProc;
-  wc.lpszClassName = detail::kImageClass;
-  RegisterClassExW(&wc);
+  for (const auto& c : classes) {
+    wc.lpfnWndProc = c.proc;
+    wc.lpszClassName = c.name;
+    RegisterClassExW(&wc);
+  }
 
   // A top-level window that is never shown: it receives the system timers and
   // the deferred repaints, and owns the forms kept out of the taskbar.
