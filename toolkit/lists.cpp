@@ -7,18 +7,22 @@
 namespace tk {
 namespace {
 
-// The list code of the two kinds that are a COMBOBOX window: the combo box
-// and the drive list.
+// The list code the kinds share: the combo box and the drive list are both a
+// COMBOBOX window, and the list box reads its entries the same way.
 int ComboCount(HWND w) { return static_cast<int>(SendMessageW(w, CB_GETCOUNT, 0, 0)); }
 int ComboSelection(HWND w) { return static_cast<int>(SendMessageW(w, CB_GETCURSEL, 0, 0)); }
-std::wstring ComboEntry(HWND w, int index) {
-  LRESULT n = SendMessageW(w, CB_GETLBTEXTLEN, index, 0);
-  if (index < 0 || n == CB_ERR) return {};
+// Entry index of a list or combo window, read with its kind's length and text
+// messages (both kinds answer LB_ERR, which is CB_ERR, for a bad index);
+// empty outside the list.
+std::wstring EntryText(HWND w, int index, UINT lengthMessage, UINT textMessage) {
+  LRESULT n = SendMessageW(w, lengthMessage, index, 0);
+  if (index < 0 || n == LB_ERR) return {};
   std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-  n = SendMessageW(w, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(&s[0]));
+  n = SendMessageW(w, textMessage, index, reinterpret_cast<LPARAM>(&s[0]));
   s.resize(n > 0 ? static_cast<size_t>(n) : 0);
   return s;
 }
+std::wstring ComboEntry(HWND w, int index) { return EntryText(w, index, CB_GETLBTEXTLEN, CB_GETLBTEXT); }
 // The entries as high as the place leaves room for inside the frame.
 void FitComboItems(HWND w, int placeHeightPixels) {
   int itemHeight = placeHeightPixels - 6;
@@ -341,15 +345,7 @@ void ListBox::SetListIndex(int index) {
   SendMessageW(w, LB_SETCURSEL, index, 0);
   RaiseClick();
 }
-std::wstring ListBox::List(int index) {
-  HWND w = hWnd();
-  LRESULT n = SendMessageW(w, LB_GETTEXTLEN, index, 0);
-  if (index < 0 || n == LB_ERR) return {};
-  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-  n = SendMessageW(w, LB_GETTEXT, index, reinterpret_cast<LPARAM>(&s[0]));
-  s.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return s;
-}
+std::wstring ListBox::List(int index) { return EntryText(hWnd(), index, LB_GETTEXTLEN, LB_GETTEXT); }
 std::wstring ListBox::Text() { return List(ListIndex()); }
 LRESULT ListBox::OnCommand(WORD code) {
   if (code == LBN_SELCHANGE) RaiseClick();
