@@ -74,11 +74,35 @@ long NumberFromHResult(HRESULT hr) {
   }
 }
 
-static std::wstring SystemMessage(HRESULT hr) {
+long NumberFromWin32(unsigned long code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND: return 53;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return 76;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT: return 70;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return 61;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: return 52;
+    case ERROR_INVALID_DRIVE: return 68;
+    case ERROR_NOT_READY: return 71;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return 7;
+    default: return 75;
+  }
+}
+
+std::wstring SystemText(unsigned long code) {
   wchar_t* buf = nullptr;
   std::wstring text;
   if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr) &&
+                     nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr) &&
       buf)
     text = buf;
   if (buf) LocalFree(buf);
@@ -106,11 +130,35 @@ Failure FailureFromHResult(HRESULT hr, EXCEPINFO* info) {
     if (f.number > 0 && f.number < 65536) {
       f.description = StandardText(f.number);
     } else {
-      f.description = SystemMessage(code);
+      f.description = SystemText(static_cast<unsigned long>(code));
       if (f.description.empty()) f.description = L"Automation error";
     }
   }
   return f;
+}
+
+Failure FailureFromCall(HRESULT hr, const EXCEPINFO* info) {
+  EXCEPINFO record = {};
+  if (info) record = *info;  // a deferred fill-in writes into our copy
+  Failure f = FailureFromHResult(hr, info ? &record : nullptr);
+  // Texts the fill-in added are ours; the caller's own stay the caller's.
+  if (info && record.bstrSource != info->bstrSource) SysFreeString(record.bstrSource);
+  if (info && record.bstrDescription != info->bstrDescription) SysFreeString(record.bstrDescription);
+  if (info && record.bstrHelpFile != info->bstrHelpFile) SysFreeString(record.bstrHelpFile);
+  return f;
+}
+
+Failure TakeFailure(HRESULT hr, EXCEPINFO& info) {
+  Failure f = FailureFromHResult(hr, &info);
+  ClearException(info);
+  return f;
+}
+
+void ClearException(EXCEPINFO& info) {
+  SysFreeString(info.bstrSource);
+  SysFreeString(info.bstrDescription);
+  SysFreeString(info.bstrHelpFile);
+  info = EXCEPINFO{};
 }
 
 HRESULT HResultFromNumber(long number) {

@@ -1,6 +1,6 @@
 // Automation support that the toolkit and the search control both use, so
-// that a failed late-bound call, an argument's text and a yield mean the same
-// on either side of the component boundary.
+// that a failed late-bound call, a system error, an argument's text and a
+// yield mean the same on either side of the component boundary.
 #pragma once
 
 #include <windows.h>
@@ -10,7 +10,8 @@
 
 namespace automation {
 
-// A run-time error: its number and description.
+// A run-time error: its number and description. The toolkit throws it as
+// tk::Error, the walk as trawlbox::WalkError.
 struct Failure {
   long number = 0;
   std::wstring description;
@@ -33,6 +34,28 @@ long NumberFromHResult(HRESULT hr);
 // the standard text of its number, or for a bare status the system's message
 // for it ("Automation error" when the system has none).
 Failure FailureFromHResult(HRESULT hr, EXCEPINFO* info = nullptr);
+
+// The same for a record the caller keeps as it is: a deferred fill-in writes
+// into a copy, and the texts it added there are freed again.
+Failure FailureFromCall(HRESULT hr, const EXCEPINFO* info);
+
+// The same for a record that is spent with the call: its texts are freed and
+// its fields cleared.
+Failure TakeFailure(HRESULT hr, EXCEPINFO& info);
+
+// Frees an exception record's texts and clears its fields.
+void ClearException(EXCEPINFO& info);
+
+// The error number of a system error code from a file or folder call:
+// 53 for a missing file, 76 for a missing path, 70 when access is refused or
+// the file is held, 61 for a full disk, 52 for a name that is no name, 68 for
+// a drive that is not there, 71 for one that is not ready, 7 when memory ran
+// out, 75 for anything else.
+long NumberFromWin32(unsigned long code);
+
+// The system's own text for a system error code or a status, without its
+// line end; empty when the system has none.
+std::wstring SystemText(unsigned long code);
 
 // The scode that carries an error number out of a dispatch call: 1 to 65535
 // become 0x800Annnn, a negative number (a status already) stays as it is,

@@ -17,7 +17,6 @@ namespace App {
 std::wstring Path();
 std::wstring EXEName();  // file name without extension
 const std::wstring& Title();
-void SetTitle(const std::wstring& title);
 // True when another copy of this program is running (a named mutex per
 // program, taken by tk::Init).
 bool PrevInstance();

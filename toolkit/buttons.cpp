@@ -6,7 +6,7 @@ namespace tk {
 
 void CommandButton::ResetDesign() {
   Control::ResetDesign();
-  caption_ = spec_.caption ? spec_.caption : L"";
+  ResetCaption(spec_);
   isDefault_ = spec_.settings.isDefault;
 }
 
@@ -18,8 +18,7 @@ void CommandButton::CreateWindowNow(HWND parentWindow) {
 }
 void CommandButton::SetCaption(const std::wstring& text) {
   HWND w = hWnd();
-  if (text == caption_) return;
-  caption_ = text;
+  if (!TakeCaption(text)) return;
   SetWindowTextW(w, text.c_str());
   InvalidateRect(w, nullptr, FALSE);
 }
@@ -103,7 +102,7 @@ bool CommandButton::OnDrawItem(const DRAWITEMSTRUCT& di) {
 
 void CheckBox::ResetDesign() {
   Control::ResetDesign();
-  caption_ = spec_.caption ? spec_.caption : L"";
+  ResetCaption(spec_);
   value_ = spec_.settings.value;
 }
 void CheckBox::CreateWindowNow(HWND parentWindow) {
@@ -122,8 +121,7 @@ void CheckBox::SetValue(int v) {
 }
 void CheckBox::SetCaption(const std::wstring& text) {
   HWND w = hWnd();
-  if (text == caption_) return;
-  caption_ = text;
+  if (!TakeCaption(text)) return;
   SetWindowTextW(w, text.c_str());
 }
 bool CheckBox::OnAccessKey(wchar_t key) {
@@ -143,7 +141,7 @@ bool CheckBox::OnColor(HDC dc, HBRUSH& brush) {
 
 void OptionButton::ResetDesign() {
   Control::ResetDesign();
-  caption_ = spec_.caption ? spec_.caption : L"";
+  ResetCaption(spec_);
   value_ = spec_.settings.value != 0;
 }
 void OptionButton::CreateWindowNow(HWND parentWindow) {
@@ -171,8 +169,7 @@ void OptionButton::SetValue(bool v) {
 }
 void OptionButton::SetCaption(const std::wstring& text) {
   HWND w = hWnd();
-  if (text == caption_) return;
-  caption_ = text;
+  if (!TakeCaption(text)) return;
   SetWindowTextW(w, text.c_str());
 }
 bool OptionButton::OnAccessKey(wchar_t key) {

@@ -6,10 +6,9 @@
 namespace tk {
 
 // Command button: standard, or graphical with its back colour.
-class CommandButton : public Control {
+class CommandButton : public Control, public CaptionHolder {
  public:
   using Control::Control;
-  const std::wstring& Caption() const { return caption_; }
   void SetCaption(const std::wstring& text);
   bool IsDefault() const { return isDefault_; }
   void SetDefault(bool d);
@@ -27,18 +26,16 @@ class CommandButton : public Control {
   LRESULT Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override;
 
  private:
-  std::wstring caption_;
   bool isDefault_ = false;
 };
 
 // Check box: Value 0 unticked, 1 ticked, 2 grey. Setting a different Value
 // (by code or by a click) raises Click.
-class CheckBox : public Control {
+class CheckBox : public Control, public CaptionHolder {
  public:
   using Control::Control;
   int Value() const { return value_; }
   void SetValue(int v);  // error 380 outside 0..2
-  const std::wstring& Caption() const { return caption_; }
   void SetCaption(const std::wstring& text);
 
   void CreateWindowNow(HWND parentWindow) override;
@@ -48,18 +45,16 @@ class CheckBox : public Control {
   bool OnAccessKey(wchar_t key) override;
 
  private:
-  std::wstring caption_;
   int value_ = 0;
 };
 
 // Option button: selecting one clears the others of the same container.
 // Setting Value true raises Click.
-class OptionButton : public Control {
+class OptionButton : public Control, public CaptionHolder {
  public:
   using Control::Control;
   bool Value() const { return value_; }
   void SetValue(bool v);
-  const std::wstring& Caption() const { return caption_; }
   void SetCaption(const std::wstring& text);
 
   void CreateWindowNow(HWND parentWindow) override;
@@ -69,7 +64,6 @@ class OptionButton : public Control {
   bool OnAccessKey(wchar_t key) override;
 
  private:
-  std::wstring caption_;
   bool value_ = false;
 };
 

@@ -93,7 +93,6 @@ void Control::DestroyWindowNow() {
 LRESULT Control::OnCommand(WORD) { return 0; }
 bool Control::OnNotify(const NMHDR&, LRESULT&) { return false; }
 bool Control::OnAccessKey(wchar_t) { return false; }
-void Control::CatchUpPending() {}
 bool Control::OnColor(HDC, HBRUSH&) { return false; }
 bool Control::OnDrawItem(const DRAWITEMSTRUCT&) { return false; }
 bool Control::TakesFocus() const { return true; }
@@ -119,21 +118,6 @@ void Control::SetTag(const std::wstring& t) {
   NoteChange();
 }
 void Control::SetLeft(int t) { form_->EnsureLoaded(); left_ = t; ApplyPlace(); }
-void Control::SetTop(int t) { form_->EnsureLoaded(); top_ = t; ApplyPlace(); }
-void Control::SetWidth(int t) {
-  if (t < 0) Raise(380);
-  form_->EnsureLoaded(); width_ = t; ApplyPlace();
-}
-void Control::SetHeight(int t) {
-  if (t < 0) Raise(380);
-  form_->EnsureLoaded(); height_ = t; ApplyPlace();
-}
-void Control::Move(int l, int t, int w, int h) {
-  if (w < 0 || h < 0) Raise(380);
-  form_->EnsureLoaded();
-  left_ = l; top_ = t; width_ = w; height_ = h;
-  ApplyPlace();
-}
 
 void Control::SetVisible(bool v) {
   form_->EnsureLoaded();
@@ -146,7 +130,6 @@ void Control::SetEnabled(bool e) {
   if (hwnd_) EnableWindow(hwnd_, e);
 }
 
-COLORREF Control::BackColor() const { return back_; }
 COLORREF Control::ForeColor() const { return fore_; }
 void Control::SetBackColor(COLORREF c) {
   form_->EnsureLoaded();
@@ -159,11 +142,6 @@ void Control::SetForeColor(COLORREF c) {
   if (c == fore_) return;
   fore_ = c;
   if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
-}
-void Control::SetFont(const Font& f) {
-  form_->EnsureLoaded();
-  font_ = f;
-  if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
 }
 
 // The system cursor of a pointer number; nullptr for 0 (the window's own)
@@ -192,20 +170,7 @@ void Control::SetFocus() {
   ::SetFocus(FocusWindow());
 }
 
-void Control::ZOrder(int position) {
-  form_->EnsureLoaded();
-  if (hwnd_)
-    SetWindowPos(hwnd_, position == 0 ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
 
-void Control::Refresh() {
-  form_->EnsureLoaded();
-  if (hwnd_) {
-    CatchUpPending();
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  }
-}
 
 void Control::RaiseClick() { detail::Raise(Click); }
 void Control::RaiseKeyPress(int& keyAscii) {

@@ -121,6 +121,23 @@ struct ControlSpec {
   Settings settings;
 };
 
+// The caption of the kinds that have one (labels, command buttons, check
+// boxes and option buttons): the design's text until code sets another.
+class CaptionHolder {
+ public:
+  const std::wstring& Caption() const { return caption_; }
+
+ protected:
+  void ResetCaption(const ControlSpec& design) { caption_ = design.caption ? design.caption : L""; }
+  // Takes a new caption; false, and nothing changes, when it is the one held.
+  bool TakeCaption(const std::wstring& text) {
+    if (text == caption_) return false;
+    caption_ = text;
+    return true;
+  }
+  std::wstring caption_;
+};
+
 // ---------------------------------------------------------------------------
 class Form;
 class Container;
@@ -170,10 +187,6 @@ class Control {
   int Width() const { return width_; }
   int Height() const { return height_; }
   void SetLeft(int twips);
-  void SetTop(int twips);
-  void SetWidth(int twips);
-  void SetHeight(int twips);
-  void Move(int left, int top, int width, int height);
 
   bool Visible() const { return visible_; }
   virtual void SetVisible(bool v);
@@ -186,20 +199,14 @@ class Control {
   int MousePointer() const { return mousePointer_; }
   void SetMousePointer(int p);
 
-  COLORREF BackColor() const;
   void SetBackColor(COLORREF c);
   COLORREF ForeColor() const;
   void SetForeColor(COLORREF c);
   const Font& GetFont() const { return font_; }
-  void SetFont(const Font& f);
 
   // Moves the keyboard focus here. Error 5 when the control cannot take it
   // (hidden, disabled, a label or timer, or its form is hidden or disabled).
   void SetFocus();
-  // 0: above its siblings; 1: below them.
-  void ZOrder(int position = 0);
-  // Paints now if anything is pending.
-  void Refresh();
 
   // Events shared by most kinds. A failure that escapes a handler is shown as
   // a run-time error (number and description) and ends the program; handlers
@@ -252,8 +259,6 @@ class Control {
   int PlaceHeightPixels() const;
   // Height of the window for the place's height (combo boxes add their drop-down).
   virtual int WindowHeightPixels() const;
-  // Brings deferred changes up to date before Refresh repaints.
-  virtual void CatchUpPending();
 
   Form* form_;
   Container* parent_ = nullptr;

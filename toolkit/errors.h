@@ -7,13 +7,13 @@
 
 #include <string>
 
+#include "automation/automation.h"
+
 namespace tk {
 
-// Errors: a number and a description, thrown as an exception.
-struct Error {
-  long number = 0;
-  std::wstring description;
-};
+// Errors: a number and a description, thrown as an exception; the one record
+// the search control's errors arrive in too.
+using Error = automation::Failure;
 
 // Standard description for a run-time error number ("Out of memory" for 7,
 // "Invalid procedure call or argument" for 5, "Subscript out of range" for 9,

@@ -300,23 +300,6 @@ int Form::Height() {
   RECT r = WindowRectOf(hWnd());
   return PixelsToTwipsY(r.bottom - r.top);
 }
-void Form::Move(int left, int top, int width, int height) {
-  HWND w = hWnd();
-  RECT r = WindowRectOf(w);
-  int pw = width < 0 ? r.right - r.left : TwipsToPixelsX(width);
-  int ph = height < 0 ? r.bottom - r.top : TwipsToPixelsY(height);
-  SetWindowPos(w, nullptr, TwipsToPixelsX(left), TwipsToPixelsY(top), pw, ph, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-int Form::ScaleWidth() {
-  RECT r;
-  GetClientRect(hWnd(), &r);
-  return PixelsToTwipsX(r.right);
-}
-int Form::ScaleHeight() {
-  RECT r;
-  GetClientRect(hWnd(), &r);
-  return PixelsToTwipsY(r.bottom);
-}
 
 Control* Form::ActiveControl() const {
   HWND f = GetFocus();

@@ -125,9 +125,6 @@ class Form : public Container, private detail::Deferred {
   int Top();
   int Width();
   int Height();
-  void Move(int left, int top, int width = -1, int height = -1);  // twips
-  int ScaleWidth();   // client area, twips
-  int ScaleHeight();
   Control* ActiveControl() const;  // the control holding the focus, or nullptr
   CommandButton* DefaultButton() const;
 

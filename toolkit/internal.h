@@ -15,9 +15,13 @@ constexpr UINT_PTR kFlushTimer = 1;            // hidden window's timer for a de
 HWND HiddenWindow();
 bool Initialised();
 
+// The hidden window's procedure: system timers and repaint moments.
+LRESULT CALLBACK HiddenProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+
 void RegisterForm(Form* f);
 void UnregisterForm(Form* f);
 const std::vector<Form*>& AllForms();
+int LoadedForms();
 void FormUnloaded();  // ends Run when the last form has gone
 
 // Deferred repaints: Request queues one for the next repaint moment; Cancel
@@ -26,6 +30,11 @@ void FormUnloaded();  // ends Run when the last form has gone
 void RequestFlush(Deferred* d);
 void CancelFlush(Deferred* d);
 void FlushAll();
+// A yield's repaint moment: the windows whose time has come are repainted,
+// the hidden window's timer set for the others.
+void FlushAtYield();
+void FlushPosted();    // the posted repaint moment has arrived
+bool RepaintWaits();   // a repaint is queued or timed
 
 void MapWindow(HWND w, Control* c);
 void UnmapWindow(HWND w);
@@ -40,6 +49,7 @@ HBRUSH SolidBrush(COLORREF c);  // cached, never freed
 // Timers that are running, in the order they were started.
 std::vector<Timer*>& RunningTimers();
 void SetClock(Clock* c);
+void SystemTimerFired(UINT_PTR id);  // the hidden window's WM_TIMER for a timer
 
 // Runs an event handler; a failure that escapes it is reported.
 template <class F>

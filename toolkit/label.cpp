@@ -8,7 +8,7 @@ namespace tk {
 
 void Label::ResetDesign() {
   Control::ResetDesign();
-  caption_ = spec_.caption ? spec_.caption : L"";
+  ResetCaption(spec_);
   align_ = spec_.settings.align;
 }
 
@@ -28,8 +28,7 @@ void Label::DestroyWindowNow() {
 
 void Label::SetCaption(const std::wstring& text) {
   form_->EnsureLoaded();
-  if (text == caption_) return;
-  caption_ = text;
+  if (!TakeCaption(text)) return;
   NoteChange();
   if (hwnd_) {
     // The window answers with the new caption at once; its system copy and
@@ -56,11 +55,6 @@ void Label::CatchUp() {
   }
 }
 
-void Label::SetAlignment(Align a) {
-  form_->EnsureLoaded();
-  align_ = a;
-  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
-}
 
 // One off-screen bitmap for every label's paint, grown to the largest label
 // and kept: making a bitmap for each paint costs more than the paint.

@@ -5,6 +5,34 @@
 #include <algorithm>
 
 namespace tk {
+namespace {
+
+// The list code the kinds share: the combo box and the drive list are both a
+// COMBOBOX window, and the list box reads its entries the same way.
+int ComboCount(HWND w) { return static_cast<int>(SendMessageW(w, CB_GETCOUNT, 0, 0)); }
+int ComboSelection(HWND w) { return static_cast<int>(SendMessageW(w, CB_GETCURSEL, 0, 0)); }
+// Entry index of a list or combo window, read with its kind's length and text
+// messages (both kinds answer LB_ERR, which is CB_ERR, for a bad index);
+// empty outside the list.
+std::wstring EntryText(HWND w, int index, UINT lengthMessage, UINT textMessage) {
+  LRESULT n = SendMessageW(w, lengthMessage, index, 0);
+  if (index < 0 || n == LB_ERR) return {};
+  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+  n = SendMessageW(w, textMessage, index, reinterpret_cast<LPARAM>(&s[0]));
+  s.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return s;
+}
+std::wstring ComboEntry(HWND w, int index) { return EntryText(w, index, CB_GETLBTEXTLEN, CB_GETLBTEXT); }
+// The entries as high as the place leaves room for inside the frame.
+void FitComboItems(HWND w, int placeHeightPixels) {
+  int itemHeight = placeHeightPixels - 6;
+  if (itemHeight > 8) SendMessageW(w, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
+}
+
+// The window of a drop-down kind is as high as the list it drops down.
+constexpr int kDropDownPixels = 200;
+
+}  // namespace
 
 void ComboBox::ResetDesign() {
   Control::ResetDesign();
@@ -21,8 +49,7 @@ void ComboBox::CreateWindowNow(HWND parentWindow) {
   if (s.sorted) style |= CBS_SORT;
   HWND w = CreateChild(parentWindow, L"COMBOBOX", style, 0, L"");
   ApplyPlace();
-  int itemHeight = PlaceHeightPixels() - 6;
-  if (itemHeight > 8) SendMessageW(w, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
+  FitComboItems(w, PlaceHeightPixels());
   for (const wchar_t* item : s.items) SendMessageW(w, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
   COMBOBOXINFO info = {};
   info.cbSize = sizeof(info);
@@ -50,9 +77,6 @@ void ComboBox::DestroyWindowNow() {
   Control::DestroyWindowNow();
 }
 
-// The window of a drop-down kind is as high as the list it drops down.
-constexpr int kDropDownPixels = 200;
-
 int ComboBox::WindowHeightPixels() const { return PlaceHeightPixels() + kDropDownPixels; }
 
 HWND ComboBox::FocusWindow() const { return edit_ ? edit_ : hwnd_; }
@@ -78,29 +102,16 @@ void ComboBox::AddItem(const std::wstring& item, int index) {
                         : SendMessageW(w, CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(item.c_str()));
   if (r == CB_ERR || r == CB_ERRSPACE) Raise(7);
 }
-void ComboBox::RemoveItem(int index) {
-  HWND w = hWnd();
-  if (index < 0 || index >= static_cast<int>(SendMessageW(w, CB_GETCOUNT, 0, 0))) Raise(5);
-  SendMessageW(w, CB_DELETESTRING, index, 0);
-}
 void ComboBox::Clear() { SendMessageW(hWnd(), CB_RESETCONTENT, 0, 0); }
-int ComboBox::ListCount() { return static_cast<int>(SendMessageW(hWnd(), CB_GETCOUNT, 0, 0)); }
-int ComboBox::ListIndex() { return static_cast<int>(SendMessageW(hWnd(), CB_GETCURSEL, 0, 0)); }
+int ComboBox::ListCount() { return ComboCount(hWnd()); }
+int ComboBox::ListIndex() { return ComboSelection(hWnd()); }
 void ComboBox::SetListIndex(int index) {
   HWND w = hWnd();
-  if (index < -1 || index >= static_cast<int>(SendMessageW(w, CB_GETCOUNT, 0, 0))) Raise(380);
+  if (index < -1 || index >= ComboCount(w)) Raise(380);
   SendMessageW(w, CB_SETCURSEL, index, 0);
   RaiseClick();
 }
-std::wstring ComboBox::List(int index) {
-  HWND w = hWnd();
-  LRESULT n = SendMessageW(w, CB_GETLBTEXTLEN, index, 0);
-  if (index < 0 || n == CB_ERR) return {};
-  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-  n = SendMessageW(w, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(&s[0]));
-  s.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return s;
-}
+std::wstring ComboBox::List(int index) { return ComboEntry(hWnd(), index); }
 LRESULT ComboBox::OnCommand(WORD code) {
   if (code == CBN_SELCHANGE) {
     RaiseClick();
@@ -334,21 +345,8 @@ void ListBox::SetListIndex(int index) {
   SendMessageW(w, LB_SETCURSEL, index, 0);
   RaiseClick();
 }
-std::wstring ListBox::List(int index) {
-  HWND w = hWnd();
-  LRESULT n = SendMessageW(w, LB_GETTEXTLEN, index, 0);
-  if (index < 0 || n == LB_ERR) return {};
-  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-  n = SendMessageW(w, LB_GETTEXT, index, reinterpret_cast<LPARAM>(&s[0]));
-  s.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return s;
-}
+std::wstring ListBox::List(int index) { return EntryText(hWnd(), index, LB_GETTEXTLEN, LB_GETTEXT); }
 std::wstring ListBox::Text() { return List(ListIndex()); }
-int ListBox::TopIndex() { return static_cast<int>(SendMessageW(hWnd(), LB_GETTOPINDEX, 0, 0)); }
-void ListBox::SetTopIndex(int i) {
-  if (i < 0) Raise(380);
-  SendMessageW(hWnd(), LB_SETTOPINDEX, i, 0);
-}
 LRESULT ListBox::OnCommand(WORD code) {
   if (code == LBN_SELCHANGE) RaiseClick();
   else if (code == LBN_DBLCLK) detail::Raise(DblClick);
@@ -381,8 +379,7 @@ void DriveList::CreateWindowNow(HWND parentWindow) {
   ResetDesign();
   HWND w = CreateChild(parentWindow, L"COMBOBOX", WS_VSCROLL | CBS_DROPDOWNLIST, 0, L"");
   ApplyPlace();
-  int itemHeight = PlaceHeightPixels() - 6;
-  if (itemHeight > 8) SendMessageW(w, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
+  FitComboItems(w, PlaceHeightPixels());
   Subclass(w);
   current_ = -1;
   RefreshDrives();
@@ -415,7 +412,7 @@ void DriveList::SetDrive(const std::wstring& text) {
   HWND w = hWnd();
   if (text.empty() || !iswalpha(text[0])) Raise(68);
   auto find = [&]() {
-    int n = static_cast<int>(SendMessageW(w, CB_GETCOUNT, 0, 0));
+    int n = ComboCount(w);
     for (int i = 0; i < n; ++i)
       if (towlower(List(i)[0]) == towlower(text[0])) return i;
     return -1;
@@ -428,29 +425,21 @@ void DriveList::SetDrive(const std::wstring& text) {
   if (i < 0) Raise(68);
   SetListIndex(i);
 }
-int DriveList::ListCount() { return static_cast<int>(SendMessageW(hWnd(), CB_GETCOUNT, 0, 0)); }
-int DriveList::ListIndex() { return static_cast<int>(SendMessageW(hWnd(), CB_GETCURSEL, 0, 0)); }
+int DriveList::ListCount() { return ComboCount(hWnd()); }
+int DriveList::ListIndex() { return ComboSelection(hWnd()); }
 void DriveList::SetListIndex(int index) {
   HWND w = hWnd();
-  if (index < 0 || index >= static_cast<int>(SendMessageW(w, CB_GETCOUNT, 0, 0))) Raise(380);
+  if (index < 0 || index >= ComboCount(w)) Raise(380);
   SendMessageW(w, CB_SETCURSEL, index, 0);
   if (index != current_) {
     current_ = index;
     detail::Raise(Change);
   }
 }
-std::wstring DriveList::List(int index) {
-  HWND w = hWnd();
-  LRESULT n = SendMessageW(w, CB_GETLBTEXTLEN, index, 0);
-  if (index < 0 || n == CB_ERR) return {};
-  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-  n = SendMessageW(w, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(&s[0]));
-  s.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return s;
-}
+std::wstring DriveList::List(int index) { return ComboEntry(hWnd(), index); }
 LRESULT DriveList::OnCommand(WORD code) {
   if (code == CBN_SELCHANGE) {
-    int i = static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0));
+    int i = ComboSelection(hwnd_);
     if (i >= 0 && i != current_) {
       current_ = i;
       detail::Raise(Change);

@@ -19,7 +19,6 @@ class ComboBox : public Control {
   std::wstring Text();
   void SetText(const std::wstring& text);
   void AddItem(const std::wstring& item, int index = -1);  // error 7 when full, 5 bad index
-  void RemoveItem(int index);                              // error 5 bad index
   void Clear();
   int ListCount();
   int ListIndex();
@@ -63,8 +62,6 @@ class ListBox : public Control, private detail::Deferred {
   // Entries it holds at most: kListCapacity unless its design sets another
   // (a report list that may hold more than a 16-bit index counts).
   int Capacity() const { return spec_.settings.capacity > 0 ? spec_.settings.capacity : kListCapacity; }
-  int TopIndex();
-  void SetTopIndex(int i);
 
   // The COM face: IDispatch answering AddItem (one text argument), Clear and
   // ListCount by name. AddItem on a full list fails with DISP_E_EXCEPTION,
@@ -85,7 +82,6 @@ class ListBox : public Control, private detail::Deferred {
   int HorizontalExtent();
 
  protected:
-  void CatchUpPending() override { FlushRedraw(); }
 
  private:
   void CatchUp() override { FlushRedraw(); }

@@ -72,11 +72,6 @@ void Image::SetPicture(PicturePtr p) {
   picture_ = std::move(p);
   InvalidateRect(w, nullptr, FALSE);
 }
-void Image::SetStretch(bool s) {
-  HWND w = hWnd();
-  stretch_ = s;
-  InvalidateRect(w, nullptr, FALSE);
-}
 
 LRESULT CALLBACK ImageWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {

@@ -33,7 +33,6 @@ class Image : public Control {
   const PicturePtr& GetPicture() const { return picture_; }
   void SetPicture(PicturePtr p);
   bool Stretch() const { return stretch_; }
-  void SetStretch(bool s);
 
   void CreateWindowNow(HWND parentWindow) override;
   void ResetDesign() override;

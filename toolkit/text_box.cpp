@@ -40,30 +40,6 @@ void TextBox::SetText(const std::wstring& text) {
   if (detail::SameText(w, text)) return;
   SetWindowTextW(w, text.c_str());
 }
-void TextBox::SetLocked(bool l) {
-  locked_ = l;
-  SendMessageW(hWnd(), EM_SETREADONLY, l, 0);
-}
-int TextBox::SelStart() {
-  DWORD start = 0, end = 0;
-  SendMessageW(hWnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  return static_cast<int>(start);
-}
-void TextBox::SetSelStart(int i) {
-  if (i < 0) Raise(380);
-  SendMessageW(hWnd(), EM_SETSEL, i, i);
-  SendMessageW(hwnd_, EM_SCROLLCARET, 0, 0);
-}
-int TextBox::SelLength() {
-  DWORD start = 0, end = 0;
-  SendMessageW(hWnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  return static_cast<int>(end - start);
-}
-void TextBox::SetSelLength(int n) {
-  if (n < 0) Raise(380);
-  int start = SelStart();
-  SendMessageW(hwnd_, EM_SETSEL, start, start + n);
-}
 LRESULT TextBox::OnCommand(WORD code) {
   if (code == EN_CHANGE) detail::Raise(Change);
   return 0;

@@ -12,11 +12,6 @@ class TextBox : public Control {
   std::wstring Text();
   void SetText(const std::wstring& text);  // skipped when unchanged
   bool Locked() const { return locked_; }
-  void SetLocked(bool l);
-  int SelStart();
-  void SetSelStart(int i);
-  int SelLength();
-  void SetSelLength(int n);
   std::function<void()> Change;
 
   void CreateWindowNow(HWND parentWindow) override;

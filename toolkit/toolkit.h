@@ -12,8 +12,8 @@
 // Text is UTF-16 throughout.
 //
 // This header takes in the whole toolkit; each part has its own header:
-// errors.h, units.h, exact_path.h, picture.h, control.h, labels.h, text_box.h,
-// lists.h, buttons.h, picture_boxes.h, timers.h, form.h, msgbox.h, app.h.
+// errors.h, units.h, exact_path.h, picture.h, control.h, label.h, text_box.h,
+// lists.h, buttons.h, picture_boxes.h, timer.h, form.h, msgbox.h, app.h.
 #pragma once
 
 #include "toolkit/errors.h"
@@ -21,12 +21,12 @@
 #include "toolkit/exact_path.h"
 #include "toolkit/picture.h"
 #include "toolkit/control.h"
-#include "toolkit/labels.h"
+#include "toolkit/label.h"
 #include "toolkit/text_box.h"
 #include "toolkit/lists.h"
 #include "toolkit/buttons.h"
 #include "toolkit/picture_boxes.h"
-#include "toolkit/timers.h"
+#include "toolkit/timer.h"
 #include "toolkit/form.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/app.h"

@@ -16,16 +16,7 @@ const IID kIidDispatchEx = {0xA6EF9860, 0xC720, 0x11D0, {0x93, 0x37, 0x00, 0xA0,
 
 }  // namespace
 
-WalkError ErrorFromCall(HRESULT hr, const EXCEPINFO* info) {
-  EXCEPINFO record = {};
-  if (info) record = *info;  // a deferred fill-in writes into our copy
-  automation::Failure f = automation::FailureFromHResult(hr, info ? &record : nullptr);
-  // Texts the fill-in added are ours; the caller's own stay the caller's.
-  if (info && record.bstrSource != info->bstrSource) SysFreeString(record.bstrSource);
-  if (info && record.bstrDescription != info->bstrDescription) SysFreeString(record.bstrDescription);
-  if (info && record.bstrHelpFile != info->bstrHelpFile) SysFreeString(record.bstrHelpFile);
-  return WalkError{f.number, f.description};
-}
+WalkError ErrorFromCall(HRESULT hr, const EXCEPINFO* info) { return automation::FailureFromCall(hr, info); }
 
 DISPID CallerObjects::MemberId(IDispatch* object, const wchar_t* name, DISPID& cached, bool& looked_up) {
   if (!object) throw WalkError{kObjectRequired, automation::StandardText(kObjectRequired)};
@@ -75,20 +66,8 @@ void CallWithText(IDispatch* object, DISPID id, WORD flags, const std::wstring& 
                               flags == DISPATCH_PROPERTYPUT ? nullptr : &result, &info, &bad_arg);
   VariantClear(&arg);
   VariantClear(&result);
-  if (hr == DISP_E_EXCEPTION && info.pfnDeferredFillIn) {
-    info.pfnDeferredFillIn(&info);
-    info.pfnDeferredFillIn = nullptr;
-  }
-  if (FAILED(hr)) {
-    WalkError error = ErrorFromCall(hr, &info);
-    SysFreeString(info.bstrSource);
-    SysFreeString(info.bstrDescription);
-    SysFreeString(info.bstrHelpFile);
-    throw error;
-  }
-  SysFreeString(info.bstrSource);
-  SysFreeString(info.bstrDescription);
-  SysFreeString(info.bstrHelpFile);
+  if (FAILED(hr)) throw automation::TakeFailure(hr, info);
+  automation::ClearException(info);
 }
 
 }  // namespace

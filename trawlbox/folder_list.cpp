@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "automation.h"
+
 #include <algorithm>
 #include <numeric>
 #include <utility>
@@ -11,7 +13,6 @@ namespace trawlbox {
 namespace {
 
 const WalkError kOverflow{6, L"Overflow"};
-const WalkError kPathNotFound{76, L"Path not found"};
 const WalkError kPathTooLong{52, L"Path too long"};
 const WalkError kBadIndex{381, L"Invalid property array index"};
 
@@ -62,39 +63,24 @@ int16_t CheckedInt16(long long value) {
   return static_cast<int16_t>(value);
 }
 
-WalkError ErrorFromWin32(unsigned long code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_DIRECTORY:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return kPathNotFound;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return {70, L"Permission denied"};
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-      return {52, L"Bad file name or number"};
-    case ERROR_FILENAME_EXCED_RANGE:
-      return kPathTooLong;
-    case ERROR_INVALID_DRIVE:
-      return {68, L"Device unavailable"};
-    case ERROR_NOT_READY:
-      return {71, L"Disk not ready"};
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return OutOfMemoryError();
-    default:
-      return {75, L"Path/File access error"};
+SystemFailure ErrorFromWin32(unsigned long code) {
+  SystemFailure failure;
+  failure.code = code;
+  if (code == ERROR_FILENAME_EXCED_RANGE) {
+    static_cast<WalkError&>(failure) = kPathTooLong;
+  } else {
+    long number = automation::NumberFromWin32(code);
+    if (number == 53) number = 76;  // what is missing here is a folder: "Path not found"
+    failure.number = number;
+    failure.description = automation::StandardText(number);
   }
+  return failure;
 }
 
 std::wstring ResolveFolderText(const std::wstring& text) {
   std::wstring t(text);
   while (!t.empty() && (t.back() == L' ' || t.back() == L'\t')) t.pop_back();
-  if (t.empty()) throw kPathNotFound;
+  if (t.empty()) throw ErrorFromWin32(ERROR_PATH_NOT_FOUND);
   // A drive alone, with or without its backslash, means that drive's root.
   if ((t.size() == 2 || (t.size() == 3 && (t[2] == L'\\' || t[2] == L'/'))) &&
       IsDriveLetter(t[0]) && t[1] == L':') {
@@ -217,7 +203,7 @@ void ReadFolder(FolderListing& listing, const Pattern* pattern) {
       if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && (err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES))
         return;
       // A file is no folder to search.
-      if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) throw kPathNotFound;
+      if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) throw ErrorFromWin32(ERROR_DIRECTORY);
     }
     throw ErrorFromWin32(err);
   }

@@ -26,8 +26,17 @@ namespace trawlbox {
 // the overflow error (6).
 int16_t CheckedInt16(long long value);
 
-// Turns a Win32 error code into the walk's error with a classic number.
-WalkError ErrorFromWin32(unsigned long code);
+// A folder the platform could not read: the walk's error, and the system
+// error code it came from, so that the start of a search can tell its caller
+// the cause in the platform's own words.
+struct SystemFailure : WalkError {
+  unsigned long code = 0;
+};
+
+// Turns a Win32 error code into the walk's error with a classic number; a
+// missing file is a missing path here, and a name past the limit "Path too
+// long".
+SystemFailure ErrorFromWin32(unsigned long code);
 
 // Resolves a folder text to the full path the directory list shows: "C:",
 // "c: " and "C:\" name the root "C:\"; other texts become full paths without

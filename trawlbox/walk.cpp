@@ -135,6 +135,11 @@ void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring
     filList.SetPattern(pattern);
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryError();
+  } catch (const SystemFailure& failure) {
+    // The caller learns why the start folder could not be read in the
+    // platform's words; the number stays the classic one.
+    std::wstring text = automation::SystemText(failure.code);
+    throw WalkError{failure.number, text.empty() ? failure.description : text};
   }
   // The workers start from the start folder's subfolders. They are declared
   // after the lists, so they are cancelled and joined before any listing

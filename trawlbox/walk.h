@@ -13,14 +13,13 @@
 #endif
 #endif
 
+#include "automation.h"
+
 namespace trawlbox {
 
 // A failure with a number and a description, as the caller's objects and the
 // walk's own steps raise them (7: out of memory, 6: overflow, ...).
-struct WalkError {
-  long number;
-  std::wstring description;
-};
+using WalkError = automation::Failure;
 
 // The failures the walk and the control raise when memory runs out or
 // something unforeseen is thrown.

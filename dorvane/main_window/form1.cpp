@@ -83,49 +83,11 @@ std::vector<tk::ControlSpec> form1Controls() {
   };
 }
 
-// The platform's text for the reason a folder cannot be listed, or an empty
-// text when it can be.
-std::wstring folderReadFailure(const std::wstring& folder) {
-  DWORD code = ERROR_SUCCESS;
-  const DWORD attributes = GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    code = GetLastError();
-  } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    code = ERROR_DIRECTORY;
-  } else {
-    std::wstring all = folder;
-    if (!all.empty() && all.back() != L'\\') all += L'\\';
-    all += L'*';
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileExW(all.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (h != INVALID_HANDLE_VALUE) {
-      FindClose(h);
-    } else if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_NO_MORE_FILES) {
-      code = GetLastError();
-    }
-  }
-  if (code == ERROR_SUCCESS) return {};
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring result = n && text ? std::wstring(text, n) : L"Error " + std::to_wstring(code);
-  if (text) LocalFree(text);
-  while (!result.empty() && (result.back() == L'\r' || result.back() == L'\n' || result.back() == L' '))
-    result.pop_back();
-  return result;
-}
-
 // True when the folder's drive letter names a drive of the system.
 bool driveExists(const std::wstring& folder) {
   if (folder.size() < 2 || folder[1] != L':') return true;
   const wchar_t root[] = {folder[0], L':', L'\\', 0};
   return GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR;
-}
-
-// A failed COM call as the statement error it is.
-void check(HRESULT hr) {
-  if (FAILED(hr)) throw tk::ErrorFromHResult(hr);
 }
 
 }  // namespace
@@ -341,7 +303,7 @@ void Form1::walk(bool quietWithoutDrive) {
   skip([&] { disableForWalk(); });
   std::wstring lookIn;
   skip([&] { lookIn = Text2.Text(); });
-  if (!skip([&] { check(Trawler1.searchFile(List1.Dispatch(), lookIn, Text1.Text(), Dispatch())); })) {
+  if (!skip([&] { Trawler1.searchFile(List1.Dispatch(), lookIn, Text1.Text(), Dispatch()); })) {
     folders.failed();
     // Without a control (not registered) there is nothing to report: the
     // search ends with its summary and no results, as documented.
@@ -353,11 +315,11 @@ void Form1::walk(bool quietWithoutDrive) {
 // The control ends a walk with an error only when it could not begin it: the
 // start folder is missing, unreadable or on a drive that is not ready. Such a
 // drive must not pass for an empty one, so the user is told why, in the
-// platform's words when it names the cause. The reason is taken when the walk
-// fails, the message shown when the command has done its walks.
+// control's own words (the platform's, when the platform named the cause).
+// The reason is taken when the walk fails, the message shown when the command
+// has done its walks.
 std::wstring Form1::failedStartText(const std::wstring& folder, const tk::Error& error) {
-  std::wstring reason = folderReadFailure(folder);
-  if (reason.empty()) reason = error.description;
+  std::wstring reason = error.description;
   if (reason.empty()) reason = tk::ErrorDescription(error.number);
   return folder + L"\r\n" + reason;
 }

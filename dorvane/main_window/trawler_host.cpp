@@ -71,9 +71,9 @@ void TrawlerHost::destroy() {
   }
 }
 
-HRESULT TrawlerHost::searchFile(IDispatch* list, const std::wstring& startDir,
-                                const std::wstring& pattern, IDispatch* progress) {
-  if (!control_) return lastError_ == S_OK ? E_FAIL : lastError_;
+void TrawlerHost::searchFile(IDispatch* list, const std::wstring& startDir,
+                             const std::wstring& pattern, IDispatch* progress) {
+  if (!control_) throw automation::FailureFromCall(lastError_ == S_OK ? E_FAIL : lastError_, nullptr);
   IDispatch* listRef = list;
   IDispatch* progressRef = progress;
   BSTR start = SysAllocStringLen(startDir.data(), static_cast<UINT>(startDir.size()));
@@ -81,7 +81,7 @@ HRESULT TrawlerHost::searchFile(IDispatch* list, const std::wstring& startDir,
   if (!start || !pat) {
     SysFreeString(start);
     SysFreeString(pat);
-    return E_OUTOFMEMORY;
+    throw automation::FailureFromCall(E_OUTOFMEMORY, nullptr);
   }
   // Invoke takes its arguments last first.
   VARIANTARG args[4];
@@ -101,14 +101,15 @@ HRESULT TrawlerHost::searchFile(IDispatch* list, const std::wstring& startDir,
                                DISPATCH_METHOD, &params, &result, &excep, &badArg);
   control->Release();
   VariantClear(&result);
-  SysFreeString(excep.bstrSource);
-  SysFreeString(excep.bstrDescription);
-  SysFreeString(excep.bstrHelpFile);
+  // The control's own record is read before its texts are freed.
+  automation::Failure failure;
+  if (FAILED(hr)) failure = automation::TakeFailure(hr, excep);
+  automation::ClearException(excep);
   // The callee may have replaced the texts it got by reference; free what is
   // there now. The object references are borrowed and not ours to release.
   SysFreeString(start);
   SysFreeString(pat);
-  return hr;
+  if (FAILED(hr)) throw failure;
 }
 
 }  // namespace dorvane

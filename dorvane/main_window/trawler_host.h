@@ -8,6 +8,8 @@
 #include <ole2.h>
 #include <string>
 
+#include "automation/automation.h"
+
 namespace dorvane {
 
 class TrawlerHost {
@@ -30,9 +32,11 @@ class TrawlerHost {
 
   // SearchFile(List, StartDir, FilePattern, lbl), all four by reference. The
   // control walks StartDir, calling List.AddItem and setting lbl.Caption by
-  // name. Returns the call's outcome; without a control it fails at once.
-  HRESULT searchFile(IDispatch* list, const std::wstring& startDir,
-                     const std::wstring& pattern, IDispatch* progress);
+  // name. A failed call throws its error as automation::Failure, with the
+  // control's own number and text; without a control it fails at once with
+  // the reason it could not be created.
+  void searchFile(IDispatch* list, const std::wstring& startDir,
+                  const std::wstring& pattern, IDispatch* progress);
 
  private:
   IDispatch* control_ = nullptr;

@@ -25,7 +25,7 @@ bool sameIgnoringCase(const std::wstring& a, const std::wstring& b) {
 bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 [[noreturn]] void raiseLast(long otherwise = 0) {
-  long n = fileErrorNumber(GetLastError());
+  long n = automation::NumberFromWin32(GetLastError());
   tk::Raise(n == 75 && otherwise ? otherwise : n);
 }
 

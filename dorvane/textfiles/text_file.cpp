@@ -83,25 +83,8 @@ std::vector<std::wstring> inputItems(const std::wstring& content) {
   return items;
 }
 
-long fileErrorNumber(DWORD lastError) {
-  switch (lastError) {
-    case ERROR_FILE_NOT_FOUND: return 53;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH: return 76;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT: return 70;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return 61;
-    case ERROR_NOT_READY: return 71;
-    case ERROR_INVALID_NAME: return 52;
-    default: return 75;
-  }
-}
-
 namespace {
-[[noreturn]] void raiseLast() { tk::Raise(fileErrorNumber(GetLastError())); }
+[[noreturn]] void raiseLast() { tk::Raise(automation::NumberFromWin32(GetLastError())); }
 }  // namespace
 
 TextFile::TextFile(const std::wstring& path, Mode mode) : mode_(mode) {
@@ -115,7 +98,7 @@ TextFile::TextFile(const std::wstring& path, Mode mode) : mode_(mode) {
       DWORD e = GetLastError();
       CloseHandle(file_);
       file_ = INVALID_HANDLE_VALUE;
-      tk::Raise(fileErrorNumber(e));
+      tk::Raise(automation::NumberFromWin32(e));
     }
   } else if (mode == Mode::Input) {
     std::string bytes;
@@ -126,7 +109,7 @@ TextFile::TextFile(const std::wstring& path, Mode mode) : mode_(mode) {
         DWORD e = GetLastError();
         CloseHandle(file_);
         file_ = INVALID_HANDLE_VALUE;
-        tk::Raise(fileErrorNumber(e) == 75 ? 57 : fileErrorNumber(e));
+        tk::Raise(automation::NumberFromWin32(e) == 75 ? 57 : automation::NumberFromWin32(e));
       }
       if (got == 0) break;
       bytes.append(chunk, got);
@@ -144,7 +127,7 @@ void TextFile::Put(const std::wstring& text) {
   std::string bytes = toAnsi(text);
   DWORD written = 0;
   if (!WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-    long n = fileErrorNumber(GetLastError());
+    long n = automation::NumberFromWin32(GetLastError());
     tk::Raise(n == 75 ? 57 : n);
   }
   if (written != bytes.size()) tk::Raise(61);
@@ -170,7 +153,7 @@ void TextFile::Close() {
   bool flushed = mode_ == Mode::Input || FlushFileBuffers(f);
   DWORD e = flushed ? NO_ERROR : GetLastError();
   bool closed = CloseHandle(f);
-  if (!flushed) tk::Raise(fileErrorNumber(e) == 75 ? 57 : fileErrorNumber(e));
+  if (!flushed) tk::Raise(automation::NumberFromWin32(e) == 75 ? 57 : automation::NumberFromWin32(e));
   if (!closed) tk::Raise(57);
 }
 

@@ -73,7 +73,4 @@ class TextFile {
   InputReader reader_{std::wstring()};
 };
 
-// The error number for a failed file call's GetLastError().
-long fileErrorNumber(DWORD lastError);
-
 }  // namespace dorvane::textfiles

@@ -122,6 +122,31 @@ TEST(FailedCalls, NumbersGoOutAsTheScodesTheyCameInAs) {
   }
 }
 
+TEST(SystemErrors, FileAndFolderCodesGiveTheirClassicNumbers) {
+  struct Row { DWORD code; long number; } rows[] = {
+      {ERROR_FILE_NOT_FOUND, 53}, {ERROR_PATH_NOT_FOUND, 76}, {ERROR_DIRECTORY, 76}, {ERROR_BAD_NETPATH, 76},
+      {ERROR_BAD_NET_NAME, 76}, {ERROR_ACCESS_DENIED, 70}, {ERROR_SHARING_VIOLATION, 70},
+      {ERROR_LOCK_VIOLATION, 70}, {ERROR_WRITE_PROTECT, 70}, {ERROR_DISK_FULL, 61}, {ERROR_HANDLE_DISK_FULL, 61},
+      {ERROR_INVALID_NAME, 52}, {ERROR_BAD_PATHNAME, 52}, {ERROR_FILENAME_EXCED_RANGE, 52},
+      {ERROR_INVALID_DRIVE, 68}, {ERROR_NOT_READY, 71}, {ERROR_NOT_ENOUGH_MEMORY, 7}, {ERROR_OUTOFMEMORY, 7},
+      {ERROR_GEN_FAILURE, 75}, {ERROR_CRC, 75}};
+  for (const Row& r : rows) EXPECT_EQ(r.number, automation::NumberFromWin32(r.code)) << r.code;
+}
+
+TEST(SystemErrors, TheSystemsTextComesWithoutItsLineEnd) {
+  for (DWORD code : {DWORD(ERROR_PATH_NOT_FOUND), DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_DIRECTORY)}) {
+    const std::wstring text = automation::SystemText(code);
+    ASSERT_FALSE(text.empty()) << code;
+    EXPECT_NE(L'\n', text.back()) << code;
+    EXPECT_NE(L'\r', text.back()) << code;
+    EXPECT_NE(L' ', text.back()) << code;
+  }
+  EXPECT_EQ(L"", automation::SystemText(0x2000FFFF)) << "a code the system has no text for";
+  // A status's own text is the same one the failure of a bare status carries.
+  EXPECT_EQ(automation::SystemText(static_cast<unsigned long>(E_FAIL)),
+            automation::FailureFromHResult(E_FAIL).description);
+}
+
 TEST(ArgumentText, EachKindOfArgumentReadsAsText) {
   BSTR text = SysAllocString(L"C:\\found");
   VARIANT byValue, byRef, nested, number, empty, missing, nothing, null;

@@ -4,6 +4,7 @@
 // scripted answers for the summary box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -447,6 +448,38 @@ TEST_F(MainWindow, UnreadableStartFolderIsReportedBeforeTheSummary) {
   tick();
   EXPECT_EQ(L"Finish search!", f.Label6.Caption());
   EXPECT_EQ(L"0", f.Label20.Caption());
+}
+
+// A start folder the platform reads but the control refuses (deeper than the
+// walk's path limit) is reported with the control's own text, not a generic
+// one rebuilt from the call's status.
+TEST_F(MainWindow, AStartFolderTheControlRefusesIsReportedInTheControlsWords) {
+  if (!needControl()) return;
+  Form1& f = form1();
+  chooseTestDrive();
+  std::wstring deep = f.Text2.Text();
+  if (!deep.empty() && deep.back() == L'\\') deep.pop_back();
+  struct Made {  // the folders made, removed again deepest first
+    std::vector<std::wstring> folders;
+    ~Made() {
+      for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryW(it->c_str());
+    }
+  } made;
+  while (deep.size() < MAX_PATH - 2) {
+    deep += L'\\' + std::wstring(std::min<size_t>(40, MAX_PATH - 3 - deep.size()), L'd');
+    made.folders.push_back(L"\\\\?\\" + deep);
+    ASSERT_TRUE(CreateDirectoryW(made.folders.back().c_str(), nullptr)) << narrow(deep);
+  }
+  ASSERT_EQ(size_t(MAX_PATH - 2), deep.size());
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(deep.c_str())) << "the platform reads it";
+  f.Text2.SetText(deep);
+  f.Text1.SetText(L"*.txt");
+  f.Command1.Press();
+  ASSERT_EQ(2u, summaries().size());
+  EXPECT_EQ(deep + L"\r\nPath too long", summaries()[0].prompt) << narrow(summaries()[0].prompt);
+  EXPECT_EQ(48, summaries()[0].style);
+  EXPECT_EQ(L"Search Result", summaries()[1].title);
+  EXPECT_EQ(0, f.List1.ListCount());
 }
 
 // The end time is taken when the walk ends: while the message about the

@@ -625,6 +625,36 @@ TEST(WalkAhead, FilesAndFoldersDeletedDuringTheWalk) {
   }
 }
 
+// A start folder that cannot be read ends the call before anything reaches
+// the host, with the classic number and the platform's words for the cause;
+// inside the walk the same causes show the short standard texts (above).
+TEST(Walk, AStartFolderThatCannotBeReadIsTheCallersErrorInThePlatformsWords) {
+  TempTree t;
+  t.Make({"file.txt"});
+  struct Row {
+    const char* name;
+    std::wstring start;
+    DWORD cause;
+  } rows[] = {
+      {"missing folder", t.Path("missing"), ERROR_PATH_NOT_FOUND},
+      {"missing parent", t.Path("missing\\below"), ERROR_PATH_NOT_FOUND},
+      {"a file", t.Path("file.txt"), ERROR_DIRECTORY},
+      {"no text", L"  ", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Row& row : rows) {
+    Recorder r(t.Root());
+    try {
+      trawlbox::SearchFile(r, row.start, L"*.*");
+      ADD_FAILURE() << row.name << ": no error";
+    } catch (const WalkError& e) {
+      EXPECT_EQ(76, e.number) << row.name;
+      EXPECT_EQ(Utf8(automation::SystemText(row.cause)), Utf8(e.description)) << row.name;
+      EXPECT_FALSE(e.description.empty()) << row.name;
+    }
+    EXPECT_TRUE(r.trace.empty()) << row.name << "\n" << Join(r.trace);
+  }
+}
+
 // --- prepared by walk_env.sh: drive letters, links, locked folders ----------
 
 TEST(WalkEnv, DriveOnlyStartTextsSearchTheRoot) {

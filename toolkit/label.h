@@ -10,15 +10,13 @@ namespace tk {
 // (WM_GETTEXT, and GetWindowText in this process); the system's copy of it,
 // which GetWindowText reads from other processes, and the painting wait for
 // the next repaint moment, when the label is drawn at once.
-class Label : public Control, private detail::Deferred {
+class Label : public Control, public CaptionHolder, private detail::Deferred {
  public:
   using Control::Control;
   ~Label() override;
-  const std::wstring& Caption() const { return caption_; }
   // Repaints and raises Change only when the text differs.
   void SetCaption(const std::wstring& text);
   Align Alignment() const { return align_; }
-  void SetAlignment(Align a);
   std::function<void()> Change;
 
   void CreateWindowNow(HWND parentWindow) override;
@@ -30,7 +28,6 @@ class Label : public Control, private detail::Deferred {
  private:
   void CatchUp() override;
   void Draw(HDC dc);  // the whole label, background and caption, into dc
-  std::wstring caption_;
   Align align_ = Align::Left;
   bool textPending_ = false;  // the window's own copy of the text lags the caption
 };
