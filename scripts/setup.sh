@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 wine64 libwine-dev
   fonts-wine                    # Wine's own Tahoma (and the rest of its fonts), which the forms ask for
+  fonts-dejavu-extra python3    # the bold face made from DejaVu Sans Condensed Bold (scripts/wine-fonts.sh)
   xvfb xauth x11-utils
   mdbtools
   libclang-rt-14-dev
