@@ -7,21 +7,24 @@ cd "$(dirname "$0")/.."
 say() { echo "smoke: $*"; }
 fail() { echo "smoke: FAIL: $*" >&2; exit 1; }
 
-# 1. The demonstration search through the same path as ./run FOLDER PATTERN.
+# 1. The demonstration search through the same path as ./run FOLDER PATTERN,
+# on names outside every console code page (Cyrillic, Greek), which must come
+# out exactly, in UTF-8, with nothing on standard error.
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/tree/sub/deeper"
+mkdir -p "$work/tree/sub/deeper" "$work/tree/фото"
 touch "$work/tree/one.txt" "$work/tree/sub/two.txt" "$work/tree/sub/deeper/three.txt" \
-      "$work/tree/skip.dat"
+      "$work/tree/skip.dat" "$work/tree/фото/лето.txt" "$work/tree/αβγ δέλτα.txt"
 ./scripts/run-in-prefix.sh "$work/tree" '*.txt' > "$work/demo.out" 2> "$work/demo.err" \
   || fail "the demonstration search failed: $(cat "$work/demo.out" "$work/demo.err")"
-tr -d '\r' < "$work/demo.out" > "$work/demo.txt"
+[ -s "$work/demo.err" ] && fail "the demonstration wrote to standard error: $(cat "$work/demo.err")"
+grep -q $'\r' "$work/demo.out" && fail "the demonstration's lines end in CR LF"
 root=$(winepath -w "$(realpath "$work/tree")" | tr -d '\r')
-for name in 'sub\deeper\three.txt' 'sub\two.txt' 'one.txt'; do
-  grep -qxF "$root\\$name" "$work/demo.txt" || fail "the demonstration did not list $root\\$name: $(cat "$work/demo.txt")"
+for name in 'sub\deeper\three.txt' 'sub\two.txt' 'one.txt' 'фото\лето.txt' 'αβγ δέλτα.txt'; do
+  grep -qxF "$root\\$name" "$work/demo.out" || fail "the demonstration did not list $root\\$name: $(cat "$work/demo.out")"
 done
-grep -qxF '3 file(s) found' "$work/demo.txt" || fail "no count line: $(cat "$work/demo.txt")"
-grep -q 'skip.dat' "$work/demo.txt" && fail "the demonstration listed a file the pattern excludes"
-say "the demonstration search listed the 3 files"
+grep -qxF '5 file(s) found' "$work/demo.out" || fail "no count line: $(cat "$work/demo.out")"
+grep -q 'skip.dat' "$work/demo.out" && fail "the demonstration listed a file the pattern excludes"
+say "the demonstration search listed the 5 files, Cyrillic and Greek names exactly"
 
 # 2. Dorvane itself: started as ./run starts it, its first window shown, then
 # closed from outside as the task bar would close it.
@@ -51,4 +54,5 @@ if kill -0 "$runner" 2>/dev/null; then
 fi
 wait "$runner"; rc=$?
 [ $rc -eq 0 ] || fail "Dorvane ended with status $rc: $(cat "$work/dorvane.out")"
+grep -q 'Read access denied for device' "$work/dorvane.out" && fail "Wine's volume notice reached the output: $(cat "$work/dorvane.out")"
 say "Dorvane closed cleanly"
