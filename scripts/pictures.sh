@@ -7,6 +7,7 @@
 # lies over them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/quiet-wine.sh
 out=$(realpath -m "${1:-docs}")
 ./scripts/setup.sh
 ./scripts/build.sh windows

@@ -6,13 +6,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$PWD/build/windows/bin
-# Wine says on standard error, for every drive whose device it may not read
-# (on Z:, the root of the Unix file system, for any user but the system's),
-# that the volume's label and serial number are not available. The drive
-# stays and works; only the label is missing from the drive box. Only that
-# exact notice is dropped; every other line passes.
-notice='^wine: Read access denied for device L"\\\\\?\?\\\\[A-Z]:\\\\", FS volume label and serial are not available\.$'
-exec 2> >(grep --line-buffered -Ev "$notice" >&2)
+source "$here/quiet-wine.sh"
 wine regsvr32 /s "$(winepath -w "$bin/Trawlbox.ocx")" || { echo "run: regsvr32 failed" >&2; exit 1; }
 # Web pages the program opens are listed in C:\opened-urls.txt of the prefix
 # instead of being shown in a browser.

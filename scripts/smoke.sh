@@ -54,5 +54,14 @@ if kill -0 "$runner" 2>/dev/null; then
 fi
 wait "$runner"; rc=$?
 [ $rc -eq 0 ] || fail "Dorvane ended with status $rc: $(cat "$work/dorvane.out")"
-grep -q 'Read access denied for device' "$work/dorvane.out" && fail "Wine's volume notice reached the output: $(cat "$work/dorvane.out")"
 say "Dorvane closed cleanly"
+
+# 3. What the user's scripts print leaves out Wine's notice that a drive's
+# volume label cannot be read (Dorvane's drive box reads the labels), and
+# nothing else.
+notice='wine: Read access denied for device L"\\??\\Z:\\", FS volume label and serial are not available.'
+kept=$(bash -c 'source scripts/quiet-wine.sh; printf "%s\n" "$1" "wine: Read access denied for device L\"x\"" "run: a real error" >&2' \
+  quiet "$notice" 2>&1)
+expected=$(printf '%s\n' 'wine: Read access denied for device L"x"' 'run: a real error')
+[ "$kept" = "$expected" ] || fail "the notice filter printed: $kept"
+say "Wine's volume-label notice is left out, other lines stay"
