@@ -8,23 +8,25 @@ say() { echo "smoke: $*"; }
 fail() { echo "smoke: FAIL: $*" >&2; exit 1; }
 
 # 1. The demonstration search through the same path as ./run FOLDER PATTERN,
-# on names outside every console code page (Cyrillic, Greek), which must come
-# out exactly, in UTF-8, with nothing on standard error.
+# on names outside every console code page (Cyrillic, Greek, and one beyond
+# the 16-bit range), which must come out exactly, in UTF-8, with nothing on
+# standard error.
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tree/sub/deeper" "$work/tree/фото"
 touch "$work/tree/one.txt" "$work/tree/sub/two.txt" "$work/tree/sub/deeper/three.txt" \
-      "$work/tree/skip.dat" "$work/tree/фото/лето.txt" "$work/tree/αβγ δέλτα.txt"
+      "$work/tree/skip.dat" "$work/tree/фото/лето.txt" "$work/tree/αβγ δέλτα.txt" \
+      "$work/tree/smile 🙂.txt"
 ./scripts/run-in-prefix.sh "$work/tree" '*.txt' > "$work/demo.out" 2> "$work/demo.err" \
   || fail "the demonstration search failed: $(cat "$work/demo.out" "$work/demo.err")"
 [ -s "$work/demo.err" ] && fail "the demonstration wrote to standard error: $(cat "$work/demo.err")"
 grep -q $'\r' "$work/demo.out" && fail "the demonstration's lines end in CR LF"
 root=$(winepath -w "$(realpath "$work/tree")" | tr -d '\r')
-for name in 'sub\deeper\three.txt' 'sub\two.txt' 'one.txt' 'фото\лето.txt' 'αβγ δέλτα.txt'; do
+for name in 'sub\deeper\three.txt' 'sub\two.txt' 'one.txt' 'фото\лето.txt' 'αβγ δέλτα.txt' 'smile 🙂.txt'; do
   grep -qxF "$root\\$name" "$work/demo.out" || fail "the demonstration did not list $root\\$name: $(cat "$work/demo.out")"
 done
-grep -qxF '5 file(s) found' "$work/demo.out" || fail "no count line: $(cat "$work/demo.out")"
+grep -qxF '6 file(s) found' "$work/demo.out" || fail "no count line: $(cat "$work/demo.out")"
 grep -q 'skip.dat' "$work/demo.out" && fail "the demonstration listed a file the pattern excludes"
-say "the demonstration search listed the 5 files, Cyrillic and Greek names exactly"
+say "the demonstration search listed the 6 files, Cyrillic, Greek and emoji names exactly"
 
 # 2. Dorvane itself: started as ./run starts it, its first window shown, then
 # closed from outside as the task bar would close it.
