@@ -20,6 +20,7 @@ folder=$(winepath -w "$(realpath "$1")")
 # script writes its lines as UTF-16 into a pipe, and they are printed in
 # UTF-8 as they come. The shell holds the pipe open for writing too, so the
 # reader ends even when the script never opens it.
+command -v python3 >/dev/null || { echo "run: python3 is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 mkfifo "$work/lines"
 python3 "$here/utf16-to-utf8.py" < "$work/lines" &
