@@ -21,7 +21,11 @@ configure_native() {
   CC=clang CXX=clang++ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 }
 configure_windows() {
-  cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  # The toolchain file is named only until the cache holds it: CMake reads it
+  # on the first configure alone and warns about it on later ones.
+  local toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+  grep -qs '^CMAKE_TOOLCHAIN_FILE:' build/windows/CMakeCache.txt && toolchain=()
+  cmake -S . -B build/windows "${toolchain[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DDORVANE_NATIVE_TOOLS="$PWD/build/native/bin" >/dev/null
 }
 

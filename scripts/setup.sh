@@ -11,6 +11,7 @@ packages=(
   zip unzip                     # the release archive and its test
   wine wine32:i386 wine64 libwine-dev
   fonts-wine                    # Wine's own Tahoma (and the rest of its fonts), which the forms ask for
+  fonts-dejavu-extra python3    # the bold face made from DejaVu Sans Condensed Bold (scripts/wine-fonts.sh)
   xvfb xauth x11-utils
   mdbtools
   libclang-rt-14-dev

@@ -79,7 +79,10 @@ bool CommandButton::OnDrawItem(const DRAWITEMSTRUCT& di) {
     InflateRect(&rc, -1, -1);
   }
   DrawEdge(dc, &rc, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-  RECT text = rc;
+  // The caption's box comes from the button's own rectangle, never from the
+  // frame drawn for focus or default, so gaining the focus does not move or
+  // re-wrap it.
+  RECT text = di.rcItem;
   InflateRect(&text, -3, -3);
   if (pressed) OffsetRect(&text, 1, 1);
   HGDIOBJ oldFont = SelectObject(dc, FontHandle());

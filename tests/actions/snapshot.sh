@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # snapshot.sh OUT.png: a picture of the main window with the viewer open on a
-# found picture, taken inside the build's Wine prefix (Trawlbox registered
-# there first, and unregistered afterwards). Run after ./scripts/build.sh;
-# TRAWLBOX_OCX names another Trawlbox.ocx to register.
+# found picture, taken in the prefix ./run sets up (DORVANE_PICTURE_PREFIX
+# names another; Trawlbox registered there first, and unregistered
+# afterwards). Run after ./scripts/build.sh; TRAWLBOX_OCX names another
+# Trawlbox.ocx to register. scripts/pictures.sh remakes every picture.
 set -euo pipefail
 out=$(realpath -m "${1:-docs/viewer.png}")
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=$top/build/windows
-prefix=$build/wineprefix
+prefix=${DORVANE_PICTURE_PREFIX:-$build/run-prefix}
 exec "$top/scripts/with-wine.sh" "$prefix" -- bash -c '
   set -euo pipefail
   build=$1 top=$2 out=$3 ocx=$(winepath -w "$4")

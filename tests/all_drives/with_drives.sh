@@ -19,6 +19,7 @@ if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$(dirname "$prefix")"
   wineboot -i >/dev/null 2>&1 || { echo "with_drives: wineboot failed" >&2; exit 1; }
 fi
+"$(dirname "$0")/../../scripts/wine-fonts.sh" "$prefix"
 if [ -f "$ocx" ]; then
   wine regsvr32 /s "$(winepath -w "$ocx")" || { echo "with_drives: regsvr32 failed" >&2; exit 1; }
 fi

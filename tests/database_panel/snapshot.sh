@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # snapshot.sh OUT.png: a picture of the main window with the database panel
 # after a search for *.mdb on a small sample drive, a Select on the first
-# result and a Database Information report, taken inside the build's Wine
-# prefix (Trawlbox registered there first, and unregistered afterwards).
-# Run after ./scripts/build.sh; SAMPLE_MDB names the file searched for
-# (default: the shared fixture nwind.mdb).
+# result and a Database Information report, taken in the prefix ./run sets
+# up (DORVANE_PICTURE_PREFIX names another; Trawlbox registered there first,
+# and unregistered afterwards). Run after ./scripts/build.sh; SAMPLE_MDB
+# names the file searched for (default: the shared fixture nwind.mdb).
+# scripts/pictures.sh remakes every picture.
 set -euo pipefail
 out=$(realpath -m "${1:-docs/database-panel.png}")
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=$top/build/windows
-prefix=$build/wineprefix
+prefix=${DORVANE_PICTURE_PREFIX:-$build/run-prefix}
 sample=$(realpath "${SAMPLE_MDB:-$top/../shared/fixtures/mdb/nwind.mdb}")
 exec "$top/scripts/with-wine.sh" "$prefix" -- bash -c '
   set -euo pipefail
