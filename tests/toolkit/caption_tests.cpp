@@ -3,7 +3,7 @@
 // for draws bold and inside the width it is measured with.
 #include <vector>
 
-#include "test_support.h"
+#include "tests/toolkit/test_support.h"
 
 namespace {
 
