@@ -627,7 +627,7 @@ TEST_F(DatabasePanelTest, ALongReportListsEveryRecordAndStaysResponsive) {
 // (by rows read, not by lines written), and a click that arrives through
 // those yields starts no second report.
 TEST_F(DatabasePanelTest, AReportThatListsNothingYieldsWhileItReads) {
-  constexpr int kRows = 300000;
+  constexpr int kRows = 600000;
   writeBytes(app() + L"\\ADODEMO.MDB", authors(kRows, [](int i) { return i + 10; }));
   g_ticks = 0;
   g_longestGap = 0;
