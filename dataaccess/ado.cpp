@@ -1,12 +1,12 @@
 // ADO's objects on the Access file engine, with our own provider.
-#include "ado.h"
+#include "dataaccess/ado.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <optional>
 
-#include "jet.h"
+#include "jet/jet.h"
 
 namespace dataaccess::ado {
 

@@ -1,10 +1,10 @@
 // Variant values and their text forms.
-#include "variant.h"
+#include "dataaccess/variant.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "jet.h"
+#include "jet/jet.h"
 
 #ifdef _WIN32
 #include <windows.h>

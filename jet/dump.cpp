@@ -17,8 +17,8 @@
 #include <system_error>
 #include <vector>
 
-#include "dump.h"
-#include "jet.h"
+#include "jet/dump.h"
+#include "jet/jet.h"
 
 namespace {
 

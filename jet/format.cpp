@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "jet.h"
+#include "jet/jet.h"
 
 namespace jet {
 

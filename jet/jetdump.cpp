@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dump.h"
-#include "jet.h"
+#include "jet/dump.h"
+#include "jet/jet.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

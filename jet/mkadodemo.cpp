@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "writer.h"
+#include "jet/writer.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core.h"
+#include "jet/core.h"
 
 namespace jet::detail {
 

@@ -5,7 +5,7 @@ add_library(jet_writer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/writer_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/writer_pages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/writer.cpp)
-target_include_directories(jet_writer PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(jet_writer PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_features(jet_writer PUBLIC cxx_std_17)
 
 add_executable(mkadodemo ${CMAKE_CURRENT_LIST_DIR}/mkadodemo.cpp)

@@ -1,7 +1,7 @@
 // The database: the tables and the catalog laid out as a whole Jet 4 file
 // (header, usage maps, table definitions, data and long-value pages), and
 // the file written under its name. See writer.h for the interface.
-#include "writer_parts.h"
+#include "jet/writer_parts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform.h"
+#include "jet/platform.h"
 
 namespace jet::write {
 

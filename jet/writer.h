@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "file_format.h"
+#include "jet/file_format.h"
 
 namespace jet::write {
 

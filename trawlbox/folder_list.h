@@ -16,9 +16,9 @@
 #include <tuple>
 #include <vector>
 
-#include "lister.h"
-#include "pattern.h"
-#include "walk.h"
+#include "trawlbox/lister.h"
+#include "trawlbox/pattern.h"
+#include "trawlbox/walk.h"
 
 namespace trawlbox {
 

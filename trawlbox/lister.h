@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pattern.h"
+#include "trawlbox/pattern.h"
 
 namespace trawlbox {
 

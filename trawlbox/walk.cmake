@@ -6,6 +6,6 @@ if(DORVANE_WINDOWS)
     ${CMAKE_CURRENT_LIST_DIR}/folder_list.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lister.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pattern.cpp)
-  target_include_directories(trawlbox_walk PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_include_directories(trawlbox_walk PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(trawlbox_walk PUBLIC automation)
 endif()

@@ -18,7 +18,7 @@
 #include <map>
 #include <set>
 
-#include "writer.h"
+#include "jet/writer.h"
 #include "writer_fixtures.h"
 
 using namespace jet::write;
