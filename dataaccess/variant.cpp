@@ -79,8 +79,12 @@ namespace {
 std::wstring from_ascii(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 #ifdef _WIN32
-// The text of a BSTR that oleaut32 made with the user's settings; frees it.
-std::wstring take(HRESULT hr, BSTR b) {
+// A value as text in the user's regional settings, by one of oleaut32's
+// VarBstrFrom functions; empty when it cannot give one.
+template <class T>
+std::wstring regional_text(HRESULT(WINAPI* convert)(T, LCID, ULONG, BSTR*), T value) {
+  BSTR b = nullptr;
+  const HRESULT hr = convert(value, LOCALE_USER_DEFAULT, 0, &b);
   std::wstring out;
   if (SUCCEEDED(hr) && b) out.assign(b, SysStringLen(b));
   SysFreeString(b);
@@ -91,6 +95,21 @@ std::wstring take(HRESULT hr, BSTR b) {
 }  // namespace
 
 std::wstring Variant::to_text() const {
+#ifdef _WIN32
+  // Numbers, amounts and dates as the user writes them, where oleaut32 can;
+  // otherwise the portable forms below.
+  std::wstring regional;
+  if (kind_ == Kind::Double) {
+    regional = regional_text(VarBstrFromR8, real_);
+  } else if (kind_ == Kind::Currency) {
+    CY cy;
+    cy.int64 = integer_;
+    regional = regional_text(VarBstrFromCy, cy);
+  } else if (kind_ == Kind::Date) {
+    regional = regional_text(VarBstrFromDate, real_);
+  }
+  if (!regional.empty()) return regional;
+#endif
   switch (kind_) {
     case Kind::Empty:
     case Kind::Null:
@@ -111,25 +130,11 @@ std::wstring Variant::to_text() const {
       return out;
     }
     case Kind::Double: {
-#ifdef _WIN32
-      BSTR b = nullptr;
-      const HRESULT hr = VarBstrFromR8(real_, LOCALE_USER_DEFAULT, 0, &b);
-      std::wstring t = take(hr, b);
-      if (!t.empty()) return t;
-#endif
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.15g", real_);
       return from_ascii(buf);
     }
     case Kind::Currency: {
-#ifdef _WIN32
-      CY cy;
-      cy.int64 = integer_;
-      BSTR b = nullptr;
-      const HRESULT hr = VarBstrFromCy(cy, LOCALE_USER_DEFAULT, 0, &b);
-      std::wstring t = take(hr, b);
-      if (!t.empty()) return t;
-#endif
       std::string s = jet::format_currency(integer_);
       // trailing zeros of the fraction are not shown, as for other numbers
       if (s.find('.') != std::string::npos) {
@@ -138,15 +143,8 @@ std::wstring Variant::to_text() const {
       }
       return from_ascii(s);
     }
-    case Kind::Date: {
-#ifdef _WIN32
-      BSTR b = nullptr;
-      const HRESULT hr = VarBstrFromDate(real_, LOCALE_USER_DEFAULT, 0, &b);
-      std::wstring t = take(hr, b);
-      if (!t.empty()) return t;
-#endif
+    case Kind::Date:
       return from_ascii(jet::format_datetime(real_));
-    }
   }
   return L"";
 }
