@@ -7,26 +7,6 @@
 
 namespace jet {
 
-const char* type_name(ColumnType type) {
-  switch (type) {
-    case ColumnType::Boolean: return "Boolean";
-    case ColumnType::Byte: return "Byte";
-    case ColumnType::Integer: return "Integer";
-    case ColumnType::Long: return "Long Integer";
-    case ColumnType::Currency: return "Currency";
-    case ColumnType::Single: return "Single";
-    case ColumnType::Double: return "Double";
-    case ColumnType::DateTime: return "DateTime";
-    case ColumnType::Binary: return "Binary";
-    case ColumnType::Text: return "Text";
-    case ColumnType::Ole: return "OLE";
-    case ColumnType::Memo: return "Memo/Hyperlink";
-    case ColumnType::Guid: return "Replication ID";
-    case ColumnType::Numeric: return "Numeric";
-  }
-  return "Unknown";
-}
-
 namespace {
 
 // Days since 1970-01-01 to a civil date (proleptic Gregorian calendar).

@@ -85,10 +85,6 @@ struct TableDef {
   bool linked() const { return type != object_type::local_table; }
 };
 
-
-// The Access name of a column type ("Long Integer", "Memo/Hyperlink", ...).
-const char* type_name(ColumnType type);
-
 struct Column {
   std::u16string name;
   ColumnType type = ColumnType::Text;
