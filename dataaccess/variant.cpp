@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "jet/jet.h"
+#include "jet/utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,14 +20,7 @@ std::wstring wide(const std::u16string& s) {
 #else
   std::wstring out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    out += wchar_t(c);
-  }
+  for (size_t i = 0; i < s.size();) out += wchar_t(jet::utf16::take(s, i));
   return out;
 #endif
 }
@@ -38,14 +32,8 @@ std::u16string utf16(const std::wstring& s) {
   std::u16string out;
   out.reserve(s.size());
   for (wchar_t w : s) {
-    char32_t c = char32_t(w);
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      c -= 0x10000;
-      out += char16_t(0xD800 + (c >> 10));
-      out += char16_t(0xDC00 + (c & 0x3FF));
-    } else {
-      out += char16_t(c > 0xFFFF ? 0xFFFD : c);
-    }
+    const uint32_t c = uint32_t(w);
+    jet::utf16::append(out, c > 0x10FFFF ? 0xFFFD : c);
   }
   return out;
 #endif
