@@ -1,5 +1,5 @@
 // Error numbers and texts, variants as text and the yield's message pump.
-#include "automation.h"
+#include "automation/automation.h"
 
 #include <map>
 

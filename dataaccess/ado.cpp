@@ -1,12 +1,12 @@
 // ADO's objects on the Access file engine, with our own provider.
-#include "ado.h"
+#include "dataaccess/ado.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <optional>
 
-#include "jet.h"
+#include "jet/jet.h"
 
 namespace dataaccess::ado {
 
@@ -267,15 +267,52 @@ PropertyList Command::Properties() const {
 
 namespace {
 
+// How a filter compares the values of a column.
 enum class Category { Number, Text, Other };
 
-Category category(jet::ColumnType t) {
-  switch (t) {
-    case jet::ColumnType::Text: case jet::ColumnType::Memo: return Category::Text;
-    case jet::ColumnType::Binary: case jet::ColumnType::Ole: case jet::ColumnType::Guid: return Category::Other;
-    default: return Category::Number;
-  }
+// What the objects make of each column type: how a filter compares its
+// values, and what a field of it reports. `own` takes the column's own
+// value (its size; a Text column's length in characters; a Numeric column's
+// precision and scale); ADO gives 255 as the precision and scale of a type
+// that has none.
+constexpr int own = -1;
+constexpr int32_t long_size = 536870910;  // the defined size of memo and OLE fields
+
+struct TypeFacts {
+  jet::ColumnType type;
+  Category category;
+  int ado_type;
+  int32_t defined_size;
+  int precision, scale;
+};
+
+constexpr TypeFacts kTypeFacts[] = {
+    {jet::ColumnType::Boolean, Category::Number, adBoolean, 2, 255, 255},
+    {jet::ColumnType::Byte, Category::Number, adUnsignedTinyInt, own, 3, 0},
+    {jet::ColumnType::Integer, Category::Number, adSmallInt, own, 5, 0},
+    {jet::ColumnType::Long, Category::Number, adInteger, own, 10, 0},
+    {jet::ColumnType::Currency, Category::Number, adCurrency, own, 19, 4},
+    {jet::ColumnType::Single, Category::Number, adSingle, own, 7, 255},
+    {jet::ColumnType::Double, Category::Number, adDouble, own, 15, 255},
+    {jet::ColumnType::DateTime, Category::Number, adDate, own, 0, 255},
+    {jet::ColumnType::Binary, Category::Other, adVarBinary, own, 255, 255},
+    {jet::ColumnType::Text, Category::Text, adVarWChar, own, 255, 255},
+    {jet::ColumnType::Ole, Category::Other, adLongVarBinary, long_size, 255, 255},
+    {jet::ColumnType::Memo, Category::Text, adLongVarWChar, long_size, 255, 255},
+    {jet::ColumnType::Guid, Category::Other, adGUID, own, 255, 255},
+    {jet::ColumnType::Numeric, Category::Number, adNumeric, 19, own, own},
+};
+
+// A type the engine does not name is shown as its bytes.
+constexpr TypeFacts kUnknownType = {jet::ColumnType(0), Category::Number, adVarBinary, own, 255, 255};
+
+const TypeFacts& facts(jet::ColumnType t) {
+  for (const TypeFacts& f : kTypeFacts)
+    if (f.type == t) return f;
+  return kUnknownType;
 }
+
+Category category(jet::ColumnType t) { return facts(t).category; }
 
 std::wstring guid_text(const std::vector<uint8_t>& b) { return wide(jet::from_utf8(jet::format_guid(b))); }
 
@@ -558,47 +595,17 @@ Field FieldList::Item(const std::wstring& name) const {
 // ---------------------------------------------------------------------------
 // Field
 
-namespace {
-
-int ado_type(jet::ColumnType t) {
-  switch (t) {
-    case jet::ColumnType::Boolean: return adBoolean;
-    case jet::ColumnType::Byte: return adUnsignedTinyInt;
-    case jet::ColumnType::Integer: return adSmallInt;
-    case jet::ColumnType::Long: return adInteger;
-    case jet::ColumnType::Currency: return adCurrency;
-    case jet::ColumnType::Single: return adSingle;
-    case jet::ColumnType::Double: return adDouble;
-    case jet::ColumnType::DateTime: return adDate;
-    case jet::ColumnType::Binary: return adVarBinary;
-    case jet::ColumnType::Text: return adVarWChar;
-    case jet::ColumnType::Ole: return adLongVarBinary;
-    case jet::ColumnType::Memo: return adLongVarWChar;
-    case jet::ColumnType::Guid: return adGUID;
-    case jet::ColumnType::Numeric: return adNumeric;
-  }
-  return adVarBinary;
-}
-
-constexpr int32_t long_size = 536870910;  // the defined size of memo and OLE fields
-
-}  // namespace
-
 Variant Field::Value() const { return variant_of(rs_->current(column_)); }
 
 std::wstring Field::Name() const { return wide(rs_->columns()[column_].name); }
 
-int Field::Type() const { return ado_type(rs_->columns()[column_].type); }
+int Field::Type() const { return facts(rs_->columns()[column_].type).ado_type; }
 
 int32_t Field::DefinedSize() const {
   const jet::Column& c = rs_->columns()[column_];
-  switch (c.type) {
-    case jet::ColumnType::Boolean: return 2;
-    case jet::ColumnType::Numeric: return 19;
-    case jet::ColumnType::Text: return c.text_length(rs_->db->info().format);
-    case jet::ColumnType::Memo: case jet::ColumnType::Ole: return long_size;
-    default: return c.size;
-  }
+  const int32_t size = facts(c.type).defined_size;
+  if (size != own) return size;
+  return c.type == jet::ColumnType::Text ? c.text_length(rs_->db->info().format) : c.size;
 }
 
 int32_t Field::ActualSize() const {
@@ -622,27 +629,14 @@ int32_t Field::Attributes() const {
 
 int Field::Precision() const {
   const jet::Column& c = rs_->columns()[column_];
-  switch (c.type) {
-    case jet::ColumnType::Byte: return 3;
-    case jet::ColumnType::Integer: return 5;
-    case jet::ColumnType::Long: return 10;
-    case jet::ColumnType::Currency: return 19;
-    case jet::ColumnType::Single: return 7;
-    case jet::ColumnType::Double: return 15;
-    case jet::ColumnType::DateTime: return 0;
-    case jet::ColumnType::Numeric: return c.precision;
-    default: return 255;
-  }
+  const int precision = facts(c.type).precision;
+  return precision == own ? c.precision : precision;
 }
 
 int Field::NumericScale() const {
   const jet::Column& c = rs_->columns()[column_];
-  switch (c.type) {
-    case jet::ColumnType::Byte: case jet::ColumnType::Integer: case jet::ColumnType::Long: return 0;
-    case jet::ColumnType::Currency: return 4;
-    case jet::ColumnType::Numeric: return c.scale;
-    default: return 255;
-  }
+  const int scale = facts(c.type).scale;
+  return scale == own ? c.scale : scale;
 }
 
 PropertyList Field::Properties() const {

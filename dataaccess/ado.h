@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "failure.h"
-#include "query.h"
-#include "variant.h"
+#include "dataaccess/failure.h"
+#include "dataaccess/query.h"
+#include "dataaccess/variant.h"
 
 namespace dataaccess::ado {
 

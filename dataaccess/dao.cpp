@@ -1,8 +1,8 @@
 // DAO's table list on the Access file engine.
-#include "dao.h"
+#include "dataaccess/dao.h"
 
-#include "jet.h"
-#include "variant.h"
+#include "dataaccess/variant.h"
+#include "jet/jet.h"
 
 namespace dataaccess::dao {
 

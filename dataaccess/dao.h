@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "failure.h"
+#include "dataaccess/failure.h"
 
 namespace dataaccess::dao {
 

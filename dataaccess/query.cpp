@@ -1,5 +1,5 @@
 // A small reader of the one query form the provider runs.
-#include "query.h"
+#include "dataaccess/query.h"
 
 #include <cerrno>
 #include <cstdlib>

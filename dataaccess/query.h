@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "variant.h"
+#include "dataaccess/variant.h"
 
 namespace dataaccess {
 

@@ -1,10 +1,11 @@
 // Variant values and their text forms.
-#include "variant.h"
+#include "dataaccess/variant.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "jet.h"
+#include "jet/jet.h"
+#include "jet/utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,14 +20,7 @@ std::wstring wide(const std::u16string& s) {
 #else
   std::wstring out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    out += wchar_t(c);
-  }
+  for (size_t i = 0; i < s.size();) out += wchar_t(jet::utf16::take(s, i));
   return out;
 #endif
 }
@@ -38,14 +32,8 @@ std::u16string utf16(const std::wstring& s) {
   std::u16string out;
   out.reserve(s.size());
   for (wchar_t w : s) {
-    char32_t c = char32_t(w);
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      c -= 0x10000;
-      out += char16_t(0xD800 + (c >> 10));
-      out += char16_t(0xDC00 + (c & 0x3FF));
-    } else {
-      out += char16_t(c > 0xFFFF ? 0xFFFD : c);
-    }
+    const uint32_t c = uint32_t(w);
+    jet::utf16::append(out, c > 0x10FFFF ? 0xFFFD : c);
   }
   return out;
 #endif
@@ -79,8 +67,12 @@ namespace {
 std::wstring from_ascii(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 #ifdef _WIN32
-// The text of a BSTR that oleaut32 made with the user's settings; frees it.
-std::wstring take(HRESULT hr, BSTR b) {
+// A value as text in the user's regional settings, by one of oleaut32's
+// VarBstrFrom functions; empty when it cannot give one.
+template <class T>
+std::wstring regional_text(HRESULT(WINAPI* convert)(T, LCID, ULONG, BSTR*), T value) {
+  BSTR b = nullptr;
+  const HRESULT hr = convert(value, LOCALE_USER_DEFAULT, 0, &b);
   std::wstring out;
   if (SUCCEEDED(hr) && b) out.assign(b, SysStringLen(b));
   SysFreeString(b);
@@ -91,6 +83,21 @@ std::wstring take(HRESULT hr, BSTR b) {
 }  // namespace
 
 std::wstring Variant::to_text() const {
+#ifdef _WIN32
+  // Numbers, amounts and dates as the user writes them, where oleaut32 can;
+  // otherwise the portable forms below.
+  std::wstring regional;
+  if (kind_ == Kind::Double) {
+    regional = regional_text(VarBstrFromR8, real_);
+  } else if (kind_ == Kind::Currency) {
+    CY cy;
+    cy.int64 = integer_;
+    regional = regional_text(VarBstrFromCy, cy);
+  } else if (kind_ == Kind::Date) {
+    regional = regional_text(VarBstrFromDate, real_);
+  }
+  if (!regional.empty()) return regional;
+#endif
   switch (kind_) {
     case Kind::Empty:
     case Kind::Null:
@@ -111,25 +118,11 @@ std::wstring Variant::to_text() const {
       return out;
     }
     case Kind::Double: {
-#ifdef _WIN32
-      BSTR b = nullptr;
-      const HRESULT hr = VarBstrFromR8(real_, LOCALE_USER_DEFAULT, 0, &b);
-      std::wstring t = take(hr, b);
-      if (!t.empty()) return t;
-#endif
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.15g", real_);
       return from_ascii(buf);
     }
     case Kind::Currency: {
-#ifdef _WIN32
-      CY cy;
-      cy.int64 = integer_;
-      BSTR b = nullptr;
-      const HRESULT hr = VarBstrFromCy(cy, LOCALE_USER_DEFAULT, 0, &b);
-      std::wstring t = take(hr, b);
-      if (!t.empty()) return t;
-#endif
       std::string s = jet::format_currency(integer_);
       // trailing zeros of the fraction are not shown, as for other numbers
       if (s.find('.') != std::string::npos) {
@@ -138,15 +131,8 @@ std::wstring Variant::to_text() const {
       }
       return from_ascii(s);
     }
-    case Kind::Date: {
-#ifdef _WIN32
-      BSTR b = nullptr;
-      const HRESULT hr = VarBstrFromDate(real_, LOCALE_USER_DEFAULT, 0, &b);
-      std::wstring t = take(hr, b);
-      if (!t.empty()) return t;
-#endif
+    case Kind::Date:
       return from_ascii(jet::format_datetime(real_));
-    }
   }
   return L"";
 }

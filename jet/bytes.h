@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "jet.h"
+#include "jet/jet.h"
 
 namespace jet::detail {
 

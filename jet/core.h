@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "bytes.h"
-#include "jet.h"
+#include "jet/bytes.h"
+#include "jet/jet.h"
 
 namespace jet::detail {
 

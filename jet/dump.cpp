@@ -17,8 +17,9 @@
 #include <system_error>
 #include <vector>
 
-#include "dump.h"
-#include "jet.h"
+#include "jet/command_line.h"
+#include "jet/dump.h"
+#include "jet/jet.h"
 
 namespace {
 
@@ -156,13 +157,10 @@ void export_table(const jet::Database& db, const std::string& name, Output& out)
   }
 }
 
-const char kVersion[] = "jetdump 1.1";
-
-const char kUsage[] =
+const jet::command_line::Tool kTool = {
+    "jetdump", "jetdump 1.1",
     "usage: jetdump [--crlf] tables FILE | schema FILE [TABLE] | export FILE TABLE\n"
-    "       jetdump --help | --version\n";
-
-const char kHelp[] =
+    "       jetdump --help | --version\n",
     "Lists, describes and exports the tables of an Access database (.mdb).\n"
     "\n"
     "  tables FILE          one line per table definition: NAME, a tab, ATTRIBUTES\n"
@@ -176,13 +174,9 @@ const char kHelp[] =
     "In names, control characters are written \\xHH and a backslash is doubled.\n"
     "CSV fields are quoted as RFC 4180 says. On failure nothing is written to\n"
     "standard output, one line goes to standard error and the exit status is 1;\n"
-    "wrong arguments give the usage and exit status 2.\n";
+    "wrong arguments give the usage and exit status 2.\n"};
 
-// A wrong command line: what was wrong, then the usage, on standard error.
-int usage_error(const std::string& what) {
-  std::fprintf(g_err, "jetdump: %s\n%s", what.c_str(), kUsage);
-  return 2;
-}
+int usage_error(const std::string& what) { return jet::command_line::usage_error(kTool, g_err, what); }
 
 bool is_folder(const std::string& path) {
   std::error_code ec;
@@ -190,31 +184,11 @@ bool is_folder(const std::string& path) {
 }
 
 int run(int argc, char** argv) {
-  bool crlf = false;
-  std::vector<std::string> words;
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (!options_done && a.size() > 1 && a[0] == '-') {
-      if (a == "--") {
-        options_done = true;
-      } else if (a == "-h" || a == "--help") {
-        std::fputs(kUsage, g_out);
-        std::fputs("\n", g_out);
-        std::fputs(kHelp, g_out);
-        return std::fflush(g_out) == 0 ? 0 : 1;
-      } else if (a == "--version") {
-        std::fprintf(g_out, "%s\n", kVersion);
-        return std::fflush(g_out) == 0 ? 0 : 1;
-      } else if (a == "--crlf") {
-        crlf = true;
-      } else {
-        return usage_error("unknown option \"" + a + "\"");
-      }
-      continue;
-    }
-    words.push_back(a);
-  }
+  const jet::command_line::Arguments args =
+      jet::command_line::read(kTool, std::vector<std::string>(argv, argv + argc), {"--crlf"}, g_out, g_err);
+  if (args.answered) return args.status;
+  const bool crlf = args.given("--crlf");
+  const std::vector<std::string>& words = args.words;
   if (words.empty()) return usage_error("no command given");
   const std::string& command = words[0];
   size_t most = 0, least = 0;

@@ -1,9 +1,10 @@
 // Facts of the Access file format that the reader and the writer share: the
 // header page's offsets and the key that masks it, page types, column type
-// codes, each format's offsets of pages, table definitions and columns, row
-// pointers, long-value headers, usage maps, the catalog's object types and
-// flags, and the case folding by which the engine compares names. Both sides
-// take them from here, so a file the writer makes reads back as it meant.
+// codes and names, each format's offsets of pages, table definitions and
+// columns, row pointers, long-value headers, usage maps, the catalog's object
+// types and flags, and the case folding by which the engine compares names.
+// Both sides take them from here, so a file the writer makes reads back as it
+// meant.
 //
 // Portable C++17, header only.
 #pragma once
@@ -32,6 +33,27 @@ enum class ColumnType : uint8_t {
   Guid = 0x0F,      // replication id, 16 bytes
   Numeric = 0x10,   // Jet 4 exact decimal
 };
+
+// The name Access gives a column type ("Long Integer", "Memo/Hyperlink", ...).
+constexpr const char* type_name(ColumnType type) {
+  switch (type) {
+    case ColumnType::Boolean: return "Boolean";
+    case ColumnType::Byte: return "Byte";
+    case ColumnType::Integer: return "Integer";
+    case ColumnType::Long: return "Long Integer";
+    case ColumnType::Currency: return "Currency";
+    case ColumnType::Single: return "Single";
+    case ColumnType::Double: return "Double";
+    case ColumnType::DateTime: return "DateTime";
+    case ColumnType::Binary: return "Binary";
+    case ColumnType::Text: return "Text";
+    case ColumnType::Ole: return "OLE";
+    case ColumnType::Memo: return "Memo/Hyperlink";
+    case ColumnType::Guid: return "Replication ID";
+    case ColumnType::Numeric: return "Numeric";
+  }
+  return "Unknown";
+}
 
 // Page types (the first byte of a page).
 namespace page_type {

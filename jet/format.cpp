@@ -3,29 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "jet.h"
+#include "jet/jet.h"
 
 namespace jet {
-
-const char* type_name(ColumnType type) {
-  switch (type) {
-    case ColumnType::Boolean: return "Boolean";
-    case ColumnType::Byte: return "Byte";
-    case ColumnType::Integer: return "Integer";
-    case ColumnType::Long: return "Long Integer";
-    case ColumnType::Currency: return "Currency";
-    case ColumnType::Single: return "Single";
-    case ColumnType::Double: return "Double";
-    case ColumnType::DateTime: return "DateTime";
-    case ColumnType::Binary: return "Binary";
-    case ColumnType::Text: return "Text";
-    case ColumnType::Ole: return "OLE";
-    case ColumnType::Memo: return "Memo/Hyperlink";
-    case ColumnType::Guid: return "Replication ID";
-    case ColumnType::Numeric: return "Numeric";
-  }
-  return "Unknown";
-}
 
 namespace {
 

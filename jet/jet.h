@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "file_format.h"
+#include "jet/file_format.h"
 
 namespace jet {
 
@@ -84,10 +84,6 @@ struct TableDef {
   uint32_t definition_page = 0;  // 0 for linked tables, which have none here
   bool linked() const { return type != object_type::local_table; }
 };
-
-
-// The Access name of a column type ("Long Integer", "Memo/Hyperlink", ...).
-const char* type_name(ColumnType type);
 
 struct Column {
   std::u16string name;

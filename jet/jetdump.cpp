@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dump.h"
-#include "jet.h"
+#include "jet/command_line.h"
+#include "jet/dump.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -13,17 +13,12 @@
 #endif
 
 #ifdef _WIN32
-// Wide arguments, so that file and table names outside the ANSI code page
-// arrive intact; they are passed on as UTF-8.
+// Wide arguments as UTF-8 (command_line.h); standard output in binary, so
+// that the CSV's line ends are the ones asked for.
 extern "C" int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
-  std::vector<std::string> args;
+  std::vector<std::string> args = jet::command_line::utf8_arguments(argc, argv);
   std::vector<char*> ptrs;
-  for (int i = 0; i < argc; ++i) {
-    std::u16string w;
-    for (const wchar_t* p = argv[i]; *p; ++p) w += char16_t(*p);
-    args.push_back(jet::to_utf8(w));
-  }
   for (auto& a : args) ptrs.push_back(a.data());
   return jet::jetdump(argc, ptrs.data(), stdout, stderr);
 }

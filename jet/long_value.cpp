@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core.h"
+#include "jet/core.h"
 
 namespace jet::detail {
 

@@ -4,10 +4,8 @@
 //
 //   mkadodemo OUTPUT
 //
-// The command line follows jetdump's conventions: --help and --version on
-// standard output with status 0; a wrong command line names what is wrong,
-// then gives the usage, on standard error with status 2; a failure writes
-// one line on standard error with status 1 and leaves OUTPUT as it was.
+// The command line follows the tools' conventions (command_line.h); a failure
+// writes one line on standard error with status 1 and leaves OUTPUT as it was.
 // OUTPUT must be a new name or a regular file: a folder, a device, a pipe or
 // a link is refused. The file is written beside OUTPUT and renamed over it.
 #include <cstdio>
@@ -15,11 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "writer.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "jet/command_line.h"
+#include "jet/writer.h"
 
 namespace {
 
@@ -44,13 +39,10 @@ const Author kAuthors[] = {
     {"Delphine Sayer", 1979},   {"Harlan Vose", 1947},       {"Winifred Cleave", 1938},
 };
 
-const char kVersion[] = "mkadodemo 1.1";
-
-const char kUsage[] =
+const jet::command_line::Tool kTool = {
+    "mkadodemo", "mkadodemo 1.1",
     "usage: mkadodemo OUTPUT\n"
-    "       mkadodemo --help | --version\n";
-
-const char kHelp[] =
+    "       mkadodemo --help | --version\n",
     "Writes the sample database ADODEMO.MDB (a table Authors) to OUTPUT.\n"
     "\n"
     "  OUTPUT         a new file, or a regular file to replace; never a folder,\n"
@@ -61,36 +53,14 @@ const char kHelp[] =
     "  --version      show the version and exit\n"
     "\n"
     "On failure one line goes to standard error, OUTPUT is left as it was and\n"
-    "the exit status is 1; wrong arguments give the usage and exit status 2.\n";
+    "the exit status is 1; wrong arguments give the usage and exit status 2.\n"};
 
-int usage_error(const std::string& what) {
-  std::fprintf(stderr, "mkadodemo: %s\n%s", what.c_str(), kUsage);
-  return 2;
-}
+int usage_error(const std::string& what) { return jet::command_line::usage_error(kTool, stderr, what); }
 
 int run(const std::vector<std::string>& args) {
-  std::vector<std::string> words;
-  bool options_done = false;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (!options_done && a.size() > 1 && a[0] == '-') {
-      if (a == "--") {
-        options_done = true;
-      } else if (a == "-h" || a == "--help") {
-        std::fputs(kUsage, stdout);
-        std::fputs("\n", stdout);
-        std::fputs(kHelp, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-      } else if (a == "--version") {
-        std::printf("%s\n", kVersion);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-      } else {
-        return usage_error("unknown option \"" + a + "\"");
-      }
-      continue;
-    }
-    words.push_back(a);
-  }
+  const jet::command_line::Arguments read = jet::command_line::read(kTool, args, {}, stdout, stderr);
+  if (read.answered) return read.status;
+  const std::vector<std::string>& words = read.words;
   if (words.empty()) return usage_error("missing OUTPUT");
   if (words.size() > 1) return usage_error("unexpected argument \"" + words[1] + "\"");
   try {
@@ -114,18 +84,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 #ifdef _WIN32
-// Wide arguments, so that a name outside the ANSI code page arrives intact;
-// it is passed on as UTF-8.
-extern "C" int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string a(n > 0 ? size_t(n - 1) : 0, '\0');
-    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, a.data(), n, nullptr, nullptr);
-    args.push_back(a);
-  }
-  return run(args);
-}
+extern "C" int wmain(int argc, wchar_t** argv) { return run(jet::command_line::utf8_arguments(argc, argv)); }
 #else
 int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
 #endif

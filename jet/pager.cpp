@@ -2,8 +2,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core.h"
-#include "platform.h"
+#include "jet/core.h"
+#include "jet/platform.h"
 
 namespace jet::detail {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core.h"
+#include "jet/core.h"
 
 namespace jet::detail {
 
@@ -156,11 +156,9 @@ void decode_value(const Pager& pager, const Column& c, Bytes data, Value& v, Lon
       v.bytes = read_long_value(pager, data, long_rows);
       break;
     case ColumnType::Binary:
-      v.kind = Value::Kind::Binary;
-      v.bytes.assign(data.data(), data.data() + data.size());
-      break;
     default:
-      // Types this reader does not know are shown as their bytes.
+      // Binary values, and those of types this reader does not know, are
+      // shown as their bytes.
       v.kind = Value::Kind::Binary;
       v.bytes.assign(data.data(), data.data() + data.size());
       break;

@@ -2,8 +2,8 @@
 // the case-insensitive name order.
 #include <algorithm>
 
-#include "core.h"
-#include "utf8.h"
+#include "jet/core.h"
+#include "jet/utf8.h"
 
 namespace jet {
 

@@ -1,7 +1,7 @@
 // Usage maps: the pages a table owns.
 #include <algorithm>
 
-#include "core.h"
+#include "jet/core.h"
 
 namespace jet::detail {
 

@@ -1,4 +1,5 @@
-// The engine's one UTF-8 codec, shared by the reader and the writer.
+// The engine's one UTF-8 codec, shared by the reader and the writer, with
+// the UTF-16 surrogate-pair rules that it and the data-access layer use.
 // Decoding is lenient for the reader (each malformed sequence becomes
 // U+FFFD) and strict for the writer, which must refuse what it cannot store
 // as it was meant: malformed, overlong and surrogate sequences, and code
@@ -11,21 +12,39 @@
 #include <cstdint>
 #include <string>
 
+namespace jet::utf16 {
+
+// The code point at text[i], a surrogate pair read as one, with i moved past
+// it; a lone surrogate comes back as it is, for the caller to judge.
+inline uint32_t take(const std::u16string& text, size_t& i) {
+  uint32_t c = text[i++];
+  if (c >= 0xD800 && c < 0xDC00 && i < text.size() && text[i] >= 0xDC00 && text[i] < 0xE000)
+    c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+  return c;
+}
+
+// Appends code point c (at most U+10FFFF): a surrogate pair above U+FFFF.
+inline void append(std::u16string& out, uint32_t c) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out += char16_t(0xD800 + (c >> 10));
+    out += char16_t(0xDC00 + (c & 0x3FF));
+  } else {
+    out += char16_t(c);
+  }
+}
+
+}  // namespace jet::utf16
+
 namespace jet::utf8 {
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 inline std::string encode(const std::u16string& text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
+  for (size_t i = 0; i < text.size();) {
+    uint32_t c = utf16::take(text, i);
+    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
     if (c < 0x80) {
       out += char(c);
     } else if (c < 0x800) {
@@ -85,13 +104,7 @@ inline bool decode(const std::string& text, std::u16string& out, bool strict) {
     }
     if (strict && (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) return false;
     i += n;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += char16_t(0xD800 + (c >> 10));
-      out += char16_t(0xDC00 + (c & 0x3FF));
-    } else {
-      out += char16_t(c);
-    }
+    utf16::append(out, c);
   }
   return true;
 }

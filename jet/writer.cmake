@@ -1,14 +1,8 @@
 # The database writer: library jet_writer, the tool mkadodemo, and the
 # sample database ADODEMO.MDB beside the Windows deliverables.
-add_library(jet_writer STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/writer_values.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/writer_rows.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/writer_pages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/writer.cpp)
-target_include_directories(jet_writer PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_compile_features(jet_writer PUBLIC cxx_std_17)
+dorvane_library(jet_writer writer_values.cpp writer_rows.cpp writer_pages.cpp writer.cpp)
 
-add_executable(mkadodemo ${CMAKE_CURRENT_LIST_DIR}/mkadodemo.cpp)
+add_executable(mkadodemo mkadodemo.cpp)
 target_link_libraries(mkadodemo PRIVATE jet_writer)
 if(DORVANE_WINDOWS)
   target_link_options(mkadodemo PRIVATE -municode -static)

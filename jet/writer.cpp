@@ -1,7 +1,7 @@
 // The database: the tables and the catalog laid out as a whole Jet 4 file
 // (header, usage maps, table definitions, data and long-value pages), and
 // the file written under its name. See writer.h for the interface.
-#include "writer_parts.h"
+#include "jet/writer_parts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,11 +9,18 @@
 #include <cstring>
 #include <limits>
 
-#include "platform.h"
+#include "jet/platform.h"
 
 namespace jet::write {
 
 using namespace parts;
+
+namespace {
+
+// The catalog flags a user's table or link gets from its options.
+uint32_t catalog_flags(TableOptions options) { return options.hidden ? flags::hidden : 0u; }
+
+}  // namespace
 
 DatabaseWriter::DatabaseWriter(DateTime created) : created_(created) {}
 DatabaseWriter::~DatabaseWriter() = default;
@@ -61,8 +68,7 @@ TableWriter& DatabaseWriter::add_table(const std::string& name, std::vector<Colu
       if (++autos > 1) throw WriteError(where + ": more than one auto-number column");
     }
   }
-  uint32_t flags = options.hidden ? flags::hidden : 0;
-  tables_.emplace_back(new TableWriter(name, std::move(columns), flags));
+  tables_.emplace_back(new TableWriter(name, std::move(columns), catalog_flags(options)));
   return *tables_.back();
 }
 
@@ -72,8 +78,7 @@ void DatabaseWriter::add_linked_table(const std::string& name, const std::string
   if (database_path.empty()) throw WriteError("linked table \"" + name + "\": no database path");
   checked_name(foreign_name, "linked table \"" + name + "\", foreign name");
   to_utf16(database_path, "linked table \"" + name + "\", database path");
-  linked_.push_back({name, int16_t(object_type::linked_table), database_path, "", foreign_name,
-                     options.hidden ? flags::hidden : 0u});
+  linked_.push_back({name, int16_t(object_type::linked_table), database_path, "", foreign_name, catalog_flags(options)});
 }
 
 void DatabaseWriter::add_odbc_table(const std::string& name, const std::string& connect,
@@ -83,8 +88,7 @@ void DatabaseWriter::add_odbc_table(const std::string& name, const std::string& 
   to_utf16(connect, "ODBC table \"" + name + "\", connect string");
   to_utf16(foreign_name, "ODBC table \"" + name + "\", foreign name");
   if (foreign_name.empty()) throw WriteError("ODBC table \"" + name + "\": no foreign name");
-  linked_.push_back({name, int16_t(object_type::odbc_linked_table), "", connect, foreign_name,
-                     options.hidden ? flags::hidden : 0u});
+  linked_.push_back({name, int16_t(object_type::odbc_linked_table), "", connect, foreign_name, catalog_flags(options)});
 }
 
 namespace {
@@ -110,13 +114,6 @@ struct CatalogRow {
 };
 
 Value text_or_null(const std::string& s) { return s.empty() ? Value{Null{}} : Value{s}; }
-
-struct LinkedEntry {
-  std::string name;
-  int16_t type;
-  std::string database, connect, foreign_name;
-  uint32_t flags;
-};
 
 // The system tables with the columns Access gives them, MSysObjects first.
 void system_tables(std::vector<TableLayout>& layouts) {
@@ -183,7 +180,7 @@ constexpr size_t kSystemTables = 5;  // before the user tables in the layouts
 // The catalog: containers, system tables, user tables and linked objects.
 std::vector<CatalogRow> catalog(const std::vector<TableLayout>& layouts,
                                 const std::vector<const TableWriter*>& tables,
-                                const std::vector<LinkedEntry>& linked, uint32_t linked_base) {
+                                const std::vector<DatabaseWriter::Linked>& linked, uint32_t linked_base) {
   std::vector<CatalogRow> cat;
   cat.push_back({kIdTables, kIdRoot, "Tables", kTypeContainer, flags::system, true, "", "", ""});
   cat.push_back({kIdDatabases, kIdRoot, "Databases", kTypeContainer, flags::system, true, "", "", ""});
@@ -347,7 +344,7 @@ Bytes render(DateTime created, std::vector<TableLayout>& layouts, PageSet& pages
 // Lays out the whole file. Ids of linked objects start at linked_base;
 // the caller passes the page count so that they collide with no page.
 Bytes lay_out(DateTime created, const std::vector<const TableWriter*>& tables,
-              const std::vector<LinkedEntry>& linked, uint32_t linked_base, uint32_t* pages_out) {
+              const std::vector<DatabaseWriter::Linked>& linked, uint32_t linked_base, uint32_t* pages_out) {
   std::vector<TableLayout> layouts = table_layouts(tables);
   PageSet pages;
   pages.allocate();  // 0: header
@@ -370,14 +367,11 @@ Bytes lay_out(DateTime created, const std::vector<const TableWriter*>& tables,
 Bytes DatabaseWriter::build() const {
   std::vector<const TableWriter*> tables;
   for (const auto& t : tables_) tables.push_back(t.get());
-  std::vector<LinkedEntry> linked;
-  for (const auto& l : linked_)
-    linked.push_back({l.name, l.type, l.database, l.connect, l.foreign_name, l.flags});
   // First pass to learn the page count; linked objects then take the ids
   // after the last page, and the second pass gives the same layout.
   uint32_t pages = 0;
-  lay_out(created_, tables, linked, 0x7FFF0000u, &pages);
-  return lay_out(created_, tables, linked, pages, nullptr);
+  lay_out(created_, tables, linked_, 0x7FFF0000u, &pages);
+  return lay_out(created_, tables, linked_, pages, nullptr);
 }
 
 namespace {

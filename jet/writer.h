@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "file_format.h"
+#include "jet/file_format.h"
 
 namespace jet::write {
 
@@ -134,13 +134,15 @@ class DatabaseWriter {
   // Refuses a path that is a folder or anything but a regular file.
   void write_file(const std::string& path) const;
 
- private:
+  // A linked table's catalog entry as kept until build().
   struct Linked {
     std::string name;
     int16_t type;
     std::string database, connect, foreign_name;
     uint32_t flags;
   };
+
+ private:
   void check_new_name(const std::string& name) const;
   DateTime created_;
   std::vector<std::unique_ptr<TableWriter>> tables_;

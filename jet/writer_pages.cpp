@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "writer_parts.h"
+#include "jet/writer_parts.h"
 
 namespace jet::write::parts {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "file_format.h"
-#include "utf8.h"
-#include "writer.h"
+#include "jet/file_format.h"
+#include "jet/utf8.h"
+#include "jet/writer.h"
 
 namespace jet::write::parts {
 

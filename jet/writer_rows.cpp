@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "writer_parts.h"
+#include "jet/writer_parts.h"
 
 namespace jet::write::parts {
 

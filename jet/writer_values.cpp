@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "writer_parts.h"
+#include "jet/writer_parts.h"
 
 namespace jet::write {
 namespace parts {

@@ -1,8 +1,8 @@
-#include "caller_objects.h"
+#include "trawlbox/caller_objects.h"
 
 #include <dispex.h>
 
-#include "automation.h"
+#include "automation/automation.h"
 #include "trawlbox/trawler.h"
 
 namespace trawlbox {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "walk.h"
+#include "trawlbox/walk.h"
 
 namespace trawlbox {
 

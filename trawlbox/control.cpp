@@ -1,12 +1,12 @@
-#include "control.h"
+#include "trawlbox/control.h"
 
 #include <new>
 #include <string>
 
-#include "automation.h"
-#include "caller_objects.h"
-#include "module.h"
-#include "walk.h"
+#include "automation/automation.h"
+#include "trawlbox/caller_objects.h"
+#include "trawlbox/module.h"
+#include "trawlbox/walk.h"
 
 namespace trawlbox {
 namespace {

@@ -2,7 +2,7 @@
 // of a control that is invisible at run time, its persistence, the view that
 // draws its banner in a form designer, its class information and its one
 // connection point.
-#include "control.h"
+#include "trawlbox/control.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
-#include "folder_list.h"
+#include "trawlbox/folder_list.h"
 
 #include <windows.h>
 
-#include "automation.h"
+#include "automation/automation.h"
 
 #include <algorithm>
 #include <numeric>

@@ -16,9 +16,9 @@
 #include <tuple>
 #include <vector>
 
-#include "lister.h"
-#include "pattern.h"
-#include "walk.h"
+#include "trawlbox/lister.h"
+#include "trawlbox/pattern.h"
+#include "trawlbox/walk.h"
 
 namespace trawlbox {
 
@@ -50,10 +50,11 @@ std::wstring ResolveFolderText(const std::wstring& text);
 std::wstring PlatformPath(const std::wstring& fullPath);
 
 // A folder's identity on its volume, to recognise a folder met again through
-// a link that the platform does not mark. Asking for it is slow (about a
-// millisecond a folder under Wine), so it is asked only of a folder whose
-// entries are exactly those of a folder still being walked above it: a folder
-// reached again through such a link always is, other folders hardly ever.
+// a link that the platform does not mark. Asking for it opens the folder,
+// which under Wine costs more than listing it (bench/walk/run.sh shows where
+// a walk's time goes), so it is asked only of a folder whose entries are
+// exactly those of a folder still being walked above it: a folder reached
+// again through such a link always is, other folders hardly ever.
 struct FolderId {
   unsigned long volume = 0, high = 0, low = 0;
   bool operator<(const FolderId& o) const {

@@ -1,11 +1,11 @@
-#include "lister.h"
+#include "trawlbox/lister.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <system_error>
 
-#include "folder_list.h"
+#include "trawlbox/folder_list.h"
 
 namespace trawlbox {
 

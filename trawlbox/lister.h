@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pattern.h"
+#include "trawlbox/pattern.h"
 
 namespace trawlbox {
 
@@ -40,7 +40,7 @@ void ReadFolder(FolderListing& listing, const Pattern* pattern);
 
 // Number of workers for this process: none on one CPU, 2 on two or three,
 // 3 from four on (Wine lists a folder under one process-wide lock, so more
-// gain nothing).
+// gain nothing; bench/walk/run.sh --listers=N compares other counts).
 int DefaultListerWorkers();
 
 class ListerAhead {

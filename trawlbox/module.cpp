@@ -1,12 +1,12 @@
 // Entry points of the in-process server: the class factory and the unload test.
-#include "module.h"
+#include "trawlbox/module.h"
 
 #include <objbase.h>
 
 #include <new>
 
-#include "com_object.h"
-#include "control.h"
+#include "automation/com_object.h"
+#include "trawlbox/control.h"
 #include "trawlbox/trawler.h"
 
 namespace trawlbox {

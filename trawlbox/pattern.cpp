@@ -1,4 +1,4 @@
-#include "pattern.h"
+#include "trawlbox/pattern.h"
 
 #include <windows.h>
 

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "module.h"
+#include "trawlbox/module.h"
 #include "trawlbox/trawler.h"
 
 namespace trawlbox {

@@ -1,11 +1,11 @@
-#include "walk.h"
+#include "trawlbox/walk.h"
 
 #include <cwchar>
 #include <memory>
 #include <new>
 
-#include "folder_list.h"
-#include "lister.h"
+#include "trawlbox/folder_list.h"
+#include "trawlbox/lister.h"
 
 namespace trawlbox {
 

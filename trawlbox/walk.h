@@ -13,7 +13,7 @@
 #endif
 #endif
 
-#include "automation.h"
+#include "automation/automation.h"
 
 namespace trawlbox {
 

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "automation.h"
+#include "automation/automation.h"
 
 namespace {
 

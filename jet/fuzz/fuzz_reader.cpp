@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "jet.h"
+#include "jet/jet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

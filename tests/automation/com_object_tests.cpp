@@ -4,7 +4,7 @@
 
 #include <ocidl.h>
 
-#include "com_object.h"
+#include "automation/com_object.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "dump.h"
-#include "jet.h"
+#include "jet/dump.h"
+#include "jet/jet.h"
 #include "shared_long_value.h"
-#include "writer.h"
+#include "jet/writer.h"
 
 namespace {
 

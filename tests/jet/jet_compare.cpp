@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "jet.h"
+#include "jet/jet.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // reader on real files; exit 1 when a file gives an error.
 #include <cstdio>
 
-#include "jet.h"
+#include "jet/jet.h"
 
 int main(int argc, char** argv) {
   int status = 0;

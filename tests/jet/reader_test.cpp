@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "jet.h"
+#include "jet/jet.h"
 
 namespace {
 

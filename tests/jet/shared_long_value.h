@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "writer.h"
+#include "jet/writer.h"
 
 // `big` is best an odd number whose bytes are unlikely elsewhere in the file.
 inline std::vector<uint8_t> shared_long_value_file(int rows, uint32_t big) {

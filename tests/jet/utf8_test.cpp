@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "utf8.h"
+#include "jet/utf8.h"
 
 namespace {
 

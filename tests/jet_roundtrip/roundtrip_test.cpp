@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "edge_values.h"
-#include "jet.h"
-#include "writer.h"
+#include "jet/jet.h"
+#include "jet/writer.h"
 
 namespace jet_fixtures {
 // Test names and messages show a case by its name.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "writer.h"
+#include "jet/writer.h"
 
 namespace jet_fixtures {
 

@@ -18,7 +18,7 @@
 #include <map>
 #include <set>
 
-#include "writer.h"
+#include "jet/writer.h"
 #include "writer_fixtures.h"
 
 using namespace jet::write;
@@ -173,23 +173,14 @@ std::string currency_text(int64_t scaled) {
 }
 
 std::string schema_type(const Column& c) {
+  const std::string name = jet::type_name(c.type);
   switch (c.type) {
-    case ColumnType::Boolean: return "Boolean NOT NULL";
-    case ColumnType::Byte: return "Byte";
-    case ColumnType::Integer: return "Integer";
-    case ColumnType::Long: return "Long Integer";
-    case ColumnType::Currency: return "Currency";
-    case ColumnType::Single: return "Single";
-    case ColumnType::Double: return "Double";
-    case ColumnType::DateTime: return "DateTime";
-    case ColumnType::Binary: return "Binary";
-    case ColumnType::Text: return "Text (" + std::to_string(c.size ? c.size : 255) + ")";
-    case ColumnType::Ole: return "OLE (255)";
-    case ColumnType::Memo: return "Memo/Hyperlink (255)";
-    case ColumnType::Guid: return "Replication ID";
-    case ColumnType::Numeric: break;  // the writer refuses it
+    case ColumnType::Boolean: return name + " NOT NULL";
+    case ColumnType::Text: return name + " (" + std::to_string(c.size ? c.size : 255) + ")";
+    case ColumnType::Ole: case ColumnType::Memo: return name + " (255)";
+    case ColumnType::Numeric: return "?";  // the writer refuses it
+    default: return name;
   }
-  return "?";
 }
 
 // mdbtools cannot show dates before 1899-12-30 or after the year 3000; those

@@ -9,7 +9,7 @@
 #include <functional>
 #include <iterator>
 
-#include "writer.h"
+#include "jet/writer.h"
 
 using namespace jet::write;
 

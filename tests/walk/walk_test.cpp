@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "../support/remove_tree.h"
-#include "folder_list.h"
-#include "lister.h"
-#include "pattern.h"
-#include "walk.h"
+#include "trawlbox/folder_list.h"
+#include "trawlbox/lister.h"
+#include "trawlbox/pattern.h"
+#include "trawlbox/walk.h"
 
 using trawlbox::WalkError;
 using trawlbox::WalkHost;

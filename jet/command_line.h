@@ -1,0 +1,93 @@
+// The command line of the engine's tools (jetdump, mkadodemo), read one way:
+// "--" ends the options; -h or --help gives the usage and the help, and
+// --version the version line, on standard output with status 0; a wrong
+// command line names what is wrong, then gives the usage, on standard error
+// with status 2. On Windows the tools take their arguments wide and pass
+// them on as UTF-8, so that a name outside the ANSI code page arrives intact.
+//
+// Portable C++17, header only.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "jet/utf8.h"
+
+namespace jet::command_line {
+
+// What a tool says of itself.
+struct Tool {
+  const char* name;     // before each message: "NAME: what"
+  const char* version;  // the line --version writes
+  const char* usage;    // lines ending in a newline
+  const char* help;     // shown after the usage and an empty line
+};
+
+// A wrong command line: what was wrong, then the usage, on err.
+inline int usage_error(const Tool& tool, std::FILE* err, const std::string& what) {
+  std::fprintf(err, "%s: %s\n%s", tool.name, what.c_str(), tool.usage);
+  return 2;
+}
+
+// A command line as read: its words, the tool's own options that were given,
+// and, once the command line has been answered (help, version or a usage
+// error), the status to exit with.
+struct Arguments {
+  std::vector<std::string> words;
+  std::vector<std::string> options;
+  bool answered = false;
+  int status = 0;
+
+  bool given(const std::string& option) const {
+    return std::find(options.begin(), options.end(), option) != options.end();
+  }
+};
+
+// Reads args after the program's name. An option among `own` is noted; help,
+// version and any other option are answered here.
+inline Arguments read(const Tool& tool, const std::vector<std::string>& args,
+                      const std::vector<std::string>& own, std::FILE* out, std::FILE* err) {
+  Arguments r;
+  auto answer = [&r](int status) {
+    r.answered = true;
+    r.status = status;
+    return r;
+  };
+  bool options_done = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options_done || a.size() < 2 || a[0] != '-') {
+      r.words.push_back(a);
+    } else if (a == "--") {
+      options_done = true;
+    } else if (a == "-h" || a == "--help") {
+      std::fputs(tool.usage, out);
+      std::fputs("\n", out);
+      std::fputs(tool.help, out);
+      return answer(std::fflush(out) == 0 ? 0 : 1);
+    } else if (a == "--version") {
+      std::fprintf(out, "%s\n", tool.version);
+      return answer(std::fflush(out) == 0 ? 0 : 1);
+    } else if (std::find(own.begin(), own.end(), a) != own.end()) {
+      r.options.push_back(a);
+    } else {
+      return answer(usage_error(tool, err, "unknown option \"" + a + "\""));
+    }
+  }
+  return r;
+}
+
+#ifdef _WIN32
+// The arguments of wmain (UTF-16) as UTF-8.
+inline std::vector<std::string> utf8_arguments(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i)
+    args.push_back(utf8::encode(std::u16string(argv[i], argv[i] + std::wcslen(argv[i]))));
+  return args;
+}
+#endif
+
+}  // namespace jet::command_line
