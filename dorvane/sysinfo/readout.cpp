@@ -55,7 +55,7 @@ SystemFigures& platformSystemFigures() {
   static Platform platform;
   return platform;
 }
-SystemFigures& currentSystemFigures() { return StandIn<SystemFigures>::current(platformSystemFigures()); }
+SystemFigures& currentSystemFigures() { return Replaceable<SystemFigures>::current(platformSystemFigures()); }
 
 std::wstring currentMemoryText() {
   MEMORYSTATUS status{};

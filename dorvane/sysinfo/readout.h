@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "dorvane/sysinfo/stand_in.h"
+#include "dorvane/sysinfo/replaceable.h"
 #include "toolkit/toolkit.h"
 
 namespace dorvane::sysinfo {
@@ -37,7 +37,7 @@ class SystemFigures {
 };
 SystemFigures& platformSystemFigures();
 SystemFigures& currentSystemFigures();
-using UseSystemFigures = StandIn<SystemFigures>::Use;  // scoped, nestable
+using UseSystemFigures = Replaceable<SystemFigures>::Use;  // scoped, nestable
 
 // The memory text of a fresh memory record (dwLength 32).
 std::wstring currentMemoryText();
