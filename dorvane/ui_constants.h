@@ -26,6 +26,11 @@ constexpr int kQuestionStyle = MB_ICONQUESTION | MB_YESNO;            // questio
 // original program set them.
 constexpr int kDeleteQuestionStyle = MB_YESNO | MB_ICONINFORMATION | MB_ICONHAND;
 
+// The title of the messages that tell how a copy of a found file went, and
+// the text of a failed one.
+constexpr wchar_t kCopyTitle[] = L"KELVARIN";
+constexpr wchar_t kNotCopiedText[] = L"Error. File not copied!";
+
 // What tk::MsgBox returns for the Yes button.
 constexpr int kYes = IDYES;
 

@@ -17,8 +17,6 @@ namespace {
 using tk::Kind;
 using tk::Set;
 
-constexpr const wchar_t* kCopyTitle = L"KELVARIN";
-
 std::vector<tk::ControlSpec> fileActionRows() {
   const auto big = Set().Graphical().Back(kPaleBlue).WithFont(L"Tahoma", 12, true);
   const auto small = Set().Fore(kDarkGrey).Transparent().WithFont(L"Tahoma", 8.25);
@@ -150,7 +148,7 @@ void FileActions::command10Click() {
   BOOL copied = FALSE;
   skip([&] { copied = CopyFileW(tk::ExactPath(source).c_str(), target.c_str(), FALSE); });
   if (copied) skip([&] { tk::MsgBox(L"File copied at " + folder + L"/", kInformationStyle, kCopyTitle); });
-  else skip([&] { tk::MsgBox(L"Error. File not copied!", kInformationStyle, kCopyTitle); });
+  else skip([&] { tk::MsgBox(kNotCopiedText, kInformationStyle, kCopyTitle); });
 }
 
 }  // namespace dorvane::actions

@@ -94,16 +94,17 @@ void property_dump(LineList& list, const ado::PropertyList& properties) {
   }
 }
 
-}  // namespace
-
-void database_information(LineList& list, const std::wstring& app_folder, LastErrorTexts& last,
-                          int32_t parameter) {
+// One report: the list cleared, heading's first lines, the connection made
+// (a failure so far gives the general error report alone), then opened and
+// body's lines, "*** Success! ***" and both closed (a failure from the
+// opening on gives the ADO error report too). The objects are released in
+// either case.
+template <class Heading, class Body>
+void run_report(LineList& list, const std::wstring& app_folder, LastErrorTexts& last, Heading heading, Body body) {
   ReportObjects o;
   try {
     list.Clear();
-    list.AddItem(L"Opening Access Database ADODEMO.MDB...");
-    list.AddItem(tab + std::wstring(L"...Assumes ADODEMO.MDB is in the same directory"));
-    list.AddItem(tab + std::wstring(L"...With Error Handling Using Connection Object"));
+    heading();
     o.connection = std::make_unique<ado::Connection>();
     o.connection->set_row_read([&list] { list.RowRead(); });
   } catch (...) {
@@ -112,6 +113,27 @@ void database_information(LineList& list, const std::wstring& app_folder, LastEr
   }
   try {
     o.open(app_folder);
+    body(o);
+    list.AddItem(L"*** Success! ***");
+    o.recordset->Close();
+    o.connection->Close();
+  } catch (...) {
+    ado_failure(list, last, o);
+    return;
+  }
+  o.release();
+}
+
+}  // namespace
+
+void database_information(LineList& list, const std::wstring& app_folder, LastErrorTexts& last,
+                          int32_t parameter) {
+  const auto heading = [&list] {
+    list.AddItem(L"Opening Access Database ADODEMO.MDB...");
+    list.AddItem(tab + std::wstring(L"...Assumes ADODEMO.MDB is in the same directory"));
+    list.AddItem(tab + std::wstring(L"...With Error Handling Using Connection Object"));
+  };
+  run_report(list, app_folder, last, heading, [&](ReportObjects& o) {
     list.AddItem(tab + std::wstring(L"...Parameterized Command Object"));
     o.command = std::make_unique<ado::Command>();
     o.command->ActiveConnection = o.connection.get();
@@ -155,30 +177,13 @@ void database_information(LineList& list, const std::wstring& app_folder, LastEr
       list.AddItem(tab + (L"Type         = " + decimal(f.Type())));
       list.AddItem(tab + (L"Value        = " + f.Value().to_text()));
     }
-    list.AddItem(L"*** Success! ***");
-    o.recordset->Close();
-    o.connection->Close();
-  } catch (...) {
-    ado_failure(list, last, o);
-    return;
-  }
-  o.release();
+  });
 }
 
 void database_properties(LineList& list, const std::wstring& app_folder, LastErrorTexts& last) {
-  ReportObjects o;
-  try {
-    list.Clear();
-    o.connection = std::make_unique<ado::Connection>();
-    o.connection->set_row_read([&list] { list.RowRead(); });
-  } catch (...) {
-    general_failure(list, last, o);
-    return;
-  }
-  const std::wstring before = L"*** *** *** *** *** Dumping contents of the Properties Collection for the ";
-  const std::wstring after = L" object *** *** *** *** ***";
-  try {
-    o.open(app_folder);
+  run_report(list, app_folder, last, [] {}, [&](ReportObjects& o) {
+    const std::wstring before = L"*** *** *** *** *** Dumping contents of the Properties Collection for the ";
+    const std::wstring after = L" object *** *** *** *** ***";
     list.AddItem(before + L"Connection" + after);
     property_dump(list, o.connection->Properties());
     o.command = std::make_unique<ado::Command>();
@@ -191,14 +196,7 @@ void database_properties(LineList& list, const std::wstring& app_folder, LastErr
     property_dump(list, o.recordset->Properties());
     list.AddItem(before + L"Field" + after);
     property_dump(list, o.recordset->Fields().Item(0).Properties());
-    list.AddItem(L"*** Success! ***");
-    o.recordset->Close();
-    o.connection->Close();
-  } catch (...) {
-    ado_failure(list, last, o);
-    return;
-  }
-  o.release();
+  });
 }
 
 }  // namespace dorvane::database

@@ -113,7 +113,7 @@ void AllDrives::command9Click() {
       copied = CopyFileW(tk::ExactPath(f.Text3.Text()).c_str(), target.c_str(), FALSE) != FALSE;
     });
   }
-  skip([&] { tk::MsgBox(copied ? L"File copied!" : L"Error. File not copied!", kInformationStyle, L"KELVARIN"); });
+  skip([&] { tk::MsgBox(copied ? L"File copied!" : kNotCopiedText, kInformationStyle, kCopyTitle); });
 }
 
 }  // namespace dorvane

@@ -72,7 +72,9 @@ Form2::Form2()
 // Form2 is loaded only by the hide request of Form1's load, which takes
 // effect right after this handler, so a request to be shown here would be
 // undone at once: it is left out. (Showing and hiding again would flash the
-// window and, under Wine without a window manager, stall the start for 2 s.)
+// window and, under Wine without a window manager, hold the start up: closing
+// a window Wine manages waits for a window manager; see the finding on closing
+// a shown top-level window under Xvfb in docs/measurements.md.)
 void Form2::load() { start_ = end_ = duration_ = 0; }
 
 void Form2::mirror() {
@@ -92,14 +94,14 @@ void Form2::label1Change() {
 }
 
 // Title pulse (Timer2): the counter in Form2's Tag runs 1 to 12 and names the
-// title's colour, black to white and back; at 12 it starts again from 0.
+// title's grey, black to white and back; at 12 it starts again from 0.
 void Form2::pulse() {
-  static const COLORREF kColours[12] = {0x00000000, 0x00404040, 0x00808080, 0x00C0C0C0, 0x00E0E0E0, 0x00FFFFFF,
-                                        0x00FFFFFF, 0x00E0E0E0, 0x00C0C0C0, 0x00808080, 0x00404040, 0x00000000};
+  static const BYTE kLevels[12] = {0x00, 0x40, 0x80, 0xC0, 0xE0, 0xFF, 0xFF, 0xE0, 0xC0, 0x80, 0x40, 0x00};
   SetTag(std::to_wstring(tk::LeadingNumber(Tag()) + 1));
   for (int step = 1; step <= 12; ++step) {
     if (Tag() != std::to_wstring(step)) continue;
-    form1().lblTitle.SetForeColor(kColours[step - 1]);
+    const BYTE level = kLevels[step - 1];
+    form1().lblTitle.SetForeColor(RGB(level, level, level));
     if (step == 12) SetTag(L"0");
     break;
   }

@@ -131,7 +131,7 @@ void SavedPathsPanel::command16Click() {
         skip([&] {
           tk::MsgBox(item + L" could not be deleted!\r\n" + textfiles::savedPathsFile(folder()) +
                          L" could not be rewritten and still holds it.",
-                     16, L"Delete");
+                     kCriticalStyle, L"Delete");
         });
       } else {
         skip([&] { tk::MsgBox(L"item has been Deleted!", kInformationStyle, L"Deleted"); });

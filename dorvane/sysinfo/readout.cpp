@@ -34,8 +34,6 @@ class Platform : public SystemFigures {
   BOOL UserName(wchar_t* buffer, DWORD* size) override { return GetUserNameW(buffer, size); }
 };
 
-SystemFigures* g_figures = nullptr;
-
 }  // namespace
 
 std::wstring computerNameText(const std::wstring& hostName) { return L"Computer Name: " + hostName; }
@@ -57,9 +55,7 @@ SystemFigures& platformSystemFigures() {
   static Platform platform;
   return platform;
 }
-SystemFigures& currentSystemFigures() { return g_figures ? *g_figures : platformSystemFigures(); }
-UseSystemFigures::UseSystemFigures(SystemFigures& figures) : previous_(g_figures) { g_figures = &figures; }
-UseSystemFigures::~UseSystemFigures() { g_figures = previous_; }
+SystemFigures& currentSystemFigures() { return Replaceable<SystemFigures>::current(platformSystemFigures()); }
 
 std::wstring currentMemoryText() {
   MEMORYSTATUS status{};

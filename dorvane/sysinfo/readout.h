@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "dorvane/sysinfo/replaceable.h"
 #include "toolkit/toolkit.h"
 
 namespace dorvane::sysinfo {
@@ -36,16 +37,7 @@ class SystemFigures {
 };
 SystemFigures& platformSystemFigures();
 SystemFigures& currentSystemFigures();
-class UseSystemFigures {  // scoped, nestable
- public:
-  explicit UseSystemFigures(SystemFigures& figures);
-  ~UseSystemFigures();
-  UseSystemFigures(const UseSystemFigures&) = delete;
-  UseSystemFigures& operator=(const UseSystemFigures&) = delete;
-
- private:
-  SystemFigures* previous_;
-};
+using UseSystemFigures = Replaceable<SystemFigures>::Use;  // scoped, nestable
 
 // The memory text of a fresh memory record (dwLength 32).
 std::wstring currentMemoryText();

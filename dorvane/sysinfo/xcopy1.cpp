@@ -52,7 +52,6 @@ class Wsock32 : public Sockets {
   HostNameFn hostName_ = nullptr;
 };
 
-Sockets* g_override = nullptr;
 int g_messagesOpen = 0;
 
 // Every message of the module: style 0, the application's title.
@@ -84,10 +83,7 @@ Sockets& platformSockets() {
   return platform;
 }
 
-Sockets& currentSockets() { return g_override ? *g_override : platformSockets(); }
-
-UseSockets::UseSockets(Sockets& sockets) : previous_(g_override) { g_override = &sockets; }
-UseSockets::~UseSockets() { g_override = previous_; }
+Sockets& currentSockets() { return Replaceable<Sockets>::current(platformSockets()); }
 
 int lobyte(WORD w) { return w & 0xFF; }
 int hibyte(WORD w) { return (w >> 8) & 0xFF; }

@@ -6,6 +6,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "dorvane/sysinfo/replaceable.h"
+
 namespace dorvane::sysinfo::xcopy1 {
 
 class Sockets {
@@ -24,16 +26,8 @@ Sockets& platformSockets();
 // another.
 Sockets& currentSockets();
 
-// While it exists, the module calls `sockets` instead (scoped, nestable).
-class UseSockets {
- public:
-  explicit UseSockets(Sockets& sockets);
-  ~UseSockets();
-  UseSockets(const UseSockets&) = delete;
-  UseSockets& operator=(const UseSockets&) = delete;
-
- private:
-  Sockets* previous_;
-};
+// While one exists, the module calls the sockets it holds instead (scoped,
+// nestable).
+using UseSockets = Replaceable<Sockets>::Use;
 
 }  // namespace dorvane::sysinfo::xcopy1

@@ -22,8 +22,6 @@ bool sameIgnoringCase(const std::wstring& a, const std::wstring& b) {
          CSTR_EQUAL;
 }
 
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
 [[noreturn]] void raiseLast(long otherwise = 0) {
   long n = automation::NumberFromWin32(GetLastError());
   tk::Raise(n == 75 && otherwise ? otherwise : n);
@@ -75,18 +73,7 @@ bool pathOfLine(const std::wstring& text, std::wstring& path) {
   path.clear();
   if (i < text.size() && text[i] == L'"') {
     ++i;
-    for (;;) {
-      if (i >= text.size()) return false;  // the quote is never closed
-      wchar_t c = text[i++];
-      if (c != L'"') {
-        path += c;
-      } else if (i < text.size() && text[i] == L'"') {
-        path += L'"';
-        ++i;
-      } else {
-        break;
-      }
-    }
+    if (!readQuoted(text, i, path)) return false;  // the quote is never closed
     while (i < text.size() && isBlank(text[i])) ++i;
     if (i != text.size()) return false;  // something after the closing quote
   } else {

@@ -7,7 +7,6 @@ namespace dorvane::textfiles {
 
 namespace {
 bool isLineEnd(wchar_t c) { return c == L'\r' || c == L'\n'; }
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 }  // namespace
 
 std::string toAnsi(const std::wstring& text) {
@@ -41,6 +40,21 @@ std::wstring writeRecord(const std::wstring& item) {
   return out + L"\"\r\n";
 }
 
+bool readQuoted(const std::wstring& text, size_t& i, std::wstring& item) {
+  while (i < text.size()) {
+    const wchar_t c = text[i++];
+    if (c != L'"') {
+      item += c;
+    } else if (i < text.size() && text[i] == L'"') {
+      item += L'"';
+      ++i;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Past the comma or line end that ends an item (CR LF counts as one).
 void InputReader::SkipDelimiter() {
   if (Eof()) return;
@@ -54,17 +68,7 @@ std::wstring InputReader::Next() {
   std::wstring item;
   if (pos_ < text_.size() && text_[pos_] == L'"') {
     ++pos_;
-    while (pos_ < text_.size()) {
-      wchar_t c = text_[pos_++];
-      if (c != L'"') {
-        item += c;
-      } else if (pos_ < text_.size() && text_[pos_] == L'"') {
-        item += L'"';
-        ++pos_;
-      } else {
-        break;
-      }
-    }
+    readQuoted(text_, pos_, item);  // an unclosed quote runs to the end
     // Anything between the closing quote and the delimiter is dropped.
     while (pos_ < text_.size() && text_[pos_] != L',' && !isLineEnd(text_[pos_])) ++pos_;
   } else {

@@ -32,6 +32,14 @@ std::wstring fromAnsi(const std::string& bytes);
 std::wstring printLine(const std::wstring& text);     // text + CR LF
 std::wstring writeRecord(const std::wstring& item);   // "item" + CR LF
 
+inline bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// The inside of a Write-style quoted item: from text[i], just past its
+// opening quote, up to the closing quote, a doubled quote read as one; i ends
+// past the closing quote. False when the quote is never closed (i at the end,
+// item holding the rest of the text).
+bool readQuoted(const std::wstring& text, size_t& i, std::wstring& item);
+
 // Reads Input-style items one at a time from a text.
 class InputReader {
  public:

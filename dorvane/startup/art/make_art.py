@@ -98,46 +98,51 @@ def lens(canvas, cx, cy, r, c):
                     round(cx + r / 1.4 + d / 1.5) + 2, round(cy + r / 1.4 + d / 1.5) + 2, c)
 
 
-def splash():
-    # The window is cut to a triangle with corners (0,0), (500,0) and (300,200)
-    # and by its right edge at 379: a row y shows from x = 1.5 y rightwards,
-    # so everything of note stands in the upper part, right of that edge.
-    c = Canvas(379, 201, (0, 0, 0))
-    c.gradient((24, 40, 72), (0, 0, 0))
-    lens(c, 326, 40, 20, (220, 230, 255))
-    c.text(60, 12, "TEVRIN", (255, 255, 255), 3)
-    c.text(96, 44, "DORVANE V2.0", (190, 205, 240), 2)
-    c.text(140, 72, "KELVARIN", (140, 160, 200), 1)
-    c.save("splash.bmp")
-
-
-def agreement():
-    c = Canvas(600, 700, (0, 0, 0))
-    c.gradient((30, 52, 96), (8, 12, 24))
-    c.rect(0, 0, 599, 44, (16, 28, 56))          # heading band behind Label2
-    lens(c, 100, 130, 46, (220, 230, 255))
-    c.text(190, 90, "DORVANE", (255, 255, 255), 4)
-    c.text(190, 134, "END USER LICENSE", (190, 205, 240), 2)
-    c.rect(190, 228, 579, 231, (120, 140, 190))  # rule above the agreement box
-    c.rect(160, 600, 599, 699, (230, 232, 240))  # light strip behind the notice and the tick box
-    c.save("agreement.bmp")
-
-
-def about():
-    c = Canvas(792, 365, (0, 0, 0))
-    c.gradient((22, 36, 70), (0, 0, 0))
-    lens(c, 130, 130, 70, (220, 230, 255))
-    c.text(260, 70, "TEVRIN DORVANE", (255, 255, 255), 4)
-    c.text(262, 120, "V2.0", (190, 205, 240), 3)
-    c.text(262, 170, "KELVARIN", (150, 170, 210), 2)
+# Each picture: its file, its size, the gradient from top to bottom, the
+# plates drawn on it, the lens (centre and radius) and the texts (left, top,
+# text, colour, scale), drawn in that order.
+PICTURES = [
+    # The splash window is cut to a triangle with corners (0,0), (500,0) and
+    # (300,200) and by its right edge at 379: a row y shows from x = 1.5 y
+    # rightwards, so everything of note stands in the upper part, right of
+    # that edge.
+    ("splash.bmp", (379, 201), ((24, 40, 72), (0, 0, 0)), [], (326, 40, 20), [
+        (60, 12, "TEVRIN", (255, 255, 255), 3),
+        (96, 44, "DORVANE V2.0", (190, 205, 240), 2),
+        (140, 72, "KELVARIN", (140, 160, 200), 1),
+    ]),
+    ("agreement.bmp", (600, 700), ((30, 52, 96), (8, 12, 24)), [
+        (0, 0, 599, 44, (16, 28, 56)),          # heading band behind Label2
+        (190, 228, 579, 231, (120, 140, 190)),  # rule above the agreement box
+        (160, 600, 599, 699, (230, 232, 240)),  # light strip behind the notice and the tick box
+    ], (100, 130, 46), [
+        (190, 90, "DORVANE", (255, 255, 255), 4),
+        (190, 134, "END USER LICENSE", (190, 205, 240), 2),
+    ]),
     # The address near the bottom-left, on a light plate: the address label's
     # underscores (black, at twips 360,5160 = pixels 24,344) underline it.
-    c.rect(16, 330, 250, 364, (205, 215, 235))
-    c.text(24, 346, WEB_ADDRESS, (16, 28, 56), 1)
-    c.save("about.bmp")
+    ("about.bmp", (792, 365), ((22, 36, 70), (0, 0, 0)), [
+        (16, 330, 250, 364, (205, 215, 235)),
+    ], (130, 130, 70), [
+        (260, 70, "TEVRIN DORVANE", (255, 255, 255), 4),
+        (262, 120, "V2.0", (190, 205, 240), 3),
+        (262, 170, "KELVARIN", (150, 170, 210), 2),
+        (24, 346, WEB_ADDRESS, (16, 28, 56), 1),
+    ]),
+]
+
+
+def draw(name, size, gradient, plates, mark, texts):
+    c = Canvas(*size, (0, 0, 0))
+    c.gradient(*gradient)
+    for plate in plates:
+        c.rect(*plate)
+    lens(c, *mark, (220, 230, 255))
+    for text in texts:
+        c.text(*text)
+    c.save(name)
 
 
 if __name__ == "__main__":
-    splash()
-    agreement()
-    about()
+    for picture in PICTURES:
+        draw(*picture)
