@@ -106,7 +106,9 @@ struct Settings {
   Settings Columns(int n) const { return With(Field::Columns, &Settings::columns, n); }
   Settings Capacity(int n) const { return With(Field::Capacity, &Settings::capacity, n); }
   Settings Style(ComboStyle st) const { return With(Field::ComboStyle, &Settings::comboStyle, st); }
-  Settings Items(std::vector<const wchar_t*> list) const { return With(Field::Items, &Settings::items, std::move(list)); }
+  Settings Items(std::vector<const wchar_t*> list) const {
+    return With(Field::Items, &Settings::items, std::move(list));
+  }
   Settings Graphical() const { return With(Field::Graphical, &Settings::graphical, true); }
   Settings Default() const { return With(Field::Default, &Settings::isDefault, true); }
   Settings Cancel() const { return With(Field::Cancel, &Settings::isCancel, true); }

@@ -86,8 +86,8 @@ std::unique_ptr<Control> MakeControl(Form& form, const ControlSpec& row) {
   if (const unsigned unread = given & ~kind.reads) {
     unsigned field = 0;
     while (!(unread & (1u << field))) ++field;
-    tk::Raise(5, form.Name() + L": row " + (row.name ? row.name : L"") + L" sets " + kFieldNames[field] + L", which " + kind.name +
-                 L" never reads");
+    tk::Raise(5, form.Name() + L": row " + (row.name ? row.name : L"") + L" sets " + kFieldNames[field] +
+                     L", which " + kind.name + L" never reads");
   }
   return kind.make(form, row);
 }
