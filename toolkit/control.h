@@ -157,8 +157,10 @@ namespace detail {
 // A window whose painting waits for the next repaint moment instead of
 // following every change: the next yield or idle turn of the event loop, and
 // while changes keep coming at most every kRepaintInterval ms. Under Wine a
-// repaint costs about a millisecond, and a search changes some controls at
-// every folder. A window whose repaint takes long waits longer at yields:
+// repaint is dear (the GUIDE's list box that repaints after each addition;
+// bench/search measures a whole search, docs/measurements.md has it before
+// and after these rules), and a search changes some controls at every
+// folder. A window whose repaint takes long waits longer at yields:
 // RepaintSpacing of what its last repaint took, so that repainting holds a
 // small share of a search however busy the machine is.
 class Deferred {

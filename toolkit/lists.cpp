@@ -227,8 +227,9 @@ void ListBox::UpdateExtent() {
     unmeasured_.clear();
   }
   // While every entry fits, the list box is told nothing: under Wine each new
-  // extent costs about 14 ms when redraw comes back on, at every repaint
-  // moment of a search, for a scroll bar that would stay hidden anyway.
+  // extent has the scroll bar drawn again from the theme's images when redraw
+  // comes back on (docs/design.md, the repaint rules; bench/search), at every
+  // repaint moment of a search, for a scroll bar that would stay hidden anyway.
   RECT client;
   GetClientRect(hwnd_, &client);
   const int wanted = extent_ > client.right ? extent_ : 0;
@@ -285,8 +286,8 @@ void ListBox::AddItem(const std::wstring& item, int index) {
     // At the end of an unsorted list the new entry's index is the count it
     // found, so one message both adds and tells whether the list was full;
     // it goes to the list box's own procedure at once, as the subclass would
-    // pass it on untouched. Under Wine each message sent costs about a
-    // microsecond, and a report adds a hundred thousand lines.
+    // pass it on untouched. Under Wine each message sent has a cost of its
+    // own, and a report adds a hundred thousand lines (bench/database_panel).
     SuspendRedraw();
     const LRESULT at = detail::CallOriginal(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     if (at == LB_ERR || at == LB_ERRSPACE) Raise(7);
