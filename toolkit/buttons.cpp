@@ -1,26 +1,42 @@
-// Buttons: command buttons (standard or graphical), check boxes and option
-// buttons; each presses itself for its access key.
+// Buttons: what the three kinds share, command buttons (standard or
+// graphical), check boxes and option buttons.
 #include "toolkit/internal.h"
 
 namespace tk {
 
-void CommandButton::ResetDesign() {
-  Control::ResetDesign();
-  ResetCaption(spec_);
-  isDefault_ = spec_.settings.isDefault;
-}
-
-void CommandButton::CreateWindowNow(HWND parentWindow) {
-  ResetDesign();
-  DWORD style = spec_.settings.graphical ? BS_OWNERDRAW : (isDefault_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+void Button::CreateButton(HWND parentWindow, DWORD style, int check) {
   HWND w = CreateChild(parentWindow, L"BUTTON", style | BS_MULTILINE, 0, caption_);
+  if (check >= 0) SendMessageW(w, BM_SETCHECK, static_cast<WPARAM>(check), 0);
   Subclass(w);
 }
-void CommandButton::SetCaption(const std::wstring& text) {
+void Button::SetCaption(const std::wstring& text) {
   HWND w = hWnd();
   if (!TakeCaption(text)) return;
   SetWindowTextW(w, text.c_str());
-  InvalidateRect(w, nullptr, FALSE);
+  InvalidateRect(w, nullptr, FALSE);  // a graphical button draws its own caption
+}
+bool Button::OnAccessKey(wchar_t key) {
+  if (detail::AccessKey(caption_) != key) return false;
+  ::SetFocus(hwnd_);
+  Clicked();
+  return true;
+}
+LRESULT Button::OnCommand(WORD code) {
+  if (code == BN_CLICKED) Clicked();
+  return 0;
+}
+bool Button::OnColor(HDC dc, HBRUSH& brush) {
+  SetColors(dc, brush, SysColor(COLOR_BTNFACE), SysColor(COLOR_BTNTEXT));
+  return true;
+}
+
+void CommandButton::ResetDesign() {
+  Button::ResetDesign();
+  isDefault_ = spec_.settings.isDefault;
+}
+void CommandButton::CreateWindowNow(HWND parentWindow) {
+  CreateButton(parentWindow,
+               spec_.settings.graphical ? BS_OWNERDRAW : (isDefault_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), -1);
 }
 void CommandButton::SetDefault(bool d) {
   form_->EnsureLoaded();
@@ -39,32 +55,6 @@ void CommandButton::SetDefault(bool d) {
 void CommandButton::Press() {
   if (!Enabled()) return;
   RaiseClick();
-}
-LRESULT CommandButton::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
-  if (msg == WM_KEYDOWN && wp == VK_RETURN) {
-    // The key's character is swallowed from before the press on: it is
-    // dispatched while the click runs (at a yield, in a modal box), when the
-    // form may be disabled and would let it through as a KeyPress.
-    handled = true;
-    swallowChar_ = true;
-    Press();
-    return 0;
-  }
-  return Control::Handle(w, msg, wp, lp, handled);
-}
-bool CommandButton::OnAccessKey(wchar_t key) {
-  if (detail::AccessKey(caption_) != key) return false;
-  ::SetFocus(hwnd_);
-  Press();
-  return true;
-}
-LRESULT CommandButton::OnCommand(WORD code) {
-  if (code == BN_CLICKED) RaiseClick();
-  return 0;
-}
-bool CommandButton::OnColor(HDC dc, HBRUSH& brush) {
-  SetColors(dc, brush, SysColor(COLOR_BTNFACE), SysColor(COLOR_BTNTEXT));
-  return true;
 }
 bool CommandButton::OnDrawItem(const DRAWITEMSTRUCT& di) {
   RECT rc = di.rcItem;
@@ -104,16 +94,10 @@ bool CommandButton::OnDrawItem(const DRAWITEMSTRUCT& di) {
 }
 
 void CheckBox::ResetDesign() {
-  Control::ResetDesign();
-  ResetCaption(spec_);
+  Button::ResetDesign();
   value_ = spec_.settings.value;
 }
-void CheckBox::CreateWindowNow(HWND parentWindow) {
-  ResetDesign();
-  HWND w = CreateChild(parentWindow, L"BUTTON", BS_3STATE | BS_MULTILINE, 0, caption_);
-  SendMessageW(w, BM_SETCHECK, value_, 0);
-  Subclass(w);
-}
+void CheckBox::CreateWindowNow(HWND parentWindow) { CreateButton(parentWindow, BS_3STATE, value_); }
 void CheckBox::SetValue(int v) {
   HWND w = hWnd();
   if (v < 0 || v > 2) Raise(380);
@@ -122,36 +106,13 @@ void CheckBox::SetValue(int v) {
   SendMessageW(w, BM_SETCHECK, v, 0);
   RaiseClick();
 }
-void CheckBox::SetCaption(const std::wstring& text) {
-  HWND w = hWnd();
-  if (!TakeCaption(text)) return;
-  SetWindowTextW(w, text.c_str());
-}
-bool CheckBox::OnAccessKey(wchar_t key) {
-  if (detail::AccessKey(caption_) != key) return false;
-  ::SetFocus(hwnd_);
-  SetValue(value_ == 0 ? 1 : 0);
-  return true;
-}
-LRESULT CheckBox::OnCommand(WORD code) {
-  if (code == BN_CLICKED) SetValue(value_ == 0 ? 1 : 0);
-  return 0;
-}
-bool CheckBox::OnColor(HDC dc, HBRUSH& brush) {
-  SetColors(dc, brush, SysColor(COLOR_BTNFACE), SysColor(COLOR_BTNTEXT));
-  return true;
-}
 
 void OptionButton::ResetDesign() {
-  Control::ResetDesign();
-  ResetCaption(spec_);
+  Button::ResetDesign();
   value_ = spec_.settings.value != 0;
 }
 void OptionButton::CreateWindowNow(HWND parentWindow) {
-  ResetDesign();
-  HWND w = CreateChild(parentWindow, L"BUTTON", BS_RADIOBUTTON | BS_MULTILINE, 0, caption_);
-  SendMessageW(w, BM_SETCHECK, value_ ? BST_CHECKED : BST_UNCHECKED, 0);
-  Subclass(w);
+  CreateButton(parentWindow, BS_RADIOBUTTON, value_ ? BST_CHECKED : BST_UNCHECKED);
 }
 void OptionButton::SetValue(bool v) {
   HWND w = hWnd();
@@ -169,25 +130,6 @@ void OptionButton::SetValue(bool v) {
     }
   }
   RaiseClick();
-}
-void OptionButton::SetCaption(const std::wstring& text) {
-  HWND w = hWnd();
-  if (!TakeCaption(text)) return;
-  SetWindowTextW(w, text.c_str());
-}
-bool OptionButton::OnAccessKey(wchar_t key) {
-  if (detail::AccessKey(caption_) != key) return false;
-  ::SetFocus(hwnd_);
-  SetValue(true);
-  return true;
-}
-LRESULT OptionButton::OnCommand(WORD code) {
-  if (code == BN_CLICKED) SetValue(true);
-  return 0;
-}
-bool OptionButton::OnColor(HDC dc, HBRUSH& brush) {
-  SetColors(dc, brush, SysColor(COLOR_BTNFACE), SysColor(COLOR_BTNTEXT));
-  return true;
 }
 
 }  // namespace tk

@@ -5,25 +5,39 @@
 
 namespace tk {
 
-// Command button: standard, or graphical with its back colour.
-class CommandButton : public Control, public CaptionHolder {
+// What the three kinds share: a BUTTON window with the caption, the colours
+// of a button, and what a click does, whether the user clicks or presses the
+// access key of the caption.
+class Button : public CaptionHolder {
  public:
-  using Control::Control;
+  using CaptionHolder::CaptionHolder;
   void SetCaption(const std::wstring& text);
+
+  LRESULT OnCommand(WORD code) override;
+  bool OnColor(HDC dc, HBRUSH& brush) override;
+  bool OnAccessKey(wchar_t key) override;
+
+ protected:
+  // The BUTTON window of the style, with the check mark given (-1: none).
+  void CreateButton(HWND parentWindow, DWORD style, int check);
+  // A click: presses, ticks or selects the button.
+  virtual void Clicked() = 0;
+};
+
+// Command button: standard, or graphical with its back colour.
+class CommandButton : public Button {
+ public:
+  using Button::Button;
   bool IsDefault() const { return isDefault_; }
   void SetDefault(bool d);
   void Press();  // as a user's click (raises Click when enabled)
 
   void CreateWindowNow(HWND parentWindow) override;
   void ResetDesign() override;
-  LRESULT OnCommand(WORD code) override;
-  bool OnColor(HDC dc, HBRUSH& brush) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& di) override;
-  bool OnAccessKey(wchar_t key) override;
 
  protected:
-  // Enter on the button presses it.
-  LRESULT Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override;
+  void Clicked() override { Press(); }
 
  private:
   bool isDefault_ = false;
@@ -31,18 +45,17 @@ class CommandButton : public Control, public CaptionHolder {
 
 // Check box: Value 0 unticked, 1 ticked, 2 grey. Setting a different Value
 // (by code or by a click) raises Click.
-class CheckBox : public Control, public CaptionHolder {
+class CheckBox : public Button {
  public:
-  using Control::Control;
+  using Button::Button;
   int Value() const { return value_; }
   void SetValue(int v);  // error 380 outside 0..2
-  void SetCaption(const std::wstring& text);
 
   void CreateWindowNow(HWND parentWindow) override;
   void ResetDesign() override;
-  LRESULT OnCommand(WORD code) override;
-  bool OnColor(HDC dc, HBRUSH& brush) override;
-  bool OnAccessKey(wchar_t key) override;
+
+ protected:
+  void Clicked() override { SetValue(value_ == 0 ? 1 : 0); }
 
  private:
   int value_ = 0;
@@ -50,18 +63,17 @@ class CheckBox : public Control, public CaptionHolder {
 
 // Option button: selecting one clears the others of the same container.
 // Setting Value true raises Click.
-class OptionButton : public Control, public CaptionHolder {
+class OptionButton : public Button {
  public:
-  using Control::Control;
+  using Button::Button;
   bool Value() const { return value_; }
   void SetValue(bool v);
-  void SetCaption(const std::wstring& text);
 
   void CreateWindowNow(HWND parentWindow) override;
   void ResetDesign() override;
-  LRESULT OnCommand(WORD code) override;
-  bool OnColor(HDC dc, HBRUSH& brush) override;
-  bool OnAccessKey(wchar_t key) override;
+
+ protected:
+  void Clicked() override { SetValue(true); }
 
  private:
   bool value_ = false;

@@ -1,20 +1,16 @@
-// The control base: windows from the design table, places in twips, colours,
-// fonts, and the keyboard rules every control shares (Enter presses the
-// default button, Tab moves along the tab order, access keys, KeyPress).
+// The control base: windows from the design table, places in twips, the
+// mouse pointer, focus events, and the keys, which go to the form's keyboard
+// rules (keys.cpp) before the control's own window.
 #include "toolkit/internal.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <cwctype>
-#include <unordered_map>
 
 namespace tk {
 
-using detail::Guard;
-
 Control::Control(Form& form, const ControlSpec& design)
-    : form_(&form), spec_(design), name_(design.name ? design.name : L""), kind_(design.kind) {
+    : Window(design.name), form_(&form), spec_(design), kind_(design.kind) {
   Control::ResetDesign();
 }
 
@@ -38,9 +34,11 @@ void Control::ResetDesign() {
   font_ = spec_.settings.font;
 }
 
-HWND Control::hWnd() {
-  form_->EnsureLoaded();
-  return hwnd_;
+void Control::EnsureLoaded() { form_->EnsureLoaded(); }
+
+void Control::Create(HWND parentWindow) {
+  ResetDesign();
+  CreateWindowNow(parentWindow);
 }
 
 HFONT Control::FontHandle() const {
@@ -62,9 +60,7 @@ HWND Control::CreateChild(HWND parentWindow, const wchar_t* cls, DWORD style, DW
                            TwipsToPixelsX(width_), PlaceHeightPixels(), parentWindow,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)), App::Instance(), nullptr);
   if (!w) Raise(7);
-  hwnd_ = w;
-  detail::MapWindow(w, this);
-  detail::NameWindow(w, name_);
+  Adopt(w);
   SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   // Later rows of the table lie above earlier ones, unless the row names the
   // sibling it lies beneath (a control of a later part that an earlier
@@ -78,24 +74,14 @@ HWND Control::CreateChild(HWND parentWindow, const wchar_t* cls, DWORD style, DW
 }
 
 void Control::CreateWindowNow(HWND) {}
-
-void Control::DestroyWindowNow() {
-  if (hwnd_) {
-    HWND w = hwnd_;
-    hwnd_ = nullptr;
-    detail::UnnameWindow(w);
-    detail::UnmapWindow(w);
-    Unsubclass(w);
-    DestroyWindow(w);
-  }
-}
+void Control::DestroyWindowNow() { DestroyOwnWindow(); }
 
 LRESULT Control::OnCommand(WORD) { return 0; }
 bool Control::OnNotify(const NMHDR&, LRESULT&) { return false; }
 bool Control::OnAccessKey(wchar_t) { return false; }
 bool Control::OnColor(HDC, HBRUSH&) { return false; }
 bool Control::OnDrawItem(const DRAWITEMSTRUCT&) { return false; }
-bool Control::TakesFocus() const { return true; }
+bool Control::TakesFocus() const { return detail::KindTakesFocus(kind_); }
 
 void Control::SetColors(HDC dc, HBRUSH& brush, COLORREF defBack, COLORREF defFore) {
   COLORREF back = ResolveColor(back_ != kDefaultColor ? back_ : defBack);
@@ -112,36 +98,12 @@ void Control::ApplyPlace() {
   MoveWindow(hwnd_, TwipsToPixelsX(left_), TwipsToPixelsY(top_), TwipsToPixelsX(width_), WindowHeightPixels(), TRUE);
 }
 
-void Control::SetTag(const std::wstring& t) {
-  if (t == tag_) return;
-  tag_ = t;
-  NoteChange();
-}
 void Control::SetLeft(int t) { form_->EnsureLoaded(); left_ = t; ApplyPlace(); }
 
 void Control::SetVisible(bool v) {
   form_->EnsureLoaded();
   visible_ = v;
   if (hwnd_) ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE);
-}
-void Control::SetEnabled(bool e) {
-  form_->EnsureLoaded();
-  enabled_ = e;
-  if (hwnd_) EnableWindow(hwnd_, e);
-}
-
-COLORREF Control::ForeColor() const { return fore_; }
-void Control::SetBackColor(COLORREF c) {
-  form_->EnsureLoaded();
-  if (c == back_) return;
-  back_ = c;
-  if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
-}
-void Control::SetForeColor(COLORREF c) {
-  form_->EnsureLoaded();
-  if (c == fore_) return;
-  fore_ = c;
-  if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 // The system cursor of a pointer number; nullptr for 0 (the window's own)
@@ -157,6 +119,8 @@ static const wchar_t* PointerCursor(int pointer) {
   }
 }
 
+const wchar_t* Control::Pointer() const { return PointerCursor(mousePointer_); }
+
 void Control::SetMousePointer(int p) {
   if (p != 0 && !PointerCursor(p)) Raise(380);
   mousePointer_ = p;
@@ -170,42 +134,12 @@ void Control::SetFocus() {
   ::SetFocus(FocusWindow());
 }
 
-
-
 void Control::RaiseClick() { detail::Raise(Click); }
 void Control::RaiseKeyPress(int& keyAscii) {
-  if (KeyPress) Guard([&] { KeyPress(keyAscii); });
+  if (KeyPress) detail::Guard([&] { KeyPress(keyAscii); });
 }
 
-// Classic subclassing (replacing the window procedure): under Wine the
-// comctl32 subclass chain made each LB_ADDSTRING a hundred times slower.
-struct Subclassed {
-  Control* control;
-  WNDPROC original;
-};
-static std::unordered_map<HWND, Subclassed>& SubclassMap() {
-  static std::unordered_map<HWND, Subclassed> map;
-  return map;
-}
-
-void Control::Subclass(HWND w) {
-  WNDPROC old = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::SubclassProc)));
-  SubclassMap()[w] = Subclassed{this, old};
-}
-
-void Control::Unsubclass(HWND w) {
-  auto it = SubclassMap().find(w);
-  if (it == SubclassMap().end()) return;
-  SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.original));
-  SubclassMap().erase(it);
-}
-
-LRESULT Control::CallOriginal(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  auto it = SubclassMap().find(w);
-  if (it == SubclassMap().end()) return DefWindowProcW(w, msg, wp, lp);
-  return CallWindowProcW(it->second.original, w, msg, wp, lp);
-}
+void Control::Subclass(HWND w) { detail::ReplaceProcedure(w, &Control::SubclassProc); }
 
 // Messages that change a control's text, entries, selection or check, from
 // this program or another: resting timers must see them.
@@ -226,97 +160,42 @@ static bool ChangesValue(UINT msg) {
 }
 
 LRESULT CALLBACK Control::SubclassProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  auto it = SubclassMap().find(w);
-  if (it == SubclassMap().end()) return DefWindowProcW(w, msg, wp, lp);
+  // Only controls subclass their windows.
+  Control* c = static_cast<Control*>(detail::WindowOf(w));
+  if (!c) return DefWindowProcW(w, msg, wp, lp);
   if (ChangesValue(msg)) NoteChange();
-  Control* c = it->second.control;
   bool handled = false;
   LRESULT r = c->Handle(w, msg, wp, lp, handled);
   if (handled) return r;
-  return CallOriginal(w, msg, wp, lp);
-}
-
-static void MousePoint(LPARAM lp, int& x, int& y) {
-  x = PixelsToTwipsX(GET_X_LPARAM(lp));
-  y = PixelsToTwipsY(GET_Y_LPARAM(lp));
+  return detail::CallOriginal(w, msg, wp, lp);
 }
 
 LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
   switch (msg) {
-    case WM_GETDLGCODE:
-      break;
     case WM_KEYDOWN:
-      if (wp == VK_RETURN) {
-        // The key's character is swallowed from before the press on: it is
-        // dispatched while the click runs (at a yield, in a modal box), when
-        // the form may be disabled and would let it through as a KeyPress.
-        if (form_->DefaultButton()) {
-          handled = true;
-          swallowChar_ = true;
-          form_->PressDefault();
-          return 0;
-        }
-      } else if (wp == VK_ESCAPE) {
-        if (form_->PressCancel()) {
-          handled = true;
-          swallowChar_ = true;
-          return 0;
-        }
-      } else if (wp == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000)) {
-        handled = true;
-        swallowChar_ = true;
-        form_->FocusNext(this, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
-        return 0;
-      }
-      break;
-    case WM_CHAR: {
-      const bool control = wp == 13 || wp == 10 || wp == 9 || wp == 27;
-      if (control && swallowChar_) {
-        swallowChar_ = false;
+    case WM_CHAR:
+    case WM_SYSCHAR: {
+      WPARAM key = wp;
+      if (detail::KeyRouter::Route(*form_, this, msg, key)) {
         handled = true;
         return 0;
       }
-      // With a default button, Enter belongs to it and never reaches the control.
-      if ((wp == 13 || wp == 10) && form_->DefaultButton()) {
-        handled = true;
-        return 0;
-      }
-      if (wp == 9) {
-        handled = true;
-        return 0;
-      }
-      int key = static_cast<int>(wp);
-      RaiseKeyPress(key);
-      handled = true;
-      if (key == 0) return 0;
-      return CallOriginal(w, msg, static_cast<WPARAM>(key), lp);
+      if (msg != WM_CHAR) break;
+      handled = true;  // the character as KeyPress left it
+      return detail::CallOriginal(w, msg, key, lp);
     }
     case WM_SETCURSOR:
-      if (LOWORD(lp) == HTCLIENT && PointerCursor(mousePointer_)) {
+      if (SetPointer(lp)) {
         handled = true;
-        ::SetCursor(LoadCursorW(nullptr, PointerCursor(mousePointer_)));
         return TRUE;
       }
       break;
-    case WM_SYSCHAR:
-      if (form_->PressAccessKey(static_cast<wchar_t>(wp))) {
-        handled = true;
-        return 0;
-      }
-      break;
     case WM_SETFOCUS:
-      if (w == FocusWindow()) {
-        handled = true;
-        LRESULT r = CallOriginal(w, msg, wp, lp);
-        detail::Raise(GotFocus);
-        return r;
-      }
-      break;
     case WM_KILLFOCUS:
       if (w == FocusWindow()) {
         handled = true;
-        LRESULT r = CallOriginal(w, msg, wp, lp);
-        detail::Raise(LostFocus);
+        LRESULT r = detail::CallOriginal(w, msg, wp, lp);
+        detail::Raise(msg == WM_SETFOCUS ? GotFocus : LostFocus);
         return r;
       }
       break;
@@ -327,24 +206,36 @@ LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     case WM_MOUSEMOVE: {
+      // The window's own handling first (a list selects, a button presses).
       handled = true;
-      LRESULT r = CallOriginal(w, msg, wp, lp);
-      int x, y;
-      MousePoint(lp, x, y);
-      int button = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP   ? 1
-                   : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP ? 2
-                   : msg == WM_MOUSEMOVE                          ? detail::MouseButtons(wp)
-                                                                  : 4;
-      auto& h = (msg == WM_MOUSEMOVE) ? MouseMove
-                : (msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP) ? MouseUp
-                                                                                     : MouseDown;
-      detail::Raise(h, button, detail::ShiftState(), x, y);
+      LRESULT r = detail::CallOriginal(w, msg, wp, lp);
+      RaiseMouse(msg, wp, lp);
       return r;
     }
     default:
       break;
   }
   return 0;
+}
+
+// --- what kinds share --------------------------------------------------------
+
+void CaptionHolder::ResetDesign() {
+  Control::ResetDesign();
+  caption_ = spec_.caption ? spec_.caption : L"";
+}
+
+bool CaptionHolder::TakeCaption(const std::wstring& text) {
+  if (text == caption_) return false;
+  caption_ = text;
+  return true;
+}
+
+void Container::PaintBackground(HDC dc, int x, int y, int width, int height) {
+  RECT rc = {0, 0, width, height};
+  const COLORREF back = ContainerBackColor();
+  FillRect(dc, &rc, detail::SolidBrush(ResolveColor(back != kDefaultColor ? back : SysColor(COLOR_BTNFACE))));
+  if (const Picture* picture = ContainerPicture()) picture->RenderPart(dc, x, y, width, height);
 }
 
 // --- helpers of the kinds ----------------------------------------------------
@@ -363,11 +254,13 @@ bool detail::SameText(HWND w, const std::wstring& text) {
   return WindowText(w) == text;
 }
 
-void detail::PaintBehind(HWND child, Container* container, HDC dc, int width, int height) {
+void detail::PaintBehind(const Control& child, HDC dc, int width, int height) {
+  HWND w = child.RawWindow();
   POINT origin = {0, 0};
-  HWND parent = GetParent(child);
-  MapWindowPoints(child, parent, &origin, 1);
-  if (container) container->PaintBackground(dc, origin.x, origin.y, width, height);
+  MapWindowPoints(w, GetParent(w), &origin, 1);
+  Container* container = child.Parent();
+  if (!container) container = &child.ParentForm();
+  container->PaintBackground(dc, origin.x, origin.y, width, height);
 }
 
 wchar_t detail::AccessKey(const std::wstring& caption) {
@@ -380,42 +273,6 @@ wchar_t detail::AccessKey(const std::wstring& caption) {
     return static_cast<wchar_t>(std::towlower(caption[i + 1]));
   }
   return 0;
-}
-
-bool detail::OwnClassMouse(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  Control* c = detail::ControlOf(w);
-  if (!c) return false;
-  int x = PixelsToTwipsX(GET_X_LPARAM(lp)), y = PixelsToTwipsY(GET_Y_LPARAM(lp));
-  switch (msg) {
-    case WM_SETCURSOR:
-      if (LOWORD(lp) != HTCLIENT || !PointerCursor(c->MousePointer())) return false;
-      ::SetCursor(LoadCursorW(nullptr, PointerCursor(c->MousePointer())));
-      return true;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-      SetCapture(w);
-      detail::Raise(c->MouseDown, msg == WM_LBUTTONDOWN ? 1 : 2, detail::ShiftState(), x, y);
-      return true;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-      bool captured = GetCapture() == w;
-      if (captured) ReleaseCapture();
-      detail::Raise(c->MouseUp, msg == WM_LBUTTONUP ? 1 : 2, detail::ShiftState(), x, y);
-      RECT rc;
-      GetClientRect(w, &rc);
-      POINT pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (msg == WM_LBUTTONUP && captured && PtInRect(&rc, pt) && detail::ControlOf(w) == c) c->RaiseClick();
-      return true;
-    }
-    case WM_LBUTTONDBLCLK:
-      detail::Raise(c->DblClick);
-      return true;
-    case WM_MOUSEMOVE:
-      detail::Raise(c->MouseMove, detail::MouseButtons(wp), detail::ShiftState(), x, y);
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Messages that children send to their container (form or picture box).

@@ -1,17 +1,19 @@
 // What every control has: its design row (kind, caption, place, settings),
-// its window, place, colours, font, focus and the events most kinds raise.
-// Each kind answers its own messages through the virtual members; the form
-// and picture boxes hand WM_COMMAND, WM_NOTIFY, WM_CTLCOLOR* and WM_DRAWITEM
-// back to the child that sent them.
+// its form and container, focus and keys, on top of what it shares with
+// forms (window.h). Each kind answers its own messages through the virtual
+// members; the form and picture boxes hand WM_COMMAND, WM_NOTIFY,
+// WM_CTLCOLOR* and WM_DRAWITEM back to the child that sent them.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/units.h"
+#include "toolkit/window.h"
 
 namespace tk {
 
@@ -34,8 +36,18 @@ enum class Border { Default, None, Single };        // Default: the kind's own
 enum class Align { Left = 0, Right = 1, Center = 2 };
 enum class ComboStyle { Dropdown = 0, Simple = 1, DropdownList = 2 };
 
+// What a design row can set, one bit each in Settings::given; Caption stands
+// for the row's caption when it is not empty.
+enum class Field : unsigned {
+  Parent, Back, Fore, Font, Transparent, Border, Align, Locked, MultiLine, VScroll, HScroll, Sorted, Columns,
+  Capacity, ComboStyle, Items, Graphical, Default, Cancel, Visible, Enabled, Interval, Stretch, Value, Tag,
+  TabIndex, TabStop, MousePointer, Picture, Below, Caption,
+};
+constexpr unsigned Bit(Field f) { return 1u << static_cast<unsigned>(f); }
+
 // Settings of one control; chain them: Set().Back(0xC0C0C0).Locked().
-// Everything not set keeps the kind's default.
+// Everything not set keeps the kind's default. A row that sets something its
+// kind never reads is refused when the form is built (a label is not locked).
 struct Settings {
   const wchar_t* parent = nullptr;  // container control's name; nullptr = the form
   COLORREF back = kDefaultColor;
@@ -70,44 +82,59 @@ struct Settings {
   // A sibling declared earlier that this control lies directly beneath, in
   // place of the top; nullptr = above every earlier row.
   const wchar_t* below = nullptr;
+  unsigned given = 0;               // what the row set: bits of Field
 
-  Settings Parent(const wchar_t* p) const { auto s = *this; s.parent = p; return s; }
-  Settings Back(COLORREF c) const { auto s = *this; s.back = c; return s; }
-  Settings Fore(COLORREF c) const { auto s = *this; s.fore = c; return s; }
+  bool Gives(Field f) const { return (given & Bit(f)) != 0; }
+
+  Settings Parent(const wchar_t* p) const { return With(Field::Parent, &Settings::parent, p); }
+  Settings Back(COLORREF c) const { return With(Field::Back, &Settings::back, c); }
+  Settings Fore(COLORREF c) const { return With(Field::Fore, &Settings::fore, c); }
   Settings WithFont(const wchar_t* name, double size, bool bold = false) const {
-    auto s = *this; s.font = MakeFont(name, size, bold); return s;
+    return WithFont(MakeFont(name, size, bold));
   }
-  Settings WithFont(const Font& f) const { auto s = *this; s.font = f; return s; }
-  Settings Transparent() const { auto s = *this; s.transparent = true; return s; }
-  Settings NoBorder() const { auto s = *this; s.border = Border::None; return s; }
-  Settings SingleBorder() const { auto s = *this; s.border = Border::Single; return s; }
-  Settings Alignment(Align a) const { auto s = *this; s.align = a; return s; }
+  Settings WithFont(const Font& f) const { return With(Field::Font, &Settings::font, f); }
+  Settings Transparent() const { return With(Field::Transparent, &Settings::transparent, true); }
+  Settings NoBorder() const { return With(Field::Border, &Settings::border, Border::None); }
+  Settings SingleBorder() const { return With(Field::Border, &Settings::border, Border::Single); }
+  Settings Alignment(Align a) const { return With(Field::Align, &Settings::align, a); }
   Settings Centered() const { return Alignment(Align::Center); }
-  Settings Locked() const { auto s = *this; s.locked = true; return s; }
-  Settings MultiLine() const { auto s = *this; s.multiLine = true; return s; }
-  Settings VScroll() const { auto s = *this; s.vScroll = true; return s; }
-  Settings HScroll() const { auto s = *this; s.hScroll = true; return s; }
-  Settings Sorted() const { auto s = *this; s.sorted = true; return s; }
-  Settings Columns(int n) const { auto s = *this; s.columns = n; return s; }
-  Settings Capacity(int n) const { auto s = *this; s.capacity = n; return s; }
-  Settings Style(ComboStyle st) const { auto s = *this; s.comboStyle = st; return s; }
-  Settings Items(std::vector<const wchar_t*> list) const { auto s = *this; s.items = std::move(list); return s; }
-  Settings Graphical() const { auto s = *this; s.graphical = true; return s; }
-  Settings Default() const { auto s = *this; s.isDefault = true; return s; }
-  Settings Cancel() const { auto s = *this; s.isCancel = true; return s; }
-  Settings Hidden() const { auto s = *this; s.visible = false; return s; }
-  Settings Disabled() const { auto s = *this; s.enabled = false; return s; }
-  Settings Interval(unsigned ms) const { auto s = *this; s.interval = ms; return s; }
+  Settings Locked() const { return With(Field::Locked, &Settings::locked, true); }
+  Settings MultiLine() const { return With(Field::MultiLine, &Settings::multiLine, true); }
+  Settings VScroll() const { return With(Field::VScroll, &Settings::vScroll, true); }
+  Settings HScroll() const { return With(Field::HScroll, &Settings::hScroll, true); }
+  Settings Sorted() const { return With(Field::Sorted, &Settings::sorted, true); }
+  Settings Columns(int n) const { return With(Field::Columns, &Settings::columns, n); }
+  Settings Capacity(int n) const { return With(Field::Capacity, &Settings::capacity, n); }
+  Settings Style(ComboStyle st) const { return With(Field::ComboStyle, &Settings::comboStyle, st); }
+  Settings Items(std::vector<const wchar_t*> list) const {
+    return With(Field::Items, &Settings::items, std::move(list));
+  }
+  Settings Graphical() const { return With(Field::Graphical, &Settings::graphical, true); }
+  Settings Default() const { return With(Field::Default, &Settings::isDefault, true); }
+  Settings Cancel() const { return With(Field::Cancel, &Settings::isCancel, true); }
+  Settings Hidden() const { return With(Field::Visible, &Settings::visible, false); }
+  Settings Disabled() const { return With(Field::Enabled, &Settings::enabled, false); }
+  Settings Interval(unsigned ms) const { return With(Field::Interval, &Settings::interval, ms); }
   Settings Off() const { return Disabled(); }  // timers: stopped at design
-  Settings Stretch() const { auto s = *this; s.stretch = true; return s; }
-  Settings Below(const wchar_t* sibling) const { auto s = *this; s.below = sibling; return s; }
-  Settings Value(int v) const { auto s = *this; s.value = v; return s; }
-  Settings Tag(const wchar_t* t) const { auto s = *this; s.tag = t; return s; }
-  Settings TabIndex(int i) const { auto s = *this; s.tabIndex = i; return s; }
-  Settings NoTabStop() const { auto s = *this; s.tabStop = false; return s; }
-  Settings MousePointer(int p) const { auto s = *this; s.mousePointer = p; return s; }
-  Settings PictureResource(int id) const { auto s = *this; s.pictureResource = id; return s; }
-  Settings PictureFile(const wchar_t* f) const { auto s = *this; s.pictureFile = f; return s; }
+  Settings Stretch() const { return With(Field::Stretch, &Settings::stretch, true); }
+  Settings Below(const wchar_t* sibling) const { return With(Field::Below, &Settings::below, sibling); }
+  Settings Value(int v) const { return With(Field::Value, &Settings::value, v); }
+  Settings Tag(const wchar_t* t) const { return With(Field::Tag, &Settings::tag, t); }
+  Settings TabIndex(int i) const { return With(Field::TabIndex, &Settings::tabIndex, i); }
+  Settings NoTabStop() const { return With(Field::TabStop, &Settings::tabStop, false); }
+  Settings MousePointer(int p) const { return With(Field::MousePointer, &Settings::mousePointer, p); }
+  Settings PictureResource(int id) const { return With(Field::Picture, &Settings::pictureResource, id); }
+  Settings PictureFile(const wchar_t* f) const { return With(Field::Picture, &Settings::pictureFile, f); }
+
+ private:
+  // A copy with one member set, and the field noted as given.
+  template <class T, class V>
+  Settings With(Field f, T Settings::*member, V&& value) const {
+    Settings s = *this;
+    s.*member = std::forward<V>(value);
+    s.given |= Bit(f);
+    return s;
+  }
 };
 inline Settings Set() { return Settings(); }
 
@@ -121,33 +148,19 @@ struct ControlSpec {
   Settings settings;
 };
 
-// The caption of the kinds that have one (labels, command buttons, check
-// boxes and option buttons): the design's text until code sets another.
-class CaptionHolder {
- public:
-  const std::wstring& Caption() const { return caption_; }
-
- protected:
-  void ResetCaption(const ControlSpec& design) { caption_ = design.caption ? design.caption : L""; }
-  // Takes a new caption; false, and nothing changes, when it is the one held.
-  bool TakeCaption(const std::wstring& text) {
-    if (text == caption_) return false;
-    caption_ = text;
-    return true;
-  }
-  std::wstring caption_;
-};
-
 // ---------------------------------------------------------------------------
 class Form;
 class Container;
+class Picture;
 
 namespace detail {
 // A window whose painting waits for the next repaint moment instead of
 // following every change: the next yield or idle turn of the event loop, and
 // while changes keep coming at most every kRepaintInterval ms. Under Wine a
-// repaint costs about a millisecond, and a search changes some controls at
-// every folder. A window whose repaint takes long waits longer at yields:
+// repaint is dear (the GUIDE's list box that repaints after each addition;
+// bench/search measures a whole search, docs/measurements.md has it before
+// and after these rules), and a search changes some controls at every
+// folder. A window whose repaint takes long waits longer at yields:
 // RepaintSpacing of what its last repaint took, so that repainting holds a
 // small share of a search however busy the machine is.
 class Deferred {
@@ -167,64 +180,41 @@ constexpr DWORD kRepaintIntervalMax = 1000;  // ms, however slow the repaint
 DWORD RepaintSpacing(double costMs);
 }  // namespace detail
 
-// What every control has. Events a kind does not raise simply never fire.
-class Control {
- public:
-  virtual ~Control();
-  Control(const Control&) = delete;
-  Control& operator=(const Control&) = delete;
+namespace detail {
+class KeyRouter;
+}
 
-  const std::wstring& Name() const { return name_; }
+// What every control has beyond its window: its design row, its form and
+// container, focus and keys. Events a kind does not raise simply never fire.
+class Control : public Window {
+ public:
+  ~Control() override;
+
   Kind GetKind() const { return kind_; }
   Form& ParentForm() const { return *form_; }
   Container* Parent() const { return parent_; }
-  // The control's window (loads the form first). Null for timers.
-  HWND hWnd();
 
-  // Place and size in twips, as last set (exact; the window gets pixels).
-  int Left() const { return left_; }
-  int Top() const { return top_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
   void SetLeft(int twips);
-
-  bool Visible() const { return visible_; }
-  virtual void SetVisible(bool v);
-  bool Enabled() const { return enabled_; }
-  virtual void SetEnabled(bool e);
-  const std::wstring& Tag() const { return tag_; }
-  void SetTag(const std::wstring& t);
+  void SetVisible(bool v) override;
   // The mouse pointer over the control (see Settings::mousePointer); error 380
   // for a number it does not know.
   int MousePointer() const { return mousePointer_; }
   void SetMousePointer(int p);
 
-  void SetBackColor(COLORREF c);
-  COLORREF ForeColor() const;
-  void SetForeColor(COLORREF c);
-  const Font& GetFont() const { return font_; }
-
   // Moves the keyboard focus here. Error 5 when the control cannot take it
   // (hidden, disabled, a label or timer, or its form is hidden or disabled).
   void SetFocus();
 
-  // Events shared by most kinds. A failure that escapes a handler is shown as
-  // a run-time error (number and description) and ends the program; handlers
-  // that must go on use tk::ResumeNext statement by statement.
-  std::function<void()> Click;
-  std::function<void()> DblClick;
   std::function<void()> GotFocus;
   std::function<void()> LostFocus;
   // keyAscii may be replaced; 0 drops the key.
   std::function<void(int& keyAscii)> KeyPress;
-  // button 1 left, 2 right, 4 middle; shift bits 1 shift, 2 ctrl, 4 alt; x, y twips.
-  std::function<void(int button, int shift, int x, int y)> MouseDown;
-  std::function<void(int button, int shift, int x, int y)> MouseMove;
-  std::function<void(int button, int shift, int x, int y)> MouseUp;
 
   // --- for the runtime's own use ---
   Control(Form& form, const ControlSpec& design);
-  virtual void CreateWindowNow(HWND parentWindow);  // builds the window from the design
+  void EnsureLoaded() override;
+  // Builds the window from the design, the C++ state taken from it first.
+  void Create(HWND parentWindow);
   virtual void DestroyWindowNow();                  // and back to the design state
   virtual LRESULT OnCommand(WORD code);             // WM_COMMAND notification
   // WM_NOTIFY from the control's window; true with result when answered.
@@ -234,7 +224,7 @@ class Control {
   virtual bool OnAccessKey(wchar_t key);
   virtual bool OnColor(HDC dc, HBRUSH& brush);      // WM_CTLCOLOR*
   virtual bool OnDrawItem(const DRAWITEMSTRUCT& di);
-  virtual bool TakesFocus() const;
+  bool TakesFocus() const;      // its kind can hold the focus
   virtual void ResetDesign();   // C++ state back to the design table's values
   virtual HWND FocusWindow() const { return hwnd_; }  // the window that takes the keys
   bool IsTabStop() const { return tabStop_; }
@@ -242,19 +232,18 @@ class Control {
   void SetTabIndexValue(int i) { tabIndex_ = i; }
   void SetParentContainer(Container* c) { parent_ = c; }
   const ControlSpec& Design() const { return spec_; }
-  HWND RawWindow() const { return hwnd_; }  // no load
   void RaiseClick();
   void RaiseKeyPress(int& keyAscii);
 
  protected:
+  virtual void CreateWindowNow(HWND parentWindow);  // the kind's window from the design
   HWND CreateChild(HWND parentWindow, const wchar_t* cls, DWORD style, DWORD exStyle, const std::wstring& text);
   void ApplyPlace();
   HFONT FontHandle() const;
   void Subclass(HWND w);  // keyboard handling (Enter, Tab, access keys, KeyPress, focus events)
-  static void Unsubclass(HWND w);
-  static LRESULT CallOriginal(HWND w, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
   virtual LRESULT Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+  const wchar_t* Pointer() const override;
   void SetColors(HDC dc, HBRUSH& brush, COLORREF defBack, COLORREF defFore);
   int PlaceHeightPixels() const;
   // Height of the window for the place's height (combo boxes add their drop-down).
@@ -263,17 +252,28 @@ class Control {
   Form* form_;
   Container* parent_ = nullptr;
   ControlSpec spec_;
-  std::wstring name_;
   Kind kind_;
-  HWND hwnd_ = nullptr;
-  int left_, top_, width_, height_;
-  bool visible_ = true, enabled_ = true, tabStop_ = true;
+  bool tabStop_ = true;
   int tabIndex_ = -1;
-  std::wstring tag_;
-  COLORREF back_ = kDefaultColor, fore_ = kDefaultColor;
-  Font font_;
-  bool swallowChar_ = false;
+  bool swallowChar_ = false;  // the character of a key the keyboard rules took is dropped
   int mousePointer_ = 0;
+
+ private:
+  friend class detail::KeyRouter;
+};
+
+// The caption of the kinds that have one (labels, command buttons, check
+// boxes and option buttons): the design's text until code sets another.
+class CaptionHolder : public Control {
+ public:
+  using Control::Control;
+  const std::wstring& Caption() const { return caption_; }
+  void ResetDesign() override;
+
+ protected:
+  // Takes a new caption; false, and nothing changes, when it is the one held.
+  bool TakeCaption(const std::wstring& text);
+  std::wstring caption_;
 };
 
 // Something that holds controls and draws a background: forms and picture boxes.
@@ -283,9 +283,10 @@ class Container {
   virtual HWND ContainerWindow() = 0;
   // Paints this container's background (colour and picture) into dc, whose
   // origin is the point (x, y) of the container's client area (pixels).
-  virtual void PaintBackground(HDC dc, int x, int y, int width, int height) = 0;
+  virtual void PaintBackground(HDC dc, int x, int y, int width, int height);
   virtual const Font& ContainerFont() const = 0;
   virtual COLORREF ContainerBackColor() const = 0;
+  virtual const Picture* ContainerPicture() const = 0;  // nullptr: none
 };
 
 }  // namespace tk

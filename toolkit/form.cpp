@@ -1,41 +1,42 @@
 // Forms: the window from the design, its controls, load/show/hide/unload,
-// the default and cancel buttons, tab order and access keys.
+// the tab order; their keys go to the keyboard rules (keys.cpp).
 #include "toolkit/internal.h"
 
-#include <windowsx.h>
 
 #include <algorithm>
-#include <cwctype>
 
 namespace tk {
 
-static std::unique_ptr<Control> MakeControl(Form& f, const ControlSpec& design) {
-  switch (design.kind) {
-    case Kind::Label: return std::make_unique<Label>(f, design);
-    case Kind::TextBox: return std::make_unique<TextBox>(f, design);
-    case Kind::ComboBox: return std::make_unique<ComboBox>(f, design);
-    case Kind::ListBox: return std::make_unique<ListBox>(f, design);
-    case Kind::CommandButton: return std::make_unique<CommandButton>(f, design);
-    case Kind::CheckBox: return std::make_unique<CheckBox>(f, design);
-    case Kind::OptionButton: return std::make_unique<OptionButton>(f, design);
-    case Kind::PictureBox: return std::make_unique<PictureBox>(f, design);
-    case Kind::Image: return std::make_unique<Image>(f, design);
-    case Kind::DriveList: return std::make_unique<DriveList>(f, design);
-    case Kind::Timer: return std::make_unique<Timer>(f, design);
-  }
-  Raise(5);
-}
-
-Form::Form(const FormSpec& design, const std::vector<ControlSpec>& controls)
-    : spec_(design), name_(design.name ? design.name : L"") {
+Form::Form(const FormSpec& design, const std::vector<ControlSpec>& controls) : Window(design.name), spec_(design) {
   AddControls(controls);
-  caption_ = spec_.caption ? spec_.caption : L"";
-  tag_ = spec_.settings.tag ? spec_.settings.tag : L"";
-  back_ = spec_.settings.back;
-  font_ = spec_.settings.font;
-  windowState_ = spec_.settings.windowState;
+  ResetDesign();
   face_ = std::make_unique<DispatchFace>(this);
   detail::RegisterForm(this);
+}
+
+void Form::ResetDesign() {
+  const FormSettings& s = spec_.settings;
+  caption_ = spec_.caption ? spec_.caption : L"";
+  tag_ = s.tag ? s.tag : L"";
+  back_ = s.back;
+  fore_ = s.fore;
+  font_ = s.font;
+  windowState_ = s.windowState;
+  enabled_ = true;
+  visible_ = false;
+  left_ = spec_.left;
+  top_ = spec_.top;
+  width_ = spec_.width;
+  height_ = spec_.height;
+}
+
+void Form::TakePlace() {
+  RECT r;
+  if (!hwnd_ || !GetWindowRect(hwnd_, &r)) return;
+  left_ = PixelsToTwipsX(r.left);
+  top_ = PixelsToTwipsY(r.top);
+  width_ = PixelsToTwipsX(r.right - r.left);
+  height_ = PixelsToTwipsY(r.bottom - r.top);
 }
 
 Form::~Form() {
@@ -59,7 +60,7 @@ void Form::AddControls(const std::vector<ControlSpec>& rows) {
   try {
     for (const ControlSpec& c : rows) {
       if (Find(c.name ? c.name : L"")) Raise(5, std::wstring(L"Two controls named ") + c.name + L" on " + name_);
-      controls_.push_back(MakeControl(*this, c));
+      controls_.push_back(detail::MakeControl(*this, c));
       controls_.back()->ResetDesign();
     }
     for (size_t i = first; i < controls_.size(); ++i) {
@@ -87,11 +88,6 @@ Control* Form::Find(const std::wstring& name) const {
   for (auto& c : controls_)
     if (lstrcmpiW(c->Name().c_str(), name.c_str()) == 0) return c.get();
   return nullptr;
-}
-
-HWND Form::hWnd() {
-  EnsureLoaded();
-  return hwnd_;
 }
 
 static DWORD FormStyle(const FormSettings& s, DWORD& ex) {
@@ -128,10 +124,11 @@ void Form::CreateWindowNow() {
     x = y = static_cast<int>(CW_USEDEFAULT);
   }
   HWND owner = s.showInTaskbar ? nullptr : detail::HiddenWindow();
-  hwnd_ = CreateWindowExW(ex, detail::kFormClass, caption_.c_str(), style, x, y, w, h, owner, nullptr,
-                          App::Instance(), this);
-  if (!hwnd_) Raise(7);
-  detail::NameWindow(hwnd_, name_);
+  HWND window = CreateWindowExW(ex, detail::kFormClass, caption_.c_str(), style, x, y, w, h, owner, nullptr,
+                                App::Instance(), nullptr);
+  if (!window) Raise(7);
+  Adopt(window);
+  TakePlace();
   if (s.iconResource) {
     HICON big = static_cast<HICON>(LoadImageW(App::Instance(), MAKEINTRESOURCEW(s.iconResource), IMAGE_ICON,
                                               GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
@@ -140,14 +137,13 @@ void Form::CreateWindowNow() {
     if (big) SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     if (small) SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   }
-  if (s.pictureResource) picture_ = LoadPictureResource(s.pictureResource);
-  else if (s.pictureFile) picture_ = LoadPicture(s.pictureFile);
+  picture_ = DesignPicture(s.pictureResource, s.pictureFile);
 }
 
 void Form::CreateChildren(Container* parent, HWND parentWindow) {
   for (auto& c : controls_) {
     if (c->Parent() != parent) continue;
-    c->CreateWindowNow(parentWindow);
+    c->Create(parentWindow);
     created_.push_back(c.get());
     if (auto* box = dynamic_cast<PictureBox*>(c.get())) CreateChildren(box, box->RawWindow());
   }
@@ -157,13 +153,7 @@ void Form::Load() {
   if (loaded_ || loading_) return;
   if (!detail::Initialised()) Init(nullptr, L"");
   loading_ = true;
-  caption_ = spec_.caption ? spec_.caption : L"";
-  tag_ = spec_.settings.tag ? spec_.settings.tag : L"";
-  back_ = spec_.settings.back;
-  font_ = spec_.settings.font;
-  windowState_ = spec_.settings.windowState;
-  enabled_ = true;
-  visible_ = false;
+  ResetDesign();
   shownOnce_ = false;
   try {
     CreateWindowNow();
@@ -215,19 +205,11 @@ void Form::Unload() {
   created_.clear();
   for (auto& c : controls_) c->ResetDesign();
   detail::CancelFlush(this);
-  HWND w = hwnd_;
-  hwnd_ = nullptr;
   loaded_ = false;
-  visible_ = false;
   lastFocus_ = nullptr;
   picture_.reset();
-  if (w) {
-    detail::UnnameWindow(w);
-    SetWindowLongPtrW(w, GWLP_USERDATA, 0);
-    DestroyWindow(w);
-  }
-  caption_ = spec_.caption ? spec_.caption : L"";
-  tag_ = spec_.settings.tag ? spec_.settings.tag : L"";
+  DestroyOwnWindow();
+  ResetDesign();
   NoteChange();
   detail::FormUnloaded();
 }
@@ -239,11 +221,6 @@ void Form::SetCaption(const std::wstring& text) {
   NoteChange();
   if (hwnd_) detail::RequestFlush(this);
 }
-void Form::SetTag(const std::wstring& t) {
-  if (t == tag_) return;
-  tag_ = t;
-  NoteChange();
-}
 
 void Form::CatchUp() {
   if (!hwnd_) return;
@@ -254,12 +231,6 @@ void Form::CatchUp() {
     if (shown == caption_) return;  // a caption that came back to the title shown
   }
   SetWindowTextW(hwnd_, caption_.c_str());
-}
-
-void Form::SetEnabled(bool e) {
-  EnsureLoaded();
-  enabled_ = e;
-  if (hwnd_) EnableWindow(hwnd_, e);
 }
 
 int Form::WindowState() {
@@ -274,31 +245,10 @@ void Form::SetWindowState(int state) {
   if (hwnd_ && visible_) ShowWindow(hwnd_, state == 1 ? SW_MINIMIZE : state == 2 ? SW_MAXIMIZE : SW_RESTORE);
 }
 
-void Form::SetBackColor(COLORREF c) {
-  EnsureLoaded();
-  back_ = c;
-  if (hwnd_) RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-}
 void Form::SetPicture(PicturePtr p) {
   EnsureLoaded();
   picture_ = std::move(p);
-  if (hwnd_) RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-}
-
-static RECT WindowRectOf(HWND w) {
-  RECT r = {0, 0, 0, 0};
-  GetWindowRect(w, &r);
-  return r;
-}
-int Form::Left() { return PixelsToTwipsX(WindowRectOf(hWnd()).left); }
-int Form::Top() { return PixelsToTwipsY(WindowRectOf(hWnd()).top); }
-int Form::Width() {
-  RECT r = WindowRectOf(hWnd());
-  return PixelsToTwipsX(r.right - r.left);
-}
-int Form::Height() {
-  RECT r = WindowRectOf(hWnd());
-  return PixelsToTwipsY(r.bottom - r.top);
+  Redraw();
 }
 
 Control* Form::ActiveControl() const {
@@ -306,47 +256,6 @@ Control* Form::ActiveControl() const {
   if (!f || !hwnd_) return nullptr;
   Control* c = detail::ControlOf(f);
   return c && &c->ParentForm() == this ? c : nullptr;
-}
-
-CommandButton* Form::DefaultButton() const {
-  if (!hwnd_ || !IsWindowEnabled(hwnd_)) return nullptr;
-  for (auto& c : controls_) {
-    auto* b = dynamic_cast<CommandButton*>(c.get());
-    if (!b) continue;
-    if (b->IsDefault() && b->RawWindow() && IsWindowVisible(b->RawWindow()) && IsWindowEnabled(b->RawWindow()))
-      return b;
-  }
-  return nullptr;
-}
-
-bool Form::PressDefault() {
-  CommandButton* b = DefaultButton();
-  if (!b) return false;
-  b->Press();
-  return true;
-}
-
-bool Form::PressCancel() {
-  if (!hwnd_ || !IsWindowEnabled(hwnd_)) return false;
-  for (auto& c : controls_) {
-    auto* b = dynamic_cast<CommandButton*>(c.get());
-    if (b && b->Design().settings.isCancel && b->RawWindow() && IsWindowVisible(b->RawWindow()) &&
-        IsWindowEnabled(b->RawWindow())) {
-      b->Press();
-      return true;
-    }
-  }
-  return false;
-}
-
-bool Form::PressAccessKey(wchar_t key) {
-  if (!hwnd_ || !IsWindowEnabled(hwnd_)) return false;
-  key = static_cast<wchar_t>(std::towlower(key));
-  for (auto& c : controls_) {
-    HWND w = c->RawWindow();
-    if (w && IsWindowVisible(w) && IsWindowEnabled(w) && c->OnAccessKey(key)) return true;
-  }
-  return false;
 }
 
 std::vector<Control*> Form::TabOrder() const {
@@ -385,26 +294,15 @@ void Form::FocusNext(Control* from, bool backwards) {
   }
 }
 
-void Form::PaintBackground(HDC dc, int x, int y, int width, int height) {
-  RECT rc = {0, 0, width, height};
-  COLORREF back = ResolveColor(back_ != kDefaultColor ? back_ : SysColor(COLOR_BTNFACE));
-  FillRect(dc, &rc, detail::SolidBrush(back));
-  if (picture_) picture_->RenderPart(dc, x, y, width, height);
-}
-
 IDispatch* Form::Dispatch() { return face_.get(); }
 ULONG Form::DispatchRefCount() const { return face_->Refs(); }
 
-LRESULT CALLBACK FormWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
-  return Form::WndProc(w, msg, wp, lp);
-}
+LRESULT CALLBACK FormWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return Form::WndProc(w, msg, wp, lp); }
 
+// Until its window is adopted (during CreateWindowEx) and once it is let go,
+// a form's window has the system's own handling.
 LRESULT CALLBACK Form::WndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  Form* f = reinterpret_cast<Form*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  Form* f = static_cast<Form*>(detail::WindowOf(w));  // only forms are of the form class
   if (!f || f->hwnd_ != w) return DefWindowProcW(w, msg, wp, lp);
   return f->Handle(msg, wp, lp);
 }
@@ -412,7 +310,7 @@ LRESULT CALLBACK Form::WndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT r = 0;
   if (detail::RouteChildMessage(hwnd_, msg, wp, lp, r)) return r;
-  int x = PixelsToTwipsX(GET_X_LPARAM(lp)), y = PixelsToTwipsY(GET_Y_LPARAM(lp));
+  if (OnMouse(hwnd_, msg, wp, lp)) return 0;
   switch (msg) {
     case WM_ERASEBKGND: {
       RECT rc;
@@ -442,31 +340,14 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         FocusNext(nullptr, false);
       return 0;
     case WM_KEYDOWN:
-      if (wp == VK_RETURN && PressDefault()) return 0;
-      if (wp == VK_ESCAPE && PressCancel()) return 0;
-      if (wp == VK_TAB) {
-        FocusNext(nullptr, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
-        return 0;
-      }
+    case WM_SYSCHAR: {
+      WPARAM key = wp;
+      if (detail::KeyRouter::Route(*this, nullptr, msg, key)) return 0;
       break;
-    case WM_SYSCHAR:
-      if (PressAccessKey(static_cast<wchar_t>(wp))) return 0;
+    }
+    case WM_WINDOWPOSCHANGED:
+      TakePlace();
       break;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-      detail::Raise(MouseDown, msg == WM_LBUTTONDOWN ? 1 : 2, detail::ShiftState(), x, y);
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-      detail::Raise(MouseUp, msg == WM_LBUTTONUP ? 1 : 2, detail::ShiftState(), x, y);
-      if (msg == WM_LBUTTONUP) detail::Raise(Click);
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      detail::Raise(DblClick);
-      return 0;
-    case WM_MOUSEMOVE:
-      detail::Raise(MouseMove, detail::MouseButtons(wp), detail::ShiftState(), x, y);
-      return 0;
     default:
       break;
   }

@@ -1,5 +1,5 @@
 // Forms: the window from the design, its table of controls, load, show,
-// hide and unload, and the keyboard rules of a form.
+// hide and unload, and the tab order.
 #pragma once
 
 #include <memory>
@@ -34,8 +34,9 @@ struct FormSettings {
   // About box). Its first show activates it only after it stands on the
   // screen, and it carries no WS_EX_APPWINDOW (an unowned window has its
   // taskbar button without it): Wine then leaves it out of the X window
-  // manager's care, so that closing it does not wait ~2 s for a window
-  // manager that may not be there. On Windows nothing visible changes.
+  // manager's care, so that closing it does not wait for a window manager
+  // that may not be there (measured: docs/measurements.md, closing a shown
+  // top-level window). On Windows nothing visible changes.
   bool transient = false;
 
   FormSettings Border(int b) const { auto s = *this; s.borderStyle = b; return s; }
@@ -67,14 +68,10 @@ struct FormSpec {
 // A form's caption is its Caption at once; the window's title follows at the
 // next repaint moment (a search sets it at every folder, and each title
 // written costs the window system a round of its own).
-class Form : public Container, private detail::Deferred {
+class Form : public Window, public Container, private detail::Deferred {
  public:
   Form(const FormSpec& design, const std::vector<ControlSpec>& controls);
-  virtual ~Form();
-  Form(const Form&) = delete;
-  Form& operator=(const Form&) = delete;
-
-  const std::wstring& Name() const { return name_; }
+  ~Form() override;
 
   // A control of the table by name and kind; throws Error 5 when the table has
   // no such control of that kind (a programming fault, caught at first use).
@@ -93,7 +90,8 @@ class Form : public Container, private detail::Deferred {
   // More rows for the table, after those it has: parts of a form that live in
   // files of their own (a panel and its buttons) add their rows this way while
   // the form is being built, before its first load. Error 5 when the form is
-  // loaded, a name is taken or a container is not a picture box.
+  // loaded, a name is taken, a container is not a picture box, or a row sets
+  // something its kind never reads.
   void AddControls(const std::vector<ControlSpec>& rows);
   const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
 
@@ -105,26 +103,14 @@ class Form : public Container, private detail::Deferred {
   void Hide();
   void Unload();
   bool IsLoaded() const { return loaded_; }
-  HWND hWnd();  // loads first
 
   const std::wstring& Caption() const { return caption_; }
   void SetCaption(const std::wstring& text);  // skipped when unchanged; the title follows
-  bool Visible() const { return visible_; }
-  void SetVisible(bool v);                    // Show / Hide
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool e);
-  const std::wstring& Tag() const { return tag_; }
-  void SetTag(const std::wstring& t);
+  void SetVisible(bool v) override;           // Show / Hide
   int WindowState();
   void SetWindowState(int state);             // 0 normal, 1 minimised, 2 maximised
-  COLORREF BackColor() const { return back_; }
-  void SetBackColor(COLORREF c);
   const PicturePtr& GetPicture() const { return picture_; }
   void SetPicture(PicturePtr p);
-  int Left();
-  int Top();
-  int Width();
-  int Height();
   Control* ActiveControl() const;  // the control holding the focus, or nullptr
   CommandButton* DefaultButton() const;
 
@@ -143,27 +129,18 @@ class Form : public Container, private detail::Deferred {
   // control names each folder it walks this way), with the text it set.
   std::function<void(const std::wstring& text)> CaptionPut;
   std::function<void()> Activate;
-  std::function<void()> Click;
-  std::function<void()> DblClick;
-  std::function<void(int button, int shift, int x, int y)> MouseDown;
-  std::function<void(int button, int shift, int x, int y)> MouseMove;
-  std::function<void(int button, int shift, int x, int y)> MouseUp;
 
   // Container
   HWND ContainerWindow() override { return hWnd(); }
-  void PaintBackground(HDC dc, int x, int y, int width, int height) override;
   const Font& ContainerFont() const override { return font_; }
   COLORREF ContainerBackColor() const override { return back_; }
+  const Picture* ContainerPicture() const override { return picture_.get(); }
 
   // --- for the runtime's own use ---
-  void EnsureLoaded() { if (!loaded_ && !loading_) Load(); }
-  HWND RawWindow() const { return hwnd_; }
+  void EnsureLoaded() override { if (!loaded_ && !loading_) Load(); }
   const FormSpec& Design() const { return spec_; }
   std::vector<Control*> TabOrder() const;  // focusable controls in tab order
   void FocusNext(Control* from, bool backwards);
-  bool PressDefault();   // Enter: clicks the default button if it can
-  bool PressCancel();    // Esc
-  bool PressAccessKey(wchar_t key);
   static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
 
  private:
@@ -171,17 +148,13 @@ class Form : public Container, private detail::Deferred {
   void CatchUp() override;  // writes the title when it differs from the caption
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void CreateWindowNow();
+  void ResetDesign();   // the form's own state back to the design's
+  void TakePlace();     // the place from the window as it stands
   std::unique_ptr<DispatchFace> face_;
   FormSpec spec_;
-  std::wstring name_;
   std::vector<std::unique_ptr<Control>> controls_;
-  HWND hwnd_ = nullptr;
   bool loaded_ = false, loading_ = false, shownOnce_ = false;
   std::wstring caption_;
-  bool visible_ = false, enabled_ = true;
-  std::wstring tag_;
-  COLORREF back_;
-  Font font_;
   PicturePtr picture_;
   HWND lastFocus_ = nullptr;
   int windowState_ = 0;

@@ -4,7 +4,7 @@
 #include "automation/com_object.h"
 #include "toolkit/toolkit.h"
 
-#include <set>
+#include <memory>
 
 namespace tk {
 namespace detail {
@@ -36,9 +36,41 @@ void FlushAtYield();
 void FlushPosted();    // the posted repaint moment has arrived
 bool RepaintWaits();   // a repaint is queued or timed
 
-void MapWindow(HWND w, Control* c);
-void UnmapWindow(HWND w);
+// The one map from a window handle to the form or control behind it; a
+// control's parts (a combo box's edit field and list) map to the control.
+void MapWindow(HWND w, Window* owner);
+void UnmapWindow(HWND w);  // the window's own procedure back in place, when subclassed
+Window* WindowOf(HWND w);
 Control* ControlOf(HWND w);
+// Classic subclassing (replacing the window procedure) of a mapped window:
+// under Wine the comctl32 subclass chain made each LB_ADDSTRING a hundred
+// times slower. CallOriginal passes a message to the procedure replaced.
+void ReplaceProcedure(HWND w, WNDPROC proc);
+LRESULT CallOriginal(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+
+// Makes the control of a design row on form. Error 5, naming the form, the
+// row and what it sets, when the row sets something its kind never reads.
+std::unique_ptr<Control> MakeControl(Form& form, const ControlSpec& row);
+bool KindTakesFocus(Kind kind);
+
+// The keyboard rules of a form, for the form itself and for each of its
+// controls: Enter, Esc, Tab and Alt with an access key.
+class KeyRouter {
+ public:
+  // A key (WM_KEYDOWN), character (WM_CHAR) or Alt+character (WM_SYSCHAR) on
+  // form, at the control from (nullptr: the form itself). True when a rule
+  // took it: it goes no further. A character left to go on may have been
+  // replaced (KeyPress).
+  static bool Route(Form& form, Control* from, UINT msg, WPARAM& key);
+
+ private:
+  static bool KeyDown(Form& form, Control* from, WPARAM key);
+  static bool Character(Form& form, Control& to, WPARAM& key);
+  static bool AccessKey(Form& form, wchar_t key);
+  static CommandButton* CancelButton(const Form& form);
+  // The key is taken: its character, which comes later, is dropped.
+  static void Swallow(Control* from);
+};
 
 void NameWindow(HWND w, const std::wstring& name);
 void UnnameWindow(HWND w);
@@ -72,9 +104,9 @@ bool RouteChildMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
 // Helpers the control kinds share.
 std::wstring WindowText(HWND w);
 bool SameText(HWND w, const std::wstring& text);  // the window's text is text
-// Paints what lies behind a child: its container's colour and picture.
-void PaintBehind(HWND child, Container* container, HDC dc, int width, int height);
-// Mouse events of our own window classes (labels, picture and image boxes).
+// Paints what lies behind a control: its container's colour and picture.
+void PaintBehind(const Control& child, HDC dc, int width, int height);
+// The mouse on a window of our own classes (Window::OnMouse of its owner).
 bool OwnClassMouse(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // The access key of a caption: the character after a single "&", lower case; 0 when none.
 wchar_t AccessKey(const std::wstring& caption);
@@ -97,41 +129,49 @@ class DispatchBase : public automation::ComObject<automation::Lifetime::kLivesEl
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** out) override;
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
+  // Calls the member; a failure it raises comes back as DISP_E_EXCEPTION
+  // with its number and text in excep.
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO* excep, UINT* argErr) final;
 
  protected:
   struct Member { const wchar_t* name; DISPID id; };
   virtual const std::vector<Member>& Members() const = 0;
-  // Fills excep from a failure and returns DISP_E_EXCEPTION.
-  static HRESULT Fail(const Error& e, EXCEPINFO* excep);
+  // The member id called as flags says, with the arguments; result is
+  // initialised (and may be null).
+  virtual HRESULT Call(DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argErr) = 0;
   // The text of argument i (counted from the first as written), following
   // VT_BYREF and converting other types; false when it cannot.
-  static HRESULT ArgText(DISPPARAMS* params, UINT i, std::wstring& out, UINT* argErr);
+  static HRESULT ArgText(DISPPARAMS& params, UINT i, std::wstring& out, UINT* argErr);
 };
 
-class ListBox::DispatchFace : public DispatchBase {
+// The face of one owner: its members and their calls are in dispatch.cpp.
+template <class Owner>
+class OwnerFace : public DispatchBase {
  public:
-  explicit DispatchFace(ListBox* owner) : owner_(owner) {}
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO* excep, UINT* argErr) override;
+  explicit OwnerFace(Owner* owner) : owner_(owner) {}
 
  protected:
   const std::vector<Member>& Members() const override;
-
- private:
-  ListBox* owner_;
+  HRESULT Call(DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argErr) override;
+  Owner* owner_;
 };
+template <>
+const std::vector<DispatchBase::Member>& OwnerFace<ListBox>::Members() const;
+template <>
+HRESULT OwnerFace<ListBox>::Call(DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argErr);
+template <>
+const std::vector<DispatchBase::Member>& OwnerFace<Form>::Members() const;
+template <>
+HRESULT OwnerFace<Form>::Call(DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argErr);
 
-class Form::DispatchFace : public DispatchBase {
+class ListBox::DispatchFace : public OwnerFace<ListBox> {
  public:
-  explicit DispatchFace(Form* owner) : owner_(owner) {}
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO* excep, UINT* argErr) override;
-
- protected:
-  const std::vector<Member>& Members() const override;
-
- private:
-  Form* owner_;
+  using OwnerFace::OwnerFace;
+};
+class Form::DispatchFace : public OwnerFace<Form> {
+ public:
+  using OwnerFace::OwnerFace;
 };
 
 }  // namespace tk

@@ -7,13 +7,11 @@
 namespace tk {
 
 void Label::ResetDesign() {
-  Control::ResetDesign();
-  ResetCaption(spec_);
+  CaptionHolder::ResetDesign();
   align_ = spec_.settings.align;
 }
 
 void Label::CreateWindowNow(HWND parentWindow) {
-  ResetDesign();
   DWORD style = spec_.settings.border == Border::Single ? WS_BORDER : 0;
   CreateChild(parentWindow, detail::kLabelClass, style, 0, caption_);
 }
@@ -23,7 +21,7 @@ Label::~Label() { detail::CancelFlush(this); }
 void Label::DestroyWindowNow() {
   detail::CancelFlush(this);
   textPending_ = false;
-  Control::DestroyWindowNow();
+  CaptionHolder::DestroyWindowNow();
 }
 
 void Label::SetCaption(const std::wstring& text) {
@@ -84,7 +82,7 @@ void Label::Draw(HDC dc) {
   HDC mem = LabelBuffer(dc, rc.right, rc.bottom);
   if (!mem) return;
   if (spec_.settings.transparent) {
-    detail::PaintBehind(hwnd_, parent_ ? parent_ : static_cast<Container*>(form_), mem, rc.right, rc.bottom);
+    detail::PaintBehind(*this, mem, rc.right, rc.bottom);
   } else {
     COLORREF back = ResolveColor(back_ != kDefaultColor ? back_ : SysColor(COLOR_BTNFACE));
     FillRect(mem, &rc, detail::SolidBrush(back));

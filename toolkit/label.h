@@ -10,9 +10,9 @@ namespace tk {
 // (WM_GETTEXT, and GetWindowText in this process); the system's copy of it,
 // which GetWindowText reads from other processes, and the painting wait for
 // the next repaint moment, when the label is drawn at once.
-class Label : public Control, public CaptionHolder, private detail::Deferred {
+class Label : public CaptionHolder, private detail::Deferred {
  public:
-  using Control::Control;
+  using CaptionHolder::CaptionHolder;
   ~Label() override;
   // Repaints and raises Change only when the text differs.
   void SetCaption(const std::wstring& text);
@@ -21,7 +21,6 @@ class Label : public Control, public CaptionHolder, private detail::Deferred {
 
   void CreateWindowNow(HWND parentWindow) override;
   void DestroyWindowNow() override;
-  bool TakesFocus() const override { return false; }
   static LRESULT CALLBACK WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
   void ResetDesign() override;
 

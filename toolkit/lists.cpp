@@ -40,7 +40,6 @@ void ComboBox::ResetDesign() {
 }
 
 void ComboBox::CreateWindowNow(HWND parentWindow) {
-  ResetDesign();
   const Settings& s = spec_.settings;
   DWORD style = WS_VSCROLL | CBS_AUTOHSCROLL |
                 (s.comboStyle == ComboStyle::DropdownList ? CBS_DROPDOWNLIST
@@ -68,10 +67,7 @@ void ComboBox::CreateWindowNow(HWND parentWindow) {
 }
 
 void ComboBox::DestroyWindowNow() {
-  if (edit_) {
-    Unsubclass(edit_);
-    detail::UnmapWindow(edit_);
-  }
+  if (edit_) detail::UnmapWindow(edit_);
   if (list_) detail::UnmapWindow(list_);
   edit_ = list_ = nullptr;
   Control::DestroyWindowNow();
@@ -129,7 +125,6 @@ bool ComboBox::OnColor(HDC dc, HBRUSH& brush) {
 }
 
 void ListBox::CreateWindowNow(HWND parentWindow) {
-  ResetDesign();
   const Settings& s = spec_.settings;
   // A single-column list also scrolls sideways when an entry is wider than it.
   // A tab in an entry moves on to the next tab stop, as in a report's lines.
@@ -232,8 +227,9 @@ void ListBox::UpdateExtent() {
     unmeasured_.clear();
   }
   // While every entry fits, the list box is told nothing: under Wine each new
-  // extent costs about 14 ms when redraw comes back on, at every repaint
-  // moment of a search, for a scroll bar that would stay hidden anyway.
+  // extent has the scroll bar drawn again from the theme's images when redraw
+  // comes back on (docs/design.md, the repaint rules; bench/search), at every
+  // repaint moment of a search, for a scroll bar that would stay hidden anyway.
   RECT client;
   GetClientRect(hwnd_, &client);
   const int wanted = extent_ > client.right ? extent_ : 0;
@@ -290,10 +286,10 @@ void ListBox::AddItem(const std::wstring& item, int index) {
     // At the end of an unsorted list the new entry's index is the count it
     // found, so one message both adds and tells whether the list was full;
     // it goes to the list box's own procedure at once, as the subclass would
-    // pass it on untouched. Under Wine each message sent costs about a
-    // microsecond, and a report adds a hundred thousand lines.
+    // pass it on untouched. Under Wine each message sent has a cost of its
+    // own, and a report adds a hundred thousand lines (bench/database_panel).
     SuspendRedraw();
-    const LRESULT at = CallOriginal(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    const LRESULT at = detail::CallOriginal(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     if (at == LB_ERR || at == LB_ERRSPACE) Raise(7);
     NoteChange();  // sent past the subclass, which would have noted it
     if (at >= Capacity()) {
@@ -376,7 +372,6 @@ std::vector<std::wstring> DriveList::DriveEntries() {
 }
 
 void DriveList::CreateWindowNow(HWND parentWindow) {
-  ResetDesign();
   HWND w = CreateChild(parentWindow, L"COMBOBOX", WS_VSCROLL | CBS_DROPDOWNLIST, 0, L"");
   ApplyPlace();
   FitComboItems(w, PlaceHeightPixels());

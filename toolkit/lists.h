@@ -96,7 +96,8 @@ class ListBox : public Control, private detail::Deferred {
   bool rowsChanged_ = false;          // a change touched the rows shown since redraw was suspended
   int shownTop_ = 0, shownRows_ = 0;  // first row shown and rows that fit, when suspended
   // The sideways extent follows the widest entry without asking the system
-  // to measure every entry as it arrives (about 15 us each under Wine): an
+  // to measure every entry as it arrives, which under Wine a report of a
+  // hundred thousand lines would feel (bench/database_panel): an
   // entry of plain ASCII is the sum of its characters' widths, from a table
   // read once from the font; only an entry with other characters, which
   // could pass the extent, is kept and measured by the system at the next

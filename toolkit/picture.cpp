@@ -122,6 +122,20 @@ void Check(HRESULT hr) {
   if (FAILED(hr)) Raise(481);
 }
 
+// The picture object that takes over bmp (it frees the bitmap; so does a failure, 481).
+PicturePtr PictureOfBitmap(HBITMAP bmp) {
+  PICTDESC desc = {};
+  desc.cbSizeofstruct = sizeof(desc);
+  desc.picType = PICTYPE_BITMAP;
+  desc.bmp.hbitmap = bmp;
+  IPicture* pic = nullptr;
+  if (FAILED(OleCreatePictureIndirect(&desc, IID_IPicture, TRUE, reinterpret_cast<void**>(&pic))) || !pic) {
+    DeleteObject(bmp);
+    Raise(481);
+  }
+  return std::make_shared<Picture>(pic);
+}
+
 bool Indexed(const WICPixelFormatGUID& f) {
   return IsEqualGUID(f, GUID_WICPixelFormat1bppIndexed) || IsEqualGUID(f, GUID_WICPixelFormat2bppIndexed) ||
          IsEqualGUID(f, GUID_WICPixelFormat4bppIndexed) || IsEqualGUID(f, GUID_WICPixelFormat8bppIndexed);
@@ -215,32 +229,20 @@ PicturePtr DecodePicture(const std::wstring& path, int width, int height) {
       px[3] = 255;
     }
   }
-  PICTDESC desc = {};
-  desc.cbSizeofstruct = sizeof(desc);
-  desc.picType = PICTYPE_BITMAP;
-  desc.bmp.hbitmap = bmp;
-  IPicture* pic = nullptr;
-  if (FAILED(OleCreatePictureIndirect(&desc, IID_IPicture, TRUE, reinterpret_cast<void**>(&pic))) || !pic) {
-    DeleteObject(bmp);
-    Raise(481);
-  }
-  return std::make_shared<Picture>(pic);
+  return PictureOfBitmap(bmp);
 }
 
 PicturePtr LoadPictureResource(int resourceId) {
   HBITMAP bmp = static_cast<HBITMAP>(
       LoadImageW(App::Instance(), MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (!bmp) Raise(326);
-  PICTDESC desc = {};
-  desc.cbSizeofstruct = sizeof(desc);
-  desc.picType = PICTYPE_BITMAP;
-  desc.bmp.hbitmap = bmp;
-  IPicture* pic = nullptr;
-  if (FAILED(OleCreatePictureIndirect(&desc, IID_IPicture, TRUE, reinterpret_cast<void**>(&pic))) || !pic) {
-    DeleteObject(bmp);
-    Raise(481);
-  }
-  return std::make_shared<Picture>(pic);
+  return PictureOfBitmap(bmp);
+}
+
+PicturePtr DesignPicture(int resourceId, const wchar_t* file) {
+  if (resourceId) return LoadPictureResource(resourceId);
+  if (file) return LoadPicture(file);
+  return nullptr;
 }
 
 }  // namespace tk

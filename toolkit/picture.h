@@ -38,6 +38,9 @@ using PicturePtr = std::shared_ptr<Picture>;
 PicturePtr LoadPicture(const std::wstring& path);
 // A BITMAP resource of the program (module of tk::Init). Error 326 when missing.
 PicturePtr LoadPictureResource(int resourceId);
+// The picture a design names: its BITMAP resource, else its file; nullptr
+// when it names neither. Errors as those of the loads.
+PicturePtr DesignPicture(int resourceId, const wchar_t* file);
 // Decodes a picture file with the system's imaging component (BMP, GIF, JPEG,
 // PNG, and whatever else it reads; the first frame), for boxes that stretch it
 // to at most width x height pixels: a larger picture is scaled down to that

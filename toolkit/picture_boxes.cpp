@@ -3,35 +3,29 @@
 
 namespace tk {
 
-void PictureBox::CreateWindowNow(HWND parentWindow) {
-  ResetDesign();
+void PictureHolder::CreateBox(HWND parentWindow, const wchar_t* cls, DWORD style, DWORD exStyle) {
   picture_.reset();
-  const Settings& s = spec_.settings;
-  DWORD ex = s.border == Border::None ? 0 : WS_EX_CLIENTEDGE;
-  CreateChild(parentWindow, detail::kPictureClass, WS_CLIPCHILDREN, ex | WS_EX_CONTROLPARENT, L"");
-  if (s.pictureResource) picture_ = LoadPictureResource(s.pictureResource);
-  else if (s.pictureFile) picture_ = LoadPicture(s.pictureFile);
+  CreateChild(parentWindow, cls, style, exStyle, L"");
+  picture_ = DesignPicture(spec_.settings.pictureResource, spec_.settings.pictureFile);
 }
-void PictureBox::DestroyWindowNow() {
+void PictureHolder::DestroyWindowNow() {
   picture_.reset();
   Control::DestroyWindowNow();
 }
-void PictureBox::SetPicture(PicturePtr p) {
-  HWND w = hWnd();
+void PictureHolder::SetPicture(PicturePtr p) {
+  hWnd();
   picture_ = std::move(p);
-  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  Redraw();
 }
-void PictureBox::PaintBackground(HDC dc, int x, int y, int width, int height) {
-  RECT rc = {0, 0, width, height};
-  COLORREF back = ResolveColor(back_ != kDefaultColor ? back_ : SysColor(COLOR_BTNFACE));
-  FillRect(dc, &rc, detail::SolidBrush(back));
-  if (picture_) picture_->RenderPart(dc, x, y, width, height);
+
+void PictureBox::CreateWindowNow(HWND parentWindow) {
+  const DWORD ex = spec_.settings.border == Border::None ? 0 : WS_EX_CLIENTEDGE;
+  CreateBox(parentWindow, detail::kPictureClass, WS_CLIPCHILDREN, ex | WS_EX_CONTROLPARENT);
 }
 const Font& PictureBox::ContainerFont() const {
   if (font_.name) return font_;
   return parent_ ? parent_->ContainerFont() : form_->ContainerFont();
 }
-COLORREF PictureBox::ContainerBackColor() const { return back_; }
 
 LRESULT CALLBACK PictureWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT r = 0;
@@ -55,22 +49,7 @@ void Image::ResetDesign() {
   stretch_ = spec_.settings.stretch;
 }
 void Image::CreateWindowNow(HWND parentWindow) {
-  ResetDesign();
-  picture_.reset();
-  const Settings& s = spec_.settings;
-  DWORD style = s.border == Border::Single ? WS_BORDER : 0;
-  CreateChild(parentWindow, detail::kImageClass, style, 0, L"");
-  if (s.pictureResource) picture_ = LoadPictureResource(s.pictureResource);
-  else if (s.pictureFile) picture_ = LoadPicture(s.pictureFile);
-}
-void Image::DestroyWindowNow() {
-  picture_.reset();
-  Control::DestroyWindowNow();
-}
-void Image::SetPicture(PicturePtr p) {
-  HWND w = hWnd();
-  picture_ = std::move(p);
-  InvalidateRect(w, nullptr, FALSE);
+  CreateBox(parentWindow, detail::kImageClass, spec_.settings.border == Border::Single ? WS_BORDER : 0, 0);
 }
 
 LRESULT CALLBACK ImageWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -85,8 +64,7 @@ LRESULT CALLBACK ImageWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         HDC mem = CreateCompatibleDC(dc);
         HBITMAP bmp = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
         HGDIOBJ old = SelectObject(mem, bmp);
-        detail::PaintBehind(w, self->Parent() ? self->Parent() : static_cast<Container*>(&self->ParentForm()), mem,
-                    rc.right, rc.bottom);
+        detail::PaintBehind(*self, mem, rc.right, rc.bottom);
         if (const PicturePtr& p = self->GetPicture()) {
           // A picture shrunk to the box is smoothed, not thinned out; one
           // enlarged keeps its pixels sharp.

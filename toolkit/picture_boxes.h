@@ -6,41 +6,43 @@
 
 namespace tk {
 
-// Picture box: a container with its own back colour and a picture drawn from
-// the top-left; single border unless NoBorder.
-class PictureBox : public Control, public Container {
+// What picture and image boxes share: a window of our own class and the
+// picture it shows, the design's at first.
+class PictureHolder : public Control {
  public:
   using Control::Control;
   const PicturePtr& GetPicture() const { return picture_; }
   void SetPicture(PicturePtr p);  // nullptr clears
-
-  HWND ContainerWindow() override { return hWnd(); }
-  void PaintBackground(HDC dc, int x, int y, int width, int height) override;
-  const Font& ContainerFont() const override;
-  COLORREF ContainerBackColor() const override;
-  void CreateWindowNow(HWND parentWindow) override;
   void DestroyWindowNow() override;
-  bool TakesFocus() const override { return false; }
 
- private:
+ protected:
+  void CreateBox(HWND parentWindow, const wchar_t* cls, DWORD style, DWORD exStyle);
   PicturePtr picture_;
 };
 
-// Image box: shows a picture, stretched to the box when Stretch is set.
-class Image : public Control {
+// Picture box: a container with its own back colour and a picture drawn from
+// the top-left; single border unless NoBorder.
+class PictureBox : public PictureHolder, public Container {
  public:
-  using Control::Control;
-  const PicturePtr& GetPicture() const { return picture_; }
-  void SetPicture(PicturePtr p);
+  using PictureHolder::PictureHolder;
+
+  HWND ContainerWindow() override { return hWnd(); }
+  const Font& ContainerFont() const override;
+  COLORREF ContainerBackColor() const override { return back_; }
+  const Picture* ContainerPicture() const override { return picture_.get(); }
+  void CreateWindowNow(HWND parentWindow) override;
+};
+
+// Image box: shows a picture, stretched to the box when Stretch is set.
+class Image : public PictureHolder {
+ public:
+  using PictureHolder::PictureHolder;
   bool Stretch() const { return stretch_; }
 
   void CreateWindowNow(HWND parentWindow) override;
   void ResetDesign() override;
-  void DestroyWindowNow() override;
-  bool TakesFocus() const override { return false; }
 
  private:
-  PicturePtr picture_;
   bool stretch_ = false;
 };
 

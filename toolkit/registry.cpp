@@ -1,9 +1,8 @@
-// The registries: the forms there are, the control behind each window, and
-// the name each window carries for other processes.
+// The registries: the forms there are, and the name each window carries for
+// other processes (the object behind each window is in window.cpp's map).
 #include "toolkit/internal.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace tk {
 
@@ -18,7 +17,6 @@ std::wstring WindowName(HWND w) {
 namespace detail {
 
 static std::vector<Form*> g_forms;
-static std::unordered_map<HWND, Control*> g_windows;
 
 void RegisterForm(Form* f) { g_forms.push_back(f); }
 void UnregisterForm(Form* f) { g_forms.erase(std::remove(g_forms.begin(), g_forms.end(), f), g_forms.end()); }
@@ -28,13 +26,6 @@ int LoadedForms() {
   int n = 0;
   for (Form* f : g_forms) n += f->IsLoaded() ? 1 : 0;
   return n;
-}
-
-void MapWindow(HWND w, Control* c) { g_windows[w] = c; }
-void UnmapWindow(HWND w) { g_windows.erase(w); }
-Control* ControlOf(HWND w) {
-  auto it = g_windows.find(w);
-  return it == g_windows.end() ? nullptr : it->second;
 }
 
 void NameWindow(HWND w, const std::wstring& name) {

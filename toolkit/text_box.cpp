@@ -9,7 +9,6 @@ void TextBox::ResetDesign() {
 }
 
 void TextBox::CreateWindowNow(HWND parentWindow) {
-  ResetDesign();
   const Settings& s = spec_.settings;
   DWORD style = ES_LEFT | (s.align == Align::Center ? ES_CENTER : s.align == Align::Right ? ES_RIGHT : 0);
   if (s.multiLine) {

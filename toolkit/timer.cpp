@@ -37,10 +37,7 @@ void Timer::ResetDesign() {
   Control::ResetDesign();
   interval_ = spec_.settings.interval;
 }
-void Timer::CreateWindowNow(HWND) {
-  ResetDesign();
-  Rearm();
-}
+void Timer::CreateWindowNow(HWND) { Rearm(); }
 void Timer::DestroyWindowNow() {
   enabled_ = false;
   Rearm();

@@ -18,7 +18,6 @@ class Timer : public Control {
   ~Timer() override;
   unsigned Interval() const { return interval_; }
   void SetInterval(unsigned ms);
-  bool Enabled() const { return enabled_; }
   void SetEnabled(bool e) override;
   std::function<void()> Tick;  // the Timer event
   // Ticks go on while the handler waits in a message box: the handler runs
@@ -36,7 +35,6 @@ class Timer : public Control {
   void CreateWindowNow(HWND parentWindow) override;
   void ResetDesign() override;
   void DestroyWindowNow() override;
-  bool TakesFocus() const override { return false; }
   void Fire();  // the clock calls this when the timer is due
   bool Running() const { return running_; }
 

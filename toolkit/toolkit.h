@@ -12,7 +12,7 @@
 // Text is UTF-16 throughout.
 //
 // This header takes in the whole toolkit; each part has its own header:
-// errors.h, units.h, exact_path.h, picture.h, control.h, label.h, text_box.h,
+// errors.h, units.h, exact_path.h, picture.h, window.h, control.h, label.h, text_box.h,
 // lists.h, buttons.h, picture_boxes.h, timer.h, form.h, msgbox.h, app.h.
 #pragma once
 
@@ -20,6 +20,7 @@
 #include "toolkit/units.h"
 #include "toolkit/exact_path.h"
 #include "toolkit/picture.h"
+#include "toolkit/window.h"
 #include "toolkit/control.h"
 #include "toolkit/label.h"
 #include "toolkit/text_box.h"

@@ -878,6 +878,139 @@ TEST(Clock, ARestingTimerWakesOnTheSystemClock) {
   EXPECT_EQ(rested + 2, ticks);
 }
 
+// A row that sets what its kind never reads is refused when the form is
+// built, naming the form, the row and the setting; the table stays as it was.
+TEST(Design, ARowSettingWhatItsKindNeverReadsIsRefused) {
+  struct Row { Kind kind; const wchar_t* caption; tk::Settings settings; const wchar_t* message; } rows[] = {
+      {Kind::Label, L"x", Set().Locked(), L"Rows: row Bad1 sets locked, which a label never reads"},
+      {Kind::Label, L"x", Set().Value(0), L"Rows: row Bad1 sets value, which a label never reads"},
+      {Kind::Label, L"x", Set().TabIndex(0), L"Rows: row Bad1 sets tabIndex, which a label never reads"},
+      {Kind::TextBox, L"", Set().Items({L"a"}), L"Rows: row Bad1 sets items, which a text box never reads"},
+      {Kind::ComboBox, L"", Set().Columns(2), L"Rows: row Bad1 sets columns, which a combo box never reads"},
+      {Kind::ListBox, L"an entry", Set(), L"Rows: row Bad1 sets caption, which a list box never reads"},
+      {Kind::CommandButton, L"OK", Set().Value(1), L"Rows: row Bad1 sets value, which a command button never reads"},
+      {Kind::CheckBox, L"Auto", Set().Graphical(), L"Rows: row Bad1 sets graphical, which a check box never reads"},
+      {Kind::OptionButton, L"One", Set().Cancel(), L"Rows: row Bad1 sets isCancel, which an option button never reads"},
+      {Kind::PictureBox, nullptr, Set().Fore(0), L"Rows: row Bad1 sets fore, which a picture box never reads"},
+      {Kind::Image, nullptr, Set().WithFont(L"Tahoma", 9), L"Rows: row Bad1 sets font, which an image box never reads"},
+      {Kind::DriveList, nullptr, Set().Sorted(), L"Rows: row Bad1 sets sorted, which a drive list never reads"},
+      {Kind::Timer, L"", Set().Interval(10).Back(0x00FF0000), L"Rows: row Bad1 sets back, which a timer never reads"},
+      {Kind::Timer, L"", Set().Hidden(), L"Rows: row Bad1 sets visible, which a timer never reads"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(Narrow(r.message));
+    const tk::ControlSpec bad = {L"Bad1", r.kind, r.caption, 120, 120, 1200, 300, r.settings};
+    try {
+      tk::Form built({L"Rows", L"", 0, 0, 3000, 2000, tk::FormSet()}, {bad});
+      ADD_FAILURE() << "the form was built";
+    } catch (const tk::Error& e) {
+      EXPECT_EQ(5, e.number);
+      EXPECT_EQ(std::wstring(r.message), e.description);
+    }
+    tk::Form f({L"Rows", L"", 0, 0, 3000, 2000, tk::FormSet()},
+               {{L"Text1", Kind::TextBox, L"", 120, 120, 1200, 300, Set()}});
+    EXPECT_THROW(f.AddControls({{L"Good1", Kind::Label, L"fine", 0, 0, 600, 300, Set()}, bad}), tk::Error);
+    EXPECT_EQ(1u, f.Controls().size()) << "all rows or none";
+    EXPECT_EQ(nullptr, f.Find(L"Good1"));
+    f.Load();
+    f.Unload();
+  }
+}
+
+// Each kind takes a row with everything it reads, a value equal to the
+// default included, and every form still loads with it.
+TEST(Design, ARowSettingWhatItsKindReadsIsTaken) {
+  const auto common = Set().Disabled().Tag(L"t").Hidden().MousePointer(2).Below(L"Picture1");
+  const auto lettered = common.Back(0x00C0C0C0).Fore(0x00000080).WithFont(L"Tahoma", 9);
+  const auto focused = lettered.TabIndex(1).NoTabStop();
+  tk::Form f({L"Taken", L"", 0, 0, 6000, 4000, tk::FormSet()},
+             {
+                 {L"Picture1", Kind::PictureBox, L"", 0, 0, 3000, 2000,
+                  Set().Back(0x00404040).WithFont(L"Tahoma", 9).NoBorder().PictureFile(nullptr).MousePointer(1)},
+                 {L"Label1", Kind::Label, L"a", 0, 0, 600, 300,
+                  lettered.Transparent().SingleBorder().Centered().Parent(L"Picture1").Below(nullptr)},
+                 {L"Text1", Kind::TextBox, L"b", 0, 0, 600, 300,
+                  focused.NoBorder().Alignment(tk::Align::Right).Locked().MultiLine().VScroll().HScroll()},
+                 {L"Combo1", Kind::ComboBox, L"c", 0, 0, 600, 300,
+                  focused.Sorted().Style(tk::ComboStyle::Simple).Items({L"x"})},
+                 {L"List1", Kind::ListBox, L"", 0, 0, 600, 300,
+                  focused.SingleBorder().Sorted().Columns(0).Capacity(10).Items({L"y"})},
+                 {L"Command1", Kind::CommandButton, L"d", 0, 0, 600, 300, focused.Graphical().Default().Cancel()},
+                 {L"Check1", Kind::CheckBox, L"e", 0, 0, 600, 300, focused.Value(2)},
+                 {L"Option1", Kind::OptionButton, L"f", 0, 0, 600, 300, focused.Value(0)},
+                 {L"Image1", Kind::Image, nullptr, 0, 0, 600, 300, common.SingleBorder().Stretch().PictureResource(0)},
+                 {L"Drive1", Kind::DriveList, nullptr, 0, 0, 600, 300, focused},
+                 {L"Timer1", Kind::Timer, L"", 0, 0, 0, 0, Set().Interval(50).Off().Tag(L"u").Parent(L"Picture1")},
+             });
+  EXPECT_EQ(11u, f.Controls().size());
+  f.Load();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_EQ(L"t", f.Get<tk::Label>(L"Label1").Tag());
+  EXPECT_EQ(0x00000080u, f.Get<tk::TextBox>(L"Text1").ForeColor());
+  EXPECT_FALSE(f.Get<tk::Timer>(L"Timer1").Running());
+  f.Unload();
+}
+
+// The keyboard rules hold wherever the key arrives: Esc presses the cancel
+// button once and its character is typed nowhere; Enter on a command button
+// that has the focus presses that one, not the default; the form's own
+// window follows the same rules.
+TEST(Keys, EscPressesTheCancelButtonAndEnterTheFocusedButton) {
+  tk::Form f({L"KeyRules", L"", 0, 0, 6000, 3000, tk::FormSet().NoBorder()},
+             {
+                 {L"Text1", Kind::TextBox, L"", 120, 120, 2400, 360, Set()},
+                 {L"Command1", Kind::CommandButton, L"OK", 120, 600, 1200, 375, Set().Default()},
+                 {L"Command2", Kind::CommandButton, L"Cancel", 1500, 600, 1200, 375, Set().Cancel()},
+                 {L"Command3", Kind::CommandButton, L"Other", 2880, 600, 1200, 375, Set()},
+             });
+  f.Show();
+  std::vector<std::wstring> clicks;
+  std::vector<int> keys;
+  for (const wchar_t* name : {L"Command1", L"Command2", L"Command3"})
+    f.Get<tk::CommandButton>(name).Click = [&clicks, name] { clicks.push_back(name); };
+  auto& text = f.Get<tk::TextBox>(L"Text1");
+  text.KeyPress = [&](int& k) { keys.push_back(k); };
+  // As the keyboard delivers them: key down, translated to a character, key up.
+  auto press = [](HWND w, WPARAM key) {
+    PostMessageW(w, WM_KEYDOWN, key, 1);
+    PostMessageW(w, WM_KEYUP, key, 0xC0000001);
+    tk::DoEvents();
+  };
+  text.SetFocus();
+  press(text.hWnd(), VK_ESCAPE);
+  EXPECT_EQ((std::vector<std::wstring>{L"Command2"}), clicks);
+  EXPECT_TRUE(keys.empty()) << "Esc reached KeyPress although the cancel button took it";
+  auto& other = f.Get<tk::CommandButton>(L"Command3");
+  other.SetFocus();
+  press(other.hWnd(), VK_RETURN);
+  EXPECT_EQ((std::vector<std::wstring>{L"Command2", L"Command3"}), clicks);
+  SendMessageW(f.hWnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_EQ((std::vector<std::wstring>{L"Command2", L"Command3", L"Command2"}), clicks);
+  // Without a usable cancel button, Esc is an ordinary key.
+  f.Get<tk::CommandButton>(L"Command2").SetEnabled(false);
+  text.SetFocus();
+  press(text.hWnd(), VK_ESCAPE);
+  EXPECT_EQ(3u, clicks.size());
+  EXPECT_EQ((std::vector<int>{27}), keys);
+  f.Unload();
+}
+
+// A form's place is its window's, as it stands; unloaded, the design's.
+TEST(Form, ItsPlaceFollowsItsWindow) {
+  tk::Form f({L"Placed", L"", 300, 450, 4500, 3000, tk::FormSet().NoBorder().StartUp(0)}, {});
+  EXPECT_EQ(300, f.Left());
+  EXPECT_EQ(4500, f.Width());
+  f.Show();
+  MoveWindow(f.hWnd(), 40, 60, 320, 200, TRUE);
+  EXPECT_EQ(tk::PixelsToTwipsX(40), f.Left());
+  EXPECT_EQ(tk::PixelsToTwipsY(60), f.Top());
+  EXPECT_EQ(tk::PixelsToTwipsX(320), f.Width());
+  EXPECT_EQ(tk::PixelsToTwipsY(200), f.Height());
+  f.Unload();
+  EXPECT_EQ(450, f.Top());
+  EXPECT_EQ(3000, f.Height());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
