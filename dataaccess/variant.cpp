@@ -14,30 +14,27 @@
 
 namespace dataaccess {
 
-std::wstring wide(const std::u16string& s) {
 #ifdef _WIN32
-  return std::wstring(s.begin(), s.end());
+// A wchar_t is one UTF-16 unit here: both ways are plain copies.
+std::wstring wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+std::u16string utf16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 #else
+// A wchar_t holds a whole code point here: pairs are joined going in and
+// split going out; what no code point can be goes out as U+FFFD.
+std::wstring wide(const std::u16string& s) {
   std::wstring out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) out += wchar_t(jet::utf16::take(s, i));
   return out;
-#endif
 }
 
 std::u16string utf16(const std::wstring& s) {
-#ifdef _WIN32
-  return std::u16string(s.begin(), s.end());
-#else
   std::u16string out;
   out.reserve(s.size());
-  for (wchar_t w : s) {
-    const uint32_t c = uint32_t(w);
-    jet::utf16::append(out, c > 0x10FFFF ? 0xFFFD : c);
-  }
+  for (wchar_t w : s) jet::utf16::append(out, uint32_t(w) > 0x10FFFF ? 0xFFFD : uint32_t(w));
   return out;
-#endif
 }
+#endif
 
 std::string utf8(const std::wstring& s) { return jet::to_utf8(utf16(s)); }
 
