@@ -17,8 +17,7 @@
 #include "tests/support/damaged_mdb.h"
 
 #ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/support/mdbtools.h"
 #endif
 
 namespace {
@@ -93,32 +92,11 @@ TEST(TableList, NoDatabaseOnlySystemTablesAndManyNames) {
 #ifndef _WIN32
 // mdb-tables' user tables of a file, one per line; false when it cannot run.
 bool mdb_tables(const std::string& file, std::vector<std::wstring>& out) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    execlp("mdb-tables", "mdb-tables", "-1", file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    if (end > at) out.push_back(w(text.substr(at, end - at)));
-    at = end + 1;
-  }
+  bool ok = false;
+  const std::string text = testsupport::RunProgram({"mdb-tables", "-1", file}, ok);
+  if (!ok) return false;
+  for (const std::string& line : testsupport::Lines(text))
+    if (!line.empty()) out.push_back(w(line));
   return true;
 }
 #endif
