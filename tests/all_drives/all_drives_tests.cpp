@@ -45,16 +45,8 @@ SYSTEMTIME pinned() { return TimeAt(9, 41, 7); }
 const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE);
 
 // The window is shown once per run; each test starts from an empty list.
-class MainWindowOnDrives : public ::testing::Test {
+class MainWindowOnDrives : public testsupport::MainWindowSuite<pinned> {
  protected:
-  static void SetUpTestSuite() {
-    setTimeOfDaySource(pinned);
-    window_ = std::make_unique<testsupport::ShownMainWindow>();
-  }
-  static void TearDownTestSuite() {
-    window_.reset();
-    setTimeOfDaySource(nullptr);
-  }
   void SetUp() override {
     boxes_ = std::make_unique<tk::MsgBoxScript>();
     form1().List1.Clear();
@@ -70,7 +62,6 @@ class MainWindowOnDrives : public ::testing::Test {
   }
   const std::vector<tk::MsgBoxRecord>& shown() const { return boxes_->Shown(); }
 
-  static inline std::unique_ptr<testsupport::ShownMainWindow> window_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
 class OnThreeDrives : public MainWindowOnDrives {};

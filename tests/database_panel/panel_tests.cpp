@@ -26,7 +26,7 @@
 #include "tests/support/damaged_mdb.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/main_window.h"
-#include "tests/support/remove_tree.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/text.h"
 #include "tests/support/toolkit_env.h"
 
@@ -69,20 +69,12 @@ const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE);
 
 // The main window is shown once for all tests (a load costs seconds under
 // Wine); each test gets its own folder and a panel as at start.
-class DatabasePanelTest : public ::testing::Test {
+class DatabasePanelTest : public testsupport::MainWindowSuite<> {
  protected:
-  static void SetUpTestSuite() {
-    window_ = std::make_unique<testsupport::ShownMainWindow>();
-  }
-  static void TearDownTestSuite() {
-    window_.reset();
-  }
   void SetUp() override {
-    wchar_t name[64];
-    wsprintfW(name, L"C:\\dorvane-dbpanel-%lu", GetCurrentProcessId());
-    folder_ = name;
-    testsupport::RemoveTree(folder_);
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    tree_ = std::make_unique<testsupport::TempTree>(L"C:", L"dorvane-dbpanel");
+    folder_ = tree_->Root();
+    ASSERT_TRUE(testsupport::FileExists(folder_));
     ASSERT_TRUE(CreateDirectoryW(app().c_str(), nullptr));
     panel().setFolderForTests(app());
     boxes_ = std::make_unique<tk::MsgBoxScript>();
@@ -98,7 +90,7 @@ class DatabasePanelTest : public ::testing::Test {
   void TearDown() override {
     boxes_.reset();
     panel().setFolderForTests(L"");
-    testsupport::RemoveTree(folder_);
+    tree_.reset();
   }
 
   static DatabasePanel& panel() { return form1().database; }
@@ -126,7 +118,7 @@ class DatabasePanelTest : public ::testing::Test {
     return lines;
   }
 
-  static inline std::unique_ptr<testsupport::ShownMainWindow> window_;
+  std::unique_ptr<testsupport::TempTree> tree_;
   std::wstring folder_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };

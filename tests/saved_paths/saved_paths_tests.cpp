@@ -15,8 +15,9 @@
 #include "dorvane/main_window/search_times.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/main_window.h"
-#include "tests/support/remove_tree.h"
 #include "dorvane/textfiles/saved_paths_file.h"
+#include "tests/support/same_bytes.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/text.h"
 #include "tests/support/toolkit_env.h"
 
@@ -29,6 +30,7 @@ namespace {
 using testsupport::BytesOrMissing;
 using testsupport::Entries;
 using testsupport::Narrow;
+using testsupport::SameBytes;
 using testsupport::WriteBytes;
 
 SYSTEMTIME noon() {
@@ -41,22 +43,12 @@ const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE);
 
 // The main window is shown once for all tests (a load costs seconds under
 // Wine); each test gets its own folder for save.txt and a panel as at start.
-class SavedPaths : public ::testing::Test {
+class SavedPaths : public testsupport::MainWindowSuite<noon> {
  protected:
-  static void SetUpTestSuite() {
-    setTimeOfDaySource(noon);
-    window_ = std::make_unique<testsupport::ShownMainWindow>();
-  }
-  static void TearDownTestSuite() {
-    window_.reset();
-    setTimeOfDaySource(nullptr);
-  }
   void SetUp() override {
-    wchar_t name[64];
-    wsprintfW(name, L"C:\\dorvane-saved-%lu", GetCurrentProcessId());
-    folder_ = name;
-    testsupport::RemoveTree(folder_);
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    tree_ = std::make_unique<testsupport::TempTree>(L"C:", L"dorvane-saved");
+    folder_ = tree_->Root();
+    ASSERT_TRUE(testsupport::FileExists(folder_));
     panel().setFolderForTests(folder_);
     boxes_ = std::make_unique<tk::MsgBoxScript>();
     panel().lstEmployee.Clear();
@@ -68,7 +60,7 @@ class SavedPaths : public ::testing::Test {
   void TearDown() override {
     textfiles::setDeletionHookForTests(nullptr);
     boxes_.reset();
-    testsupport::RemoveTree(folder_);
+    tree_.reset();
   }
 
   static SavedPathsPanel& panel() { return form1().savedPaths; }
@@ -84,7 +76,7 @@ class SavedPaths : public ::testing::Test {
   void open() { panel().Command13.Press(); }
   void clickSaved(int index) { panel().lstEmployee.SetListIndex(index); }
 
-  static inline std::unique_ptr<testsupport::ShownMainWindow> window_;
+  std::unique_ptr<testsupport::TempTree> tree_;
   std::wstring folder_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
@@ -326,17 +318,6 @@ TEST_F(SavedPaths, SaveThatCannotWriteSaysSoAndAddsNoEntry) {
 
 namespace {
 
-// Equal bytes; when not, where they part and the lengths, not the whole texts.
-testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  auto around = [&](const std::string& s) { return testing::PrintToString(s.substr(at < 8 ? 0 : at - 8, 40)); };
-  return testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size()
-                                     << "; they part at " << at << ": " << around(expected) << " against "
-                                     << around(actual);
-}
-
 std::vector<std::wstring> prompts(const std::vector<tk::MsgBoxRecord>& boxes, size_t from = 0) {
   std::vector<std::wstring> out;
   for (size_t i = from; i < boxes.size(); ++i) out.push_back(boxes[i].prompt);
@@ -403,7 +384,7 @@ TEST_F(SavedPaths, OpenSaveAndDeleteOnDamagedFiles) {
     const size_t beforeSave = shown().size();
     save(r.saved);
     EXPECT_EQ(Strings{r.saved + L" has been saved!"}, prompts(shown(), beforeSave));
-    EXPECT_TRUE(sameBytes(r.afterSave, BytesOrMissing(saveTxt())));
+    EXPECT_TRUE(SameBytes(r.afterSave, BytesOrMissing(saveTxt())));
     EXPECT_EQ(r.saved, panel().lstEmployee.List(panel().lstEmployee.ListCount() - 1));
 
     const size_t beforeDelete = shown().size();
@@ -412,7 +393,7 @@ TEST_F(SavedPaths, OpenSaveAndDeleteOnDamagedFiles) {
     Strings expected = {L"Delete selected item?", L"item has been Deleted!"};
     if (!r.note.empty()) expected.push_back(r.note);
     EXPECT_EQ(expected, prompts(shown(), beforeDelete));
-    EXPECT_TRUE(sameBytes(r.afterDelete, BytesOrMissing(saveTxt())));
+    EXPECT_TRUE(SameBytes(r.afterDelete, BytesOrMissing(saveTxt())));
   }
 }
 
@@ -435,14 +416,14 @@ TEST_F(SavedPaths, AHundredThousandRecords) {
   save(L"C:\\one more.txt");
   EXPECT_EQ(L"C:\\one more.txt has been saved!", shown().back().prompt) << "the record was written";
   EXPECT_EQ(64, shown().back().style);
-  EXPECT_TRUE(sameBytes(before + "\"C:\\one more.txt\"\r\n", BytesOrMissing(saveTxt())));
+  EXPECT_TRUE(SameBytes(before + "\"C:\\one more.txt\"\r\n", BytesOrMissing(saveTxt())));
 
   const size_t beforeDelete = shown().size();
   clickSaved(0);
   panel().Command16.Press();
   EXPECT_EQ((Strings{L"Delete selected item?", L"item has been Deleted!", notShown}), prompts(shown(), beforeDelete));
   const std::string first = "\"C:\\records\\r0.txt\"\r\n";
-  EXPECT_TRUE(sameBytes(before.substr(first.size()) + "\"C:\\one more.txt\"\r\n", BytesOrMissing(saveTxt())));
+  EXPECT_TRUE(SameBytes(before.substr(first.size()) + "\"C:\\one more.txt\"\r\n", BytesOrMissing(saveTxt())));
   EXPECT_EQ(L"C:\\records\\r1.txt", panel().lstEmployee.List(0));
 }
 
@@ -473,19 +454,19 @@ TEST_F(SavedPaths, FullVolume) {
   EXPECT_EQ(L"C:\\new.txt could not be saved!\r\n" + file + L": Disk full", shown().back().prompt);
   EXPECT_EQ(16, shown().back().style);
   EXPECT_EQ(2, panel().lstEmployee.ListCount()) << "no entry";
-  EXPECT_TRUE(sameBytes(before, BytesOrMissing(file)));
+  EXPECT_TRUE(SameBytes(before, BytesOrMissing(file)));
 
   clickSaved(0);
   panel().Command16.Press();
   EXPECT_EQ(L"C:\\one.txt could not be deleted!\r\n" + file + L" could not be rewritten and still holds it.",
             shown().back().prompt);
-  EXPECT_TRUE(sameBytes(before, BytesOrMissing(file)));
+  EXPECT_TRUE(SameBytes(before, BytesOrMissing(file)));
   EXPECT_EQ(2, panel().lstEmployee.ListCount());
 
   ASSERT_TRUE(DeleteFileW(filler.c_str()));
   save(L"C:\\new.txt");
   EXPECT_EQ(L"C:\\new.txt has been saved!", shown().back().prompt);
-  EXPECT_TRUE(sameBytes(before + "\"C:\\new.txt\"\r\n", BytesOrMissing(file)));
+  EXPECT_TRUE(SameBytes(before + "\"C:\\new.txt\"\r\n", BytesOrMissing(file)));
   for (const std::wstring& name : {file, folder + L"\\Temp.txt"}) DeleteFileW(name.c_str());
   RemoveDirectoryW(folder.c_str());
 }

@@ -41,21 +41,14 @@ const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE);
 
 // One window for all tests; the readout's own timer ticks only when a test
 // moves the clock on.
-class Readout : public ::testing::Test {
+class Readout : public testsupport::MainWindowSuite<> {
  protected:
-  static void SetUpTestSuite() {
-    window_ = std::make_unique<testsupport::ShownMainWindow>();
-  }
-  static void TearDownTestSuite() {
-    window_.reset();
-  }
   void SetUp() override { boxes_ = std::make_unique<tk::MsgBoxScript>(); }
   void TearDown() override { boxes_.reset(); }
 
   static StatusStrip& strip() { return form1().statusStrip; }
   static StatusReadout& readout() { return form2().readout; }
 
-  static inline std::unique_ptr<testsupport::ShownMainWindow> window_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
 }  // namespace

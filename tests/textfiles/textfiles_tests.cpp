@@ -11,6 +11,7 @@
 #include "dorvane/textfiles/saved_paths_file.h"
 #include "dorvane/textfiles/text_file.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/text.h"
 #include "toolkit/toolkit.h"
 
@@ -22,6 +23,7 @@ namespace {
 using testsupport::BytesOrMissing;
 using testsupport::FileExists;
 using testsupport::Narrow;
+using testsupport::SameBytes;
 using testsupport::WriteBytes;
 
 long ErrorOf(const std::function<void()>& f) {
@@ -315,17 +317,6 @@ namespace {
 std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 std::wstring Long(const std::wstring& path) { return L"\\\\?\\" + path; }
-
-// Equal bytes; when not, where they part and the lengths, not the whole texts.
-testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  auto around = [&](const std::string& s) { return testing::PrintToString(s.substr(at < 8 ? 0 : at - 8, 40)); };
-  return testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size()
-                                     << "; they part at " << at << ": " << around(expected) << " against "
-                                     << around(actual);
-}
 
 bool MakeFolderExactly(const std::wstring& path) { return CreateDirectoryW(Long(path).c_str(), nullptr) != 0; }
 
