@@ -17,6 +17,7 @@
 #include "dorvane/build_settings.h"
 #include "dorvane/main_window/forms.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/main_window.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/remove_tree.h"
 #include "tests/support/text.h"
@@ -29,27 +30,11 @@ namespace {
 
 using testsupport::EnvText;
 using testsupport::FileExists;
+using testsupport::MiddleColour;
 using testsupport::Narrow;
 using testsupport::ReadBytes;
 using testsupport::TestDrive;
 using testsupport::WriteBytes;
-
-// The colour at the middle of a picture as it renders, 0x00RRGGBB; -1 for no picture.
-long middleColour(const tk::PicturePtr& picture) {
-  if (!picture) return -1;
-  const int w = picture->WidthPixels(), h = picture->HeightPixels();
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  picture->Render(mem, 0, 0, w, h);
-  const COLORREF c = GetPixel(mem, w / 2, h / 2);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return static_cast<long>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-}
 
 // Colours within a small distance per channel (JPEG is lossy).
 bool alike(long a, long b) {
@@ -78,14 +63,8 @@ struct SoundCallRecord {
   DWORD flags;
 };
 
-class Actions : public ::testing::Test {
+class Actions : public testsupport::MainWindowShownOnce {
  protected:
-  static void SetUpTestSuite() { form1().Show(); }
-  static void TearDownTestSuite() {
-    form1().Unload();
-    form2().Unload();
-  }
-
   void SetUp() override {
     clock_ = std::make_unique<tk::ManualClock>();
     boxes_ = std::make_unique<tk::MsgBoxScript>();
@@ -590,8 +569,8 @@ TEST_F(Actions, EveryClickLoadsBothBoxes) {
     select(static_cast<int>(i));
     EXPECT_EQ(r.entry, f.Text3.Text());
     EXPECT_EQ(v.Image1.GetPicture(), v.Image2.GetPicture()) << "one decode serves both boxes";
-    EXPECT_TRUE(alike(r.colour, middleColour(v.Image2.GetPicture())))
-        << std::hex << middleColour(v.Image2.GetPicture());
+    EXPECT_TRUE(alike(r.colour, MiddleColour(v.Image2.GetPicture())))
+        << std::hex << MiddleColour(v.Image2.GetPicture());
     if (!r.loads) {
       EXPECT_EQ(before, v.Image2.GetPicture());
     }
@@ -727,21 +706,21 @@ TEST_F(Actions, SlideshowStepsOverNonPictures) {
   EXPECT_EQ(L"0 of 5", v.Label19.Caption()) << "the interval set at the first step counts";
   clock_->Advance(1);
   EXPECT_EQ(L"1 of 5", v.Label19.Caption());
-  EXPECT_TRUE(alike(kRed, middleColour(v.Image1.GetPicture())));
-  EXPECT_TRUE(alike(kRed, middleColour(v.Image2.GetPicture())));
+  EXPECT_TRUE(alike(kRed, MiddleColour(v.Image1.GetPicture())));
+  EXPECT_TRUE(alike(kRed, MiddleColour(v.Image2.GetPicture())));
   clock_->Advance(299);
   EXPECT_EQ(L"1 of 5", v.Label19.Caption());
   clock_->Advance(1);
   EXPECT_EQ(L"2 of 5", v.Label19.Caption());
-  EXPECT_TRUE(alike(kRed, middleColour(v.Image2.GetPicture())));
+  EXPECT_TRUE(alike(kRed, MiddleColour(v.Image2.GetPicture())));
   // Switching orientation during the show changes only which box is shown.
   v.Option1.SetValue(true);
   clock_->Advance(300);
   EXPECT_EQ(L"3 of 5", v.Label19.Caption());
   EXPECT_TRUE(v.Image1.Visible());
   EXPECT_FALSE(v.Image2.Visible());
-  EXPECT_TRUE(alike(kBlue, middleColour(v.Image1.GetPicture())));
-  EXPECT_TRUE(alike(kBlue, middleColour(v.Image2.GetPicture())));
+  EXPECT_TRUE(alike(kBlue, MiddleColour(v.Image1.GetPicture())));
+  EXPECT_TRUE(alike(kBlue, MiddleColour(v.Image2.GetPicture())));
   // The blank last entry clears both boxes; the show stops there.
   clock_->Advance(300);
   EXPECT_EQ(L"4 of 5", v.Label19.Caption());
@@ -938,7 +917,7 @@ TEST_F(Actions, SlideshowRunsDuringASearch) {
   EXPECT_FALSE(v.Timer1.Enabled());
   EXPECT_EQ(atEnd + 2, f.List1.ListIndex());
   EXPECT_EQ(path, f.Text3.Text());
-  EXPECT_TRUE(alike(kRed, middleColour(v.Image2.GetPicture())));
+  EXPECT_TRUE(alike(kRed, MiddleColour(v.Image2.GetPicture())));
   EXPECT_TRUE(f.List1.Enabled());
   EXPECT_EQ(1, v.Check1.Value());
   clock_ = std::make_unique<tk::ManualClock>();

@@ -17,6 +17,7 @@
 #include "dorvane/database/table_list.h"
 #include "dorvane/main_window/forms.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/main_window.h"
 #include "tests/support/text.h"
 #include "tests/support/toolkit_env.h"
 #include "toolkit/exact_path.h"
@@ -28,6 +29,7 @@ using Tree = std::map<std::wstring, std::string>;  // name under a folder -> its
 namespace {
 
 using testsupport::EnvText;
+using testsupport::MiddleColour;
 using testsupport::Narrow;
 
 // The tree linux_side_twins.sh made on the drive of with-drive.sh.
@@ -65,23 +67,6 @@ Tree tree(const std::wstring& folder) {
 
 std::wstring lineText(const std::string& bytes) {
   return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-}
-
-// The colour at the middle of a picture as it renders, 0x00RRGGBB; -1 for none.
-long middleColour(const tk::PicturePtr& picture) {
-  if (!picture) return -1;
-  const int w = picture->WidthPixels(), h = picture->HeightPixels();
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  picture->Render(mem, 0, 0, w, h);
-  const COLORREF c = GetPixel(mem, w / 2, h / 2);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return static_cast<long>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
 }
 
 // The family of twins in the folders delete, copy, play and unc: a name
@@ -157,13 +142,8 @@ TEST(ExactPath, OnlyNamesThePlatformWouldChangeTakeTheExactForm) {
 // ---------------------------------------------------------------------------
 // The actions on the real main window.
 
-class ExactNames : public ::testing::Test {
+class ExactNames : public testsupport::MainWindowShownOnce {
  protected:
-  static void SetUpTestSuite() { form1().Show(); }
-  static void TearDownTestSuite() {
-    form1().Unload();
-    form2().Unload();
-  }
   void SetUp() override {
     ASSERT_FALSE(twins().empty()) << "run under with-drive.sh and linux_side_twins.sh";
     clock_ = std::make_unique<tk::ManualClock>();
@@ -388,8 +368,8 @@ TEST_F(ExactNames, ThePictureLoadedIsExactlyTheSelectedFile) {
     v.Image1.SetPicture(nullptr);
     v.Image2.SetPicture(nullptr);
     pick(dir + L"\\" + r.name);
-    EXPECT_EQ(r.colour, middleColour(v.Image2.GetPicture())) << Narrow(r.name);
-    EXPECT_EQ(r.colour, middleColour(v.Image1.GetPicture())) << Narrow(r.name);
+    EXPECT_EQ(r.colour, MiddleColour(v.Image2.GetPicture())) << Narrow(r.name);
+    EXPECT_EQ(r.colour, MiddleColour(v.Image1.GetPicture())) << Narrow(r.name);
   }
 }
 
