@@ -1,6 +1,7 @@
 #include "tests/driver/driver.h"
 
 #include <shellapi.h>
+#include <algorithm>
 #include <cstdio>
 
 #include <thread>
@@ -247,18 +248,28 @@ HWND FocusOf(HWND hwnd) {
 
 int ListCount(HWND listbox) { return static_cast<int>(Send(listbox, LB_GETCOUNT, 0, 0)); }
 
-// The entries of a list box or of a combo box's list, read with the given
-// count, length and text messages (which the system marshals across processes).
+// The text of entry `index`, read with the given length and text messages
+// (which the system marshals across processes). The text message carries no
+// buffer size: the owner writes the entry as it stands at that moment, and a
+// list refilled between the two messages can hand back a longer one. So the
+// buffer has room for the longest path beyond the length asked, and an entry
+// whose length cannot be had (a request that timed out) is read as empty
+// rather than written into a buffer too small for it.
+static std::wstring EntryText(HWND control, UINT lengthMsg, UINT textMsg, WPARAM index) {
+  constexpr size_t kRoom = 32768;
+  const LRESULT len = Send(control, lengthMsg, index, 0);
+  if (len < 0) return L"";
+  std::wstring text(static_cast<size_t>(len) + kRoom, L'\0');
+  const LRESULT got = Send(control, textMsg, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(got > 0 ? std::min(static_cast<size_t>(got), text.size()) : 0);
+  return text;
+}
+
+// The entries of a list box or of a combo box's list.
 static std::vector<std::wstring> Entries(HWND control, UINT countMsg, UINT lengthMsg, UINT textMsg) {
   std::vector<std::wstring> entries;
   const int count = static_cast<int>(Send(control, countMsg, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    const LRESULT len = Send(control, lengthMsg, i, 0);
-    std::wstring text(len > 0 ? static_cast<size_t>(len) + 1 : 1, L'\0');
-    const LRESULT got = Send(control, textMsg, i, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    entries.push_back(text);
-  }
+  for (int i = 0; i < count; ++i) entries.push_back(EntryText(control, lengthMsg, textMsg, i));
   return entries;
 }
 
@@ -290,11 +301,7 @@ int PickComboEntry(HWND combo, const std::wstring& prefix) {
 std::wstring ComboSelection(HWND combo) {
   const LRESULT sel = Send(combo, CB_GETCURSEL, 0, 0);
   if (sel < 0) return L"";
-  const LRESULT len = Send(combo, CB_GETLBTEXTLEN, sel, 0);
-  std::wstring text(len > 0 ? static_cast<size_t>(len) + 1 : 1, L'\0');
-  const LRESULT got = Send(combo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  return text;
+  return EntryText(combo, CB_GETLBTEXTLEN, CB_GETLBTEXT, sel);
 }
 
 // --- message boxes ------------------------------------------------------------

@@ -5,17 +5,9 @@
 # picture.
 set -euo pipefail
 out=$(realpath -m "${1:-docs/saved-paths.png}")
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-build=$top/build/windows
-work=$(mktemp -d /tmp/dorvane-saved-snapshot.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../../scripts/snapshot-lib.sh"
+snapshot_enter "$@"
 printf '"%s"\r\n' 'C:\users\Public\Pictures\harbour.jpg' 'C:\users\Public\Pictures\Smith, John\kite.jpg' \
-  'D:\Music\evening.wav' 'C:\Projects\notes\list.txt' 'C:\Projects\data\authors.mdb' > "$work/save.txt"
-exec "$top/scripts/with-wine.sh" "${DORVANE_PICTURE_PREFIX:-$build/run-prefix}" -- bash -c '
-  set -euo pipefail
-  build=$1 here=$2 out=$3 work=$4
-  wine "$build/out/saved_paths_snapshot.exe" "$(winepath -w "$work")\\saved-paths.bmp" "$(winepath -w "$work")"
-  mkdir -p "$(dirname "$out")"
-  python3 "$here/../main_window/bmp2png.py" "$work/saved-paths.bmp" "$out"
-' snapshot "$build" "$here" "$out" "$work"
+  'D:\Music\evening.wav' 'C:\Projects\notes\list.txt' 'C:\Projects\data\authors.mdb' > "$snapshot_tmp/save.txt"
+snapshot_take saved_paths_snapshot '@TMP@\saved-paths.bmp' '@TMP@'
+snapshot_png saved-paths "$out"

@@ -5,25 +5,19 @@
 # ./scripts/build.sh; scripts/pictures.sh remakes every picture.
 set -euo pipefail
 out=$(realpath -m "${1:-docs}")
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-build=$top/build/windows
-prefix=${DORVANE_PICTURE_PREFIX:-$build/run-prefix}
+source "$(dirname "$0")/../../scripts/snapshot-lib.sh"
+snapshot_enter "$@"
 mkdir -p "$out"
-tmp=$(mktemp -d)
 # The agreement is pictured on a first start, which removes the first-use
 # record; the prefix's own record (./run's, when it is ./run's prefix) is put
 # back afterwards.
-record=$prefix/drive_c/SAVE/KV/kv001.txt
-[ -f "$record" ] && cp -p "$record" "$tmp/kv001.txt"
-restore() {
-  if [ -f "$tmp/kv001.txt" ]; then mkdir -p "$(dirname "$record")" && cp -p "$tmp/kv001.txt" "$record"; else rm -f "$record"; fi
-  rm -rf "$tmp"
+record=$snapshot_prefix/drive_c/SAVE/KV/kv001.txt
+[ -f "$record" ] && cp -p "$record" "$snapshot_tmp/kv001.txt"
+restore_record() {
+  if [ -f "$snapshot_tmp/kv001.txt" ]; then mkdir -p "$(dirname "$record")" && cp -p "$snapshot_tmp/kv001.txt" "$record"; else rm -f "$record"; fi
 }
-trap restore EXIT
-"$top/scripts/with-wine.sh" "$prefix" -- bash -c '
-  wine "$1" "$(winepath -w "$2")"
-' snapshot "$build/out/startup_snapshot.exe" "$tmp"
+snapshot_at_exit restore_record
+snapshot_take startup_snapshot '@TMP@'
 for name in splash agreement about; do
-  python3 "$top/tests/main_window/bmp2png.py" "$tmp/$name.bmp" "$out/$name.png"
+  snapshot_png "$name" "$out/$name.png"
 done

@@ -86,30 +86,29 @@ reference=$(walk "$cs32" '*.txt' | grep -E '^(ADD|CAPTION) ')
 # 10 at the top, 5 in A, 3 in A2, 1 in each of the other six.
 check "captions written" "$(grep -c '^CAPTION ' <<<"$reference")" 24
 
-# Without the 64-bit file: the 32-bit control alone, unharmed.
-"$wine_run" "$reg64" /u /s "$w64"; check "64-bit unregister" "$?" 0
-check "64-bit view: class gone" "$(exists 64 "HKCR\\CLSID\\$clsid")" no
-check "32-bit view: class kept" "$(value 32 "HKCR\\CLSID\\$clsid\\InprocServer32")" "$w86"
-check "type library win64 gone" "$(exists 64 "HKCR\\TypeLib\\$libid\\5.0\\0\\win64")" no
-check "type library win32 kept" "$(value 32 "HKCR\\TypeLib\\$libid\\5.0\\0\\win32")" "$w86"
-check "64-bit view: interface gone" "$(exists 64 "HKCR\\Interface\\$iid")" no
-check "32-bit view: interface kept" "$(value 32 "HKCR\\Interface\\$iid\\TypeLib")" "$libid"
-check "ProgID kept for the 32-bit control" "$(value 64 "HKCR\\$progid\\CLSID")" "$clsid"
-check "32-bit walk after the 64-bit unregister" "$(walk "$cs32" '*.txt' | grep -E '^(ADD|CAPTION) ')" "$reference"
-check "64-bit script cannot create it" "$(walk "$cs64" '*.txt' | tail -1)" "exit 3"
+# Without one view's file: that view holds nothing of the control, and the
+# other view's control is unharmed and still works by ProgID.
+declare -A file=([32]=$w86 [64]=$w64) cscript=([32]=$cs32 [64]=$cs64)
+one_view_left() {  # one_view_left GONE KEPT
+  local gone=$1 kept=$2
+  check "$gone-bit view: class gone" "$(exists "$gone" "HKCR\\CLSID\\$clsid")" no
+  check "$kept-bit view: class kept" "$(value "$kept" "HKCR\\CLSID\\$clsid\\InprocServer32")" "${file[$kept]}"
+  check "type library win$gone gone" "$(exists "$gone" "HKCR\\TypeLib\\$libid\\5.0\\0\\win$gone")" no
+  check "type library win$kept kept" "$(value "$kept" "HKCR\\TypeLib\\$libid\\5.0\\0\\win$kept")" "${file[$kept]}"
+  check "$gone-bit view: interface gone" "$(exists "$gone" "HKCR\\Interface\\$iid")" no
+  check "$kept-bit view: interface kept" "$(value "$kept" "HKCR\\Interface\\$iid\\TypeLib")" "$libid"
+  check "ProgID kept for the $kept-bit control" "$(value 64 "HKCR\\$progid\\CLSID")" "$clsid"
+  check "$kept-bit walk after the $gone-bit unregister" \
+    "$(walk "${cscript[$kept]}" '*.txt' | grep -E '^(ADD|CAPTION) ')" "$reference"
+  check "$gone-bit script cannot create it" "$(walk "${cscript[$gone]}" '*.txt' | tail -1)" "exit 3"
+}
 
-# Without the 32-bit file: the 64-bit control alone.
+"$wine_run" "$reg64" /u /s "$w64"; check "64-bit unregister" "$?" 0
+one_view_left 64 32
+
 "$wine_run" "$reg64" /s "$w64"; check "64-bit register again" "$?" 0
 "$wine_run" "$reg32" /u /s "$w86"; check "32-bit unregister" "$?" 0
-check "32-bit view: class gone" "$(exists 32 "HKCR\\CLSID\\$clsid")" no
-check "64-bit view: class kept" "$(value 64 "HKCR\\CLSID\\$clsid\\InprocServer32")" "$w64"
-check "type library win32 gone" "$(exists 32 "HKCR\\TypeLib\\$libid\\5.0\\0\\win32")" no
-check "type library win64 kept" "$(value 64 "HKCR\\TypeLib\\$libid\\5.0\\0\\win64")" "$w64"
-check "32-bit view: interface gone" "$(exists 32 "HKCR\\Interface\\$iid")" no
-check "64-bit view: interface kept" "$(value 64 "HKCR\\Interface\\$iid\\TypeLib")" "$libid"
-check "ProgID kept for the 64-bit control" "$(value 64 "HKCR\\$progid\\CLSID")" "$clsid"
-check "64-bit walk after the 32-bit unregister" "$(walk "$cs64" '*.txt' | grep -E '^(ADD|CAPTION) ')" "$reference"
-check "32-bit script cannot create it" "$(walk "$cs32" '*.txt' | tail -1)" "exit 3"
+one_view_left 32 64
 "$wine_run" "$reg32" /u /s "$w86"; check "32-bit unregister twice is harmless" "$?" 0
 
 # Both gone: nothing of the control is left in either view.
