@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 extern std::string fixtures;  // folder of the shared .mdb files
 extern std::string adodemo;   // ADODEMO.MDB as the build made it
 
-inline bool have_fixtures() { return !fixtures.empty() && !testsupport::ReadByteVector(fixtures + "/nwind.mdb").empty(); }
+inline bool have_fixtures() {
+  return !fixtures.empty() && !testsupport::ReadByteVector(fixtures + "/nwind.mdb").empty();
+}
 
 #define NEED_FIXTURES() \
   do { if (!dbtest::have_fixtures()) GTEST_SKIP() << "shared fixtures not found"; } while (0)

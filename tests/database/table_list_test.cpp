@@ -28,14 +28,8 @@ namespace wr = jet::write;
 using dbtest::w;
 
 TEST(TableList, TableDefsCarryDaoAttributesAndOnlyPlainTablesAreListed) {
-  wr::DatabaseWriter db;
-  db.add_table("Plain", {{"A", wr::ColumnType::Long}});
-  db.add_table("Secret", {{"A", wr::ColumnType::Long}}, {true});
-  db.add_linked_table("Linked", "other.mdb", "T");
-  db.add_odbc_table("Remote", "ODBC;DSN=x", "dbo.T");
-  db.add_table("another", {{"A", wr::ColumnType::Long}});
   dbtest::TempFolder folder("attributes");
-  EXPECT_TRUE(testsupport::WriteBytes(folder.file("a.mdb"), db.build())) << folder.file("a.mdb");
+  EXPECT_TRUE(testsupport::WriteBytes(folder.file("a.mdb"), testsupport::everyKindOfTable())) << folder.file("a.mdb");
 
   dao::Database d = dao::DBEngine::OpenDatabase(folder.wfile("a.mdb"));
   std::vector<std::pair<std::wstring, int32_t>> defs;
@@ -57,7 +51,8 @@ TEST(TableList, TableDefsCarryDaoAttributesAndOnlyPlainTablesAreListed) {
 
 TEST(TableList, NoDatabaseOnlySystemTablesAndManyNames) {
   dbtest::TempFolder folder("kinds");
-  EXPECT_TRUE(testsupport::WriteBytes(folder.file("notes.mdb"), std::vector<uint8_t>(10000, 'x'))) << folder.file("notes.mdb");
+  EXPECT_TRUE(testsupport::WriteBytes(folder.file("notes.mdb"), std::vector<uint8_t>(10000, 'x')))
+      << folder.file("notes.mdb");
   EXPECT_TRUE(testsupport::WriteBytes(folder.file("empty.mdb"), std::vector<uint8_t>())) << folder.file("empty.mdb");
   EXPECT_TRUE(plain_table_names(folder.wfile("notes.mdb")).empty());
   EXPECT_TRUE(plain_table_names(folder.wfile("empty.mdb")).empty());

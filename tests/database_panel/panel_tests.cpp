@@ -167,13 +167,7 @@ TEST_F(DatabasePanelTest, SelectWithAnEmptyPathBoxAsksForOneAndKeepsTheList) {
 }
 
 TEST_F(DatabasePanelTest, SelectListsThePlainTablesOfEachKindOfFile) {
-  wr::DatabaseWriter mixed;
-  mixed.add_table("Plain", {{"A", wr::ColumnType::Long}});
-  mixed.add_table("Secret", {{"A", wr::ColumnType::Long}}, {true});
-  mixed.add_linked_table("Linked", "other.mdb", "T");
-  mixed.add_odbc_table("Remote", "ODBC;DSN=x", "dbo.T");
-  mixed.add_table("another", {{"A", wr::ColumnType::Long}});
-  ASSERT_TRUE(WriteBytes(file(L"mixed.mdb"), mixed.build())) << Narrow(file(L"mixed.mdb"));
+  ASSERT_TRUE(WriteBytes(file(L"mixed.mdb"), testsupport::everyKindOfTable())) << Narrow(file(L"mixed.mdb"));
   wr::DatabaseWriter systemOnly;
   ASSERT_TRUE(WriteBytes(file(L"system.mdb"), systemOnly.build())) << Narrow(file(L"system.mdb"));
   ASSERT_TRUE(WriteBytes(file(L"notes.mdb"), std::vector<uint8_t>(10000, 'x'))) << Narrow(file(L"notes.mdb"));

@@ -298,7 +298,8 @@ void expect_mdbtools_agree(const std::string& file, const Fixture& fx, const std
 class JetWriterMdbtools : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testsupport::HaveProgram("mdb-export")) GTEST_SKIP() << "mdbtools (mdb-export) is not installed; nothing to compare with";
+    if (!testsupport::HaveProgram("mdb-export"))
+      GTEST_SKIP() << "mdbtools (mdb-export) is not installed; nothing to compare with";
     dir_ = temp_dir();
   }
   void TearDown() override {

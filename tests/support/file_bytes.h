@@ -74,7 +74,10 @@ inline bool WriteBytes(const std::filesystem::path& path, const std::vector<uint
 }
 
 #ifdef _WIN32
-inline bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// Whether a file or folder of that name is there.
+inline bool FileExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // Makes the folders on the way to path that are missing ("X:\a\b\file" makes
 // X:\a and X:\a\b).
