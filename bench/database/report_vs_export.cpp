@@ -18,17 +18,12 @@
 #include "dorvane/database/reports.h"
 #include "dataaccess/variant.h"
 #include "jet/writer.h"
+#include "tests/support/bench_clock.h"
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using testsupport::Median;
+using testsupport::Seconds;
 
 bool run_export(const std::string& jetdump, const std::string& file) {
   const pid_t pid = fork();
@@ -77,25 +72,25 @@ int main(int argc, char** argv) {
     std::vector<std::wstring> lines;
     dorvane::database::VectorLines list(lines);
     dorvane::database::LastErrorTexts last;
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = Seconds();
     dorvane::database::database_information(list, app, last, rows + 1);
-    const double a = seconds_since(t0);
+    const double a = Seconds() - t0;
     if (lines.empty() || lines.back() != L"*** Success! ***" || lines.size() < size_t(rows)) {
       std::fprintf(stderr, "the report failed: %s\n", dataaccess::utf8(lines.empty() ? L"" : lines.back()).c_str());
       return 1;
     }
-    t0 = std::chrono::steady_clock::now();
+    t0 = Seconds();
     if (!run_export(jetdump, file.string())) {
       std::fprintf(stderr, "jetdump export failed\n");
       return 1;
     }
-    const double b = seconds_since(t0);
+    const double b = Seconds() - t0;
     if (r == 0) continue;
     report.push_back(a);
     exported.push_back(b);
     std::printf("round %d: report %7.1f ms (%zu lines)   jetdump export %7.1f ms\n", r, a * 1000, lines.size(), b * 1000);
   }
-  const double a = median(report), b = median(exported);
+  const double a = Median(report), b = Median(exported);
   std::printf("median: report %.1f ms, jetdump export %.1f ms, ratio %.2f (goal: at most 2)\n", a * 1000, b * 1000, a / b);
   fs::remove_all(folder);
   return 0;

@@ -24,31 +24,16 @@
 #include "dorvane/build_settings.h"
 #include "dorvane/main_window/forms.h"
 #include "jet/writer.h"
+#include "tests/support/bench_clock.h"
+#include "tests/support/file_bytes.h"
 
 namespace wr = jet::write;
 
 namespace {
 
-double now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return double(c.QuadPart) / double(f.QuadPart);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-bool writeFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD put = 0;
-  const bool ok = WriteFile(h, bytes.data(), DWORD(bytes.size()), &put, nullptr) && put == bytes.size();
-  CloseHandle(h);
-  return ok;
-}
+using testsupport::Median;
+using testsupport::Seconds;
+using testsupport::WriteBytes;
 
 std::vector<uint8_t> authors(int rows, bool none_match = false) {
   wr::DatabaseWriter db;
@@ -74,13 +59,13 @@ double runExport(const std::wstring& jetdump, const std::wstring& file) {
   si.hStdInput = nullptr;
   std::wstring line = L"\"" + jetdump + L"\" export \"" + file + L"\" Authors";
   PROCESS_INFORMATION pi = {};
-  const double t0 = now();
+  const double t0 = Seconds();
   if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
     CloseHandle(nul);
     return -1;
   }
   WaitForSingleObject(pi.hProcess, INFINITE);
-  const double t = now() - t0;
+  const double t = Seconds() - t0;
   DWORD code = 1;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);
@@ -115,7 +100,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring folder = name;
   CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring file = folder + L"\\ADODEMO.MDB", tiny = folder + L"\\tiny.mdb";
-  if (!writeFile(file, authors(rows, none)) || !writeFile(tiny, authors(1))) {
+  if (!WriteBytes(file, authors(rows, none)) || !WriteBytes(tiny, authors(1))) {
     std::fprintf(stderr, "cannot write the databases in %ls\n", folder.c_str());
     return 1;
   }
@@ -138,16 +123,16 @@ int wmain(int argc, wchar_t** argv) {
   for (int r = 0; r <= rounds; ++r) {  // round 0 warms the file cache
     // the last round's report is cleared apart: a report then lists into an
     // empty list, as the first one does
-    double t0 = now();
+    double t0 = Seconds();
     panel.List3.Clear();
-    const double cleared = now() - t0;
+    const double cleared = Seconds() - t0;
     tk::DoEvents();
     g_last = GetTickCount();
     g_longest = 0;
     g_turns = 0;
-    t0 = now();
+    t0 = Seconds();
     panel.Command20.Press();
-    const double a = now() - t0;
+    const double a = Seconds() - t0;
     const DWORD longest = std::max<DWORD>(g_longest, GetTickCount() - g_last);
     const int turns = g_turns;
     const int lines = panel.List3.ListCount();
@@ -165,9 +150,9 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::wstring> plain;
     dorvane::database::VectorLines plainLines(plain);
     dorvane::database::LastErrorTexts lastError;
-    t0 = now();
+    t0 = Seconds();
     dorvane::database::database_information(plainLines, folder, lastError);
-    const double v = now() - t0;
+    const double v = Seconds() - t0;
     const double b = runExport(jetdump, file);
     const double c = runExport(jetdump, tiny);
     if (b < 0 || c < 0) {
@@ -188,13 +173,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   KillTimer(nullptr, timer);
   if (!failed) {
-    const double a = median(report), b = median(exported), c = median(start);
+    const double a = Median(report), b = Median(exported), c = Median(start);
     std::printf("median longest wait of the event loop during a report: %.0f ms (the report yields every 100 ms)\n",
-                median(waits));
+                Median(waits));
     std::printf("median: report %.1f ms, jetdump export %.1f ms, ratio %.2f (goal: at most 2)\n", a * 1000, b * 1000,
                 a / b);
-    std::printf("        the report into a plain vector %.1f ms, ratio %.2f to the export\n", median(vector) * 1000,
-                median(vector) / b);
+    std::printf("        the report into a plain vector %.1f ms, ratio %.2f to the export\n", Median(vector) * 1000,
+                Median(vector) / b);
     std::printf("        without jetdump's start (%.1f ms): export %.1f ms, ratio %.2f\n", c * 1000, (b - c) * 1000,
                 a / (b - c));
   }

@@ -11,15 +11,11 @@
 
 #include "dorvane/sysinfo/readout.h"
 #include "dorvane/sysinfo/xcopy1.h"
+#include "tests/support/bench_clock.h"
 
 namespace {
 
-double Seconds() {
-  static LARGE_INTEGER f = [] { LARGE_INTEGER x; QueryPerformanceFrequency(&x); return x; }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
+using testsupport::Seconds;
 
 void Measure(const char* what, int n, const std::function<void()>& f) {
   f();  // warm: libraries loaded, caches filled

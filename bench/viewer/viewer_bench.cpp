@@ -21,36 +21,25 @@
 
 #include "dorvane/build_settings.h"
 #include "dorvane/main_window/forms.h"
+#include "tests/support/bench_clock.h"
 #include "tests/support/picture_files.h"
 
 namespace {
 
-double seconds() {
-  static LARGE_INTEGER f = [] { LARGE_INTEGER x; QueryPerformanceFrequency(&x); return x; }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
+using testsupport::Seconds;
 
 double median(int runs, const std::function<void()>& f) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    const double start = seconds();
+    const double start = Seconds();
     f();
-    times.push_back(seconds() - start);
+    times.push_back(Seconds() - start);
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
 
-template <class T>
-struct Com {
-  T* p = nullptr;
-  ~Com() {
-    if (p) p->Release();
-  }
-  T* operator->() const { return p; }
-};
+using testsupport::Com;
 
 // The floor: one decode and scale by WIC, nothing else.
 bool bareDecode(const std::wstring& path, UINT width, UINT height, std::vector<BYTE>& pixels) {
@@ -98,7 +87,7 @@ int main(int argc, char** argv) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::wstring path = std::wstring(temp) + L"viewer-bench-" + std::to_wstring(GetCurrentProcessId()) + L".jpg";
-  double start = seconds();
+  double start = Seconds();
   if (!testsupport::WritePicture(path, GUID_ContainerFormatJpeg, w, h,
                                  [w, h](UINT x, UINT y) { return scene(x, y, w, h); })) {
     std::fprintf(stderr, "viewer_bench: cannot write the JPEG\n");
@@ -107,7 +96,7 @@ int main(int argc, char** argv) {
   WIN32_FILE_ATTRIBUTE_DATA info = {};
   GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info);
   std::printf("JPEG %ux%u (%.1f megapixels), %.1f MB, written in %.1f s; %d runs each, medians\n", w, h,
-              w * static_cast<double>(h) / 1e6, info.nFileSizeLow / 1048576.0, seconds() - start, runs);
+              w * static_cast<double>(h) / 1e6, info.nFileSizeLow / 1048576.0, Seconds() - start, runs);
 
   dorvane::Form1& f = dorvane::form1();
   dorvane::actions::PictureViewer& v = f.viewer;

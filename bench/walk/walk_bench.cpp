@@ -26,17 +26,13 @@
 
 #include "automation/com_object.h"
 #include "bench/floor_walk.h"
+#include "tests/support/bench_clock.h"
 #include "trawlbox/trawler.h"
 #include "trawlbox/walk.h"
 
 namespace {
 
-double Now() {
-  static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(freq.QuadPart);
-}
+using testsupport::Seconds;
 
 class CountingHost : public trawlbox::WalkHost {
  public:
@@ -46,10 +42,10 @@ class CountingHost : public trawlbox::WalkHost {
   void SetCaption(const std::wstring&) override { ++captions; }
   void Yield() override {
     ++yields;
-    const double t0 = Now();
+    const double t0 = Seconds();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    yieldSeconds += Now() - t0;
+    yieldSeconds += Seconds() - t0;
   }
   void ShowMessage(const std::wstring& text) override {
     ++messages;
@@ -141,13 +137,13 @@ double RunDir(const std::wstring& folder) {
   si.hStdError = nul;
   PROCESS_INFORMATION pi{};
   std::wstring cmd = L"cmd /c dir /s /b " + folder + L"\\*.txt";
-  double t0 = Now();
+  double t0 = Seconds();
   if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
     CloseHandle(nul);
     return -1;
   }
   WaitForSingleObject(pi.hProcess, INFINITE);
-  double t = Now() - t0;
+  double t = Seconds() - t0;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   CloseHandle(nul);
@@ -217,9 +213,9 @@ int wmain(int argc, wchar_t** argv) {
   for (int r = 1; r <= rounds; ++r) {
     long matches = 0, folders = 0;
     if (cold) DropCaches();
-    double t0 = Now();
+    double t0 = Seconds();
     folders = bench::FloorWalk(folder, L".txt", [&](const std::wstring&, const wchar_t*) { ++matches; });
-    const double floor = Now() - t0;
+    const double floor = Seconds() - t0;
     ta.push_back(floor);
     if (expectAdded < 0) expectAdded = matches;
 
@@ -229,14 +225,14 @@ int wmain(int argc, wchar_t** argv) {
       CountingHost host;
       trawlbox::WalkStats stats;
       if (cold) DropCaches();
-      t0 = Now();
+      t0 = Seconds();
       try {
         trawlbox::SearchFile(host, folder, L"*.txt", &stats, lister ? on : off);
       } catch (const trawlbox::WalkError& e) {
         fwprintf(stderr, L"SearchFile failed: %ld %ls\n", e.number, e.description.c_str());
         return 1;
       }
-      const double t = Now() - t0;
+      const double t = Seconds() - t0;
       (lister ? dOn : dOff).Add(t, floor);
       (lister ? ownOn : ownOff).push_back(t - host.yieldSeconds - stats.waitedSeconds);
       (lister ? yieldsOn : yieldsOff).push_back(host.yieldSeconds);
@@ -254,9 +250,9 @@ int wmain(int argc, wchar_t** argv) {
         SetEnvironmentVariableW(L"TRAWLBOX_LISTERS", lister ? (comOn.empty() ? nullptr : comOn.c_str()) : L"0");
         long comAdded = -1, comCaptions = -1;
         if (cold) DropCaches();
-        t0 = Now();
+        t0 = Seconds();
         if (!ComSearch(trawler, folder, comAdded, comCaptions)) return 1;
-        const double t = Now() - t0;
+        const double t = Seconds() - t0;
         (lister ? cOn : cOff).Add(t, floor);
         if (comAdded != matches) countsOk = false;
         char buf[96];

@@ -19,8 +19,11 @@
 #include <vector>
 
 #include "automation/automation.h"
+#include "tests/support/bench_clock.h"
 
 namespace {
+
+using testsupport::Seconds;
 
 int g_handled = 0;
 LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -51,26 +54,15 @@ void Status() {
 }
 void Built() { automation::PumpMessages(); }
 
-double Now() {
-  static LARGE_INTEGER f = [] {
-    LARGE_INTEGER x;
-    QueryPerformanceFrequency(&x);
-    return x;
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
 // Microseconds per turn; every `every`-th turn has a posted message waiting.
 double Measure(void (*yield)(), HWND w, int turns, int every) {
   g_handled = 0;
-  const double t0 = Now();
+  const double t0 = Seconds();
   for (int i = 0; i < turns; ++i) {
     if (every && i % every == 0) PostMessageW(w, WM_APP, 0, 0);
     yield();
   }
-  const double t1 = Now();
+  const double t1 = Seconds();
   Loop();
   const int posted = every ? (turns + every - 1) / every : 0;
   if (g_handled != posted) std::printf("  (handled %d of %d posted messages)\n", g_handled, posted);

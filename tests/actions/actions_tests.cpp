@@ -16,69 +16,25 @@
 
 #include "dorvane/build_settings.h"
 #include "dorvane/main_window/forms.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/main_window.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/remove_tree.h"
+#include "tests/support/text.h"
+#include "tests/support/toolkit_env.h"
 
 using namespace dorvane;
 using namespace dorvane::actions;
 
 namespace {
 
-std::string narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
-
-std::wstring envText(const wchar_t* name) {
-  const wchar_t* v = _wgetenv(name);
-  return v ? v : L"";
-}
-
-// The test's drive ("m:"), or an empty text outside with-drive.sh.
-std::wstring testDrive() {
-  std::wstring letter = envText(L"DORVANE_TEST_DRIVE");
-  return letter.empty() ? letter : letter + L":";
-}
-
-bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void writeText(const std::wstring& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h) << narrow(path);
-  DWORD n = 0;
-  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-  CloseHandle(h);
-}
-
-std::string readBytes(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  std::string s(GetFileSize(h, nullptr), '\0');
-  DWORD n = 0;
-  if (!s.empty()) ReadFile(h, &s[0], static_cast<DWORD>(s.size()), &n, nullptr);
-  CloseHandle(h);
-  s.resize(n);
-  return s;
-}
-
-// The colour at the middle of a picture as it renders, 0x00RRGGBB; -1 for no picture.
-long middleColour(const tk::PicturePtr& picture) {
-  if (!picture) return -1;
-  const int w = picture->WidthPixels(), h = picture->HeightPixels();
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  picture->Render(mem, 0, 0, w, h);
-  const COLORREF c = GetPixel(mem, w / 2, h / 2);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return static_cast<long>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-}
+using testsupport::EnvText;
+using testsupport::FileExists;
+using testsupport::MiddleColour;
+using testsupport::Narrow;
+using testsupport::ReadBytes;
+using testsupport::TestDrive;
+using testsupport::WriteBytes;
 
 // Colours within a small distance per channel (JPEG is lossy).
 bool alike(long a, long b) {
@@ -98,29 +54,7 @@ const GUID& containerFor(const std::wstring& name) {
   return GUID_ContainerFormatPng;
 }
 
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    // A drive linked after Wine's device manager started is missing from the
-    // system's drive list; defining its name for the session puts it there.
-    std::wstring drive = testDrive();
-    if (!drive.empty() && !(GetLogicalDrives() & (1u << (towupper(drive[0]) - L'A')))) {
-      std::wstring target = L"Z:" + envText(L"DORVANE_TEST_DRIVE_UNIX");
-      for (wchar_t& c : target)
-        if (c == L'/') c = L'\\';
-      defined_ = std::wstring(1, static_cast<wchar_t>(towupper(drive[0]))) + L":";
-      if (!DefineDosDeviceW(0, defined_.c_str(), target.c_str())) defined_.clear();
-    }
-    tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
-  }
-  void TearDown() override {
-    if (!defined_.empty()) DefineDosDeviceW(DDD_REMOVE_DEFINITION, defined_.c_str(), nullptr);
-  }
-
- private:
-  std::wstring defined_;
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE, testsupport::TestDriveUse::kAnnounced);
 
 // What Play wav Sound handed to the sound call.
 struct SoundCallRecord {
@@ -129,14 +63,8 @@ struct SoundCallRecord {
   DWORD flags;
 };
 
-class Actions : public ::testing::Test {
+class Actions : public testsupport::MainWindowShownOnce {
  protected:
-  static void SetUpTestSuite() { form1().Show(); }
-  static void TearDownTestSuite() {
-    form1().Unload();
-    form2().Unload();
-  }
-
   void SetUp() override {
     clock_ = std::make_unique<tk::ManualClock>();
     boxes_ = std::make_unique<tk::MsgBoxScript>();
@@ -155,11 +83,11 @@ class Actions : public ::testing::Test {
     f.Text3.SetText(L"");
     f.fileActions.Text5.SetText(L"");
     tick();
-    ASSERT_FALSE(testDrive().empty()) << "run under with-drive.sh";
+    ASSERT_FALSE(TestDrive().empty()) << "run under with-drive.sh";
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = testDrive() + L"\\" + std::wstring(test.begin(), test.end());
+    dir_ = TestDrive() + L"\\" + std::wstring(test.begin(), test.end());
     testsupport::RemoveTree(dir_);
-    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr)) << narrow(dir_);
+    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr)) << Narrow(dir_);
   }
   void TearDown() override {
     form1().viewer.Check1.SetValue(0);
@@ -182,7 +110,7 @@ class Actions : public ::testing::Test {
   std::wstring picture(const std::wstring& name, long rgb, UINT w = 120, UINT h = 90) {
     const std::wstring path = file(name);
     EXPECT_TRUE(testsupport::WriteSolidPicture(path, containerFor(name), w, h, static_cast<uint32_t>(rgb)))
-        << narrow(path);
+        << Narrow(path);
     return path;
   }
   // The application folder the copy goes to: Form1's application-path box,
@@ -211,7 +139,7 @@ const std::wstring kGreeting = L"   Welcome! Pick a drive, type a pattern such a
 std::vector<std::wstring> waitForMarker(const std::wstring& marker, size_t n) {
   std::vector<std::wstring> lines;
   for (int i = 0; i < 200; ++i) {
-    std::string bytes = readBytes(marker);
+    std::string bytes = ReadBytes(marker);
     std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
     lines.clear();
     size_t start = 0;
@@ -243,7 +171,7 @@ TEST_F(Actions, ControlsStandWhereDesigned) {
       {L"Command5", L"Picture Viewer", 4440, 6720, 1935, 735},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(narrow(r.name));
+    SCOPED_TRACE(Narrow(r.name));
     auto* b = f.Find<tk::CommandButton>(r.name);
     ASSERT_NE(nullptr, b);
     EXPECT_EQ(r.caption, b->Caption());
@@ -298,7 +226,7 @@ TEST_F(Actions, GreetingLineTakenAsAPathByEachAction) {
   EXPECT_EQ(L"Error. File not copied!", shown()[1].prompt);
   EXPECT_EQ(64, shown()[1].style);
   EXPECT_EQ(L"KELVARIN", shown()[1].title);
-  EXPECT_FALSE(exists(app + L"\\greeting.txt"));
+  EXPECT_FALSE(FileExists(app + L"\\greeting.txt"));
   EXPECT_EQ(kGreeting, f.Text3.Text());
   EXPECT_EQ(2, f.List1.ListCount());
 }
@@ -307,8 +235,8 @@ TEST_F(Actions, DeleteAsksThenRemovesTheFileForGood) {
   Form1& f = form1();
   // A name outside the ANSI code page: the calls are the wide ones.
   const std::wstring target = file(L"фото отпуск.txt"), other = file(L"keep.txt");
-  writeText(target, "x");
-  writeText(other, "y");
+  ASSERT_TRUE(WriteBytes(target, "x")) << Narrow(target);
+  ASSERT_TRUE(WriteBytes(other, "y")) << Narrow(other);
 
   // An empty selected-path box: the question ends in an empty line; Yes
   // deletes nothing.
@@ -320,8 +248,8 @@ TEST_F(Actions, DeleteAsksThenRemovesTheFileForGood) {
   EXPECT_EQ(L"Are you sure you want to delete this file?\r\n\r\nFile path and Filename:\r\n", shown()[0].prompt);
   EXPECT_EQ(84, shown()[0].style);
   EXPECT_EQ(L"Confirm", shown()[0].title);
-  EXPECT_TRUE(exists(target));
-  EXPECT_TRUE(exists(other));
+  EXPECT_TRUE(FileExists(target));
+  EXPECT_TRUE(FileExists(other));
 
   // No keeps the file.
   select(0);
@@ -329,15 +257,15 @@ TEST_F(Actions, DeleteAsksThenRemovesTheFileForGood) {
   f.fileActions.Command22.Press();
   ASSERT_EQ(2u, shown().size());
   EXPECT_EQ(deleteQuestion(target), shown()[1].prompt);
-  EXPECT_TRUE(exists(target));
+  EXPECT_TRUE(FileExists(target));
 
   // Yes removes it, not to a recycle bin, and says nothing more; the list,
   // the selected path and the count stay as they were.
   boxes_->Answer(IDYES);
   f.fileActions.Command22.Press();
   EXPECT_EQ(3u, shown().size());
-  EXPECT_FALSE(exists(target));
-  EXPECT_TRUE(exists(other));
+  EXPECT_FALSE(FileExists(target));
+  EXPECT_TRUE(FileExists(other));
   EXPECT_EQ(target, f.Text3.Text());
   EXPECT_EQ(target, f.List1.List(0));
   tick();
@@ -355,8 +283,8 @@ TEST_F(Actions, DeleteAsksThenRemovesTheFileForGood) {
 TEST_F(Actions, DeleteRemovesTheFileTheQuestionNamed) {
   Form1& f = form1();
   const std::wstring first = file(L"first.txt"), second = file(L"second.txt");
-  writeText(first, "1");
-  writeText(second, "2");
+  ASSERT_TRUE(WriteBytes(first, "1")) << Narrow(first);
+  ASSERT_TRUE(WriteBytes(second, "2")) << Narrow(second);
   list({first, second});
   select(0);
   f.viewer.Text7.SetText(L"nothing ends so");
@@ -366,8 +294,8 @@ TEST_F(Actions, DeleteRemovesTheFileTheQuestionNamed) {
   ASSERT_EQ(1u, shown().size());
   EXPECT_EQ(deleteQuestion(first), shown()[0].prompt);
   EXPECT_EQ(second, f.Text3.Text()) << "the show stepped while the question stood open";
-  EXPECT_FALSE(exists(first));
-  EXPECT_TRUE(exists(second));
+  EXPECT_FALSE(FileExists(first));
+  EXPECT_TRUE(FileExists(second));
 }
 
 // The selected path emptied while a result stays selected (as deleting a
@@ -381,7 +309,7 @@ TEST_F(Actions, PlayAndCopyUseTheSelectedEntryWhenTheSelectedPathIsEmpty) {
     calls.push_back({name, module, flags});
   });
   const std::wstring wav = file(L"chime.wav");
-  writeText(wav, "RIFF");
+  ASSERT_TRUE(WriteBytes(wav, "RIFF")) << Narrow(wav);
   list({file(L"a.wav"), wav});
   select(1);
   f.Text3.SetText(L"");
@@ -396,14 +324,14 @@ TEST_F(Actions, PlayAndCopyUseTheSelectedEntryWhenTheSelectedPathIsEmpty) {
   f.fileActions.Command10.Press();
   ASSERT_EQ(1u, shown().size());
   EXPECT_EQ(L"File copied at " + app + L"/", shown()[0].prompt);
-  EXPECT_EQ("RIFF", readBytes(app + L"\\" + name));
+  EXPECT_EQ("RIFF", ReadBytes(app + L"\\" + name));
   DeleteFileW((app + L"\\" + name).c_str());
 
   boxes_->Answer(IDYES);
   f.fileActions.Command22.Press();
   ASSERT_EQ(2u, shown().size());
   EXPECT_EQ(deleteQuestion(L""), shown()[1].prompt);
-  EXPECT_TRUE(exists(wav));
+  EXPECT_TRUE(FileExists(wav));
   f.fileActions.Command8.Press();
   EXPECT_EQ(2u, shown().size()) << "Run of an empty text starts nothing and says nothing";
 
@@ -418,18 +346,18 @@ TEST_F(Actions, CopyTwiceUnderOneNameReplacesTheFirstCopy) {
   Form1& f = form1();
   const std::wstring app = useApplicationFolder();
   const std::wstring a = file(L"a.txt"), b = file(L"b.txt");
-  writeText(a, "first source");
-  writeText(b, "second source");
+  ASSERT_TRUE(WriteBytes(a, "first source")) << Narrow(a);
+  ASSERT_TRUE(WriteBytes(b, "second source")) << Narrow(b);
   const std::wstring name = L"actions-test-copy-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
   const std::wstring copy = app + L"\\" + name;
   list({a, b});
   f.fileActions.Text5.SetText(name);
   select(0);
   f.fileActions.Command10.Press();
-  EXPECT_EQ("first source", readBytes(copy));
+  EXPECT_EQ("first source", ReadBytes(copy));
   select(1);
   f.fileActions.Command10.Press();
-  EXPECT_EQ("second source", readBytes(copy));
+  EXPECT_EQ("second source", ReadBytes(copy));
   DeleteFileW(copy.c_str());
   ASSERT_EQ(2u, shown().size());
   for (const auto& box : shown()) {
@@ -444,7 +372,7 @@ TEST_F(Actions, CopyNamesAndTheirOutcomes) {
   Form1& f = form1();
   const std::wstring app = useApplicationFolder();
   const std::wstring source = file(L"картинка.jpg");
-  writeText(source, "picture bytes");
+  ASSERT_TRUE(WriteBytes(source, "picture bytes")) << Narrow(source);
   const std::wstring sub = app + L"\\actions-test-pics-" + std::to_wstring(GetCurrentProcessId());
   const std::wstring subName = sub.substr(app.size() + 1);
   struct Row {
@@ -462,7 +390,7 @@ TEST_F(Actions, CopyNamesAndTheirOutcomes) {
   };
   list({source});
   for (const Row& r : rows) {
-    SCOPED_TRACE(narrow(r.copyName));
+    SCOPED_TRACE(Narrow(r.copyName));
     if (r.makeSubfolder) CreateDirectoryW(sub.c_str(), nullptr);
     select(r.selected ? 0 : -1);
     f.fileActions.Text5.SetText(r.copyName);
@@ -471,7 +399,7 @@ TEST_F(Actions, CopyNamesAndTheirOutcomes) {
     ASSERT_EQ(before + 1, shown().size());
     EXPECT_EQ(r.copied ? L"File copied at " + app + L"/" : L"Error. File not copied!", shown().back().prompt);
     if (r.copied) {
-      EXPECT_EQ("picture bytes", readBytes(app + L"\\" + r.copyName));
+      EXPECT_EQ("picture bytes", ReadBytes(app + L"\\" + r.copyName));
     }
   }
   testsupport::RemoveTree(sub);
@@ -479,7 +407,7 @@ TEST_F(Actions, CopyNamesAndTheirOutcomes) {
 
 TEST_F(Actions, RunHandsOverAWholeFileNameQuoted) {
   const std::wstring exe = file(L"tool.exe");
-  writeText(exe, "MZ");
+  ASSERT_TRUE(WriteBytes(exe, "MZ")) << Narrow(exe);
   struct Row {
     std::wstring text, line;
   };
@@ -491,7 +419,7 @@ TEST_F(Actions, RunHandsOverAWholeFileNameQuoted) {
       {file(L"missing.exe"), file(L"missing.exe")},  // nothing of that name
       {L"", L""},
   };
-  for (const Row& r : rows) EXPECT_EQ(r.line, runCommandLine(r.text)) << narrow(r.text);
+  for (const Row& r : rows) EXPECT_EQ(r.line, runCommandLine(r.text)) << Narrow(r.text);
 }
 
 // A found program under a folder with blanks starts, and not C:\Program.exe,
@@ -502,13 +430,13 @@ TEST_F(Actions, RunStartsThatFileWhenADecoyProgramExists) {
   const std::wstring marker = file(L"ran.txt");
   SetEnvironmentVariableW(L"DORVANE_RUN_MARKER", marker.c_str());
   const std::wstring helper = tk::App::Path() + L"\\run_marker.exe";
-  ASSERT_TRUE(exists(helper)) << narrow(helper);
+  ASSERT_TRUE(FileExists(helper)) << Narrow(helper);
   const std::wstring folder = L"C:\\Program Files\\Dorvane Run Test " + std::to_wstring(GetCurrentProcessId());
   const std::wstring decoy = L"C:\\Program.exe";
   // One left by an earlier run of this test that did not finish goes first;
   // any other is not ours to touch.
-  if (exists(decoy) && readBytes(decoy) == readBytes(helper)) DeleteFileW(decoy.c_str());
-  ASSERT_FALSE(exists(decoy)) << "a C:\\Program.exe of someone else's";
+  if (FileExists(decoy) && ReadBytes(decoy) == ReadBytes(helper)) DeleteFileW(decoy.c_str());
+  ASSERT_FALSE(FileExists(decoy)) << "a C:\\Program.exe of someone else's";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   struct Cleanup {
     std::wstring decoy, folder;
@@ -521,26 +449,26 @@ TEST_F(Actions, RunStartsThatFileWhenADecoyProgramExists) {
   ASSERT_TRUE(CopyFileW(helper.c_str(), tool.c_str(), FALSE));
   ASSERT_TRUE(CopyFileW(helper.c_str(), decoy.c_str(), FALSE));
   const std::wstring batch = folder + L"\\note it.bat";
-  writeText(batch, "@echo batch> \"%DORVANE_RUN_MARKER%.bat.txt\"\r\n");
+  ASSERT_TRUE(WriteBytes(batch, "@echo batch> \"%DORVANE_RUN_MARKER%.bat.txt\"\r\n")) << Narrow(batch);
 
   list({tool, batch});
   select(0);
   f.fileActions.Command8.Press();
   std::vector<std::wstring> ran = waitForMarker(marker, 1);
   ASSERT_EQ(1u, ran.size());
-  EXPECT_EQ(lstrcmpiW(tool.c_str(), ran[0].c_str()), 0) << narrow(ran[0]);
+  EXPECT_EQ(lstrcmpiW(tool.c_str(), ran[0].c_str()), 0) << Narrow(ran[0]);
 
   select(1);
   f.fileActions.Command8.Press();
-  for (int i = 0; i < 200 && readBytes(marker + L".bat.txt").empty(); ++i) Sleep(100);
-  EXPECT_EQ("batch\r\n", readBytes(marker + L".bat.txt"));
+  for (int i = 0; i < 200 && ReadBytes(marker + L".bat.txt").empty(); ++i) Sleep(100);
+  EXPECT_EQ("batch\r\n", ReadBytes(marker + L".bat.txt"));
 
   // The same path with an argument is no file name: it goes unchanged, and
   // the system starts the decoy, as it would have for the bare path.
   startProgram(tool + L" now");
   ran = waitForMarker(marker, 2);
   ASSERT_EQ(2u, ran.size());
-  EXPECT_EQ(lstrcmpiW(decoy.c_str(), ran[1].c_str()), 0) << narrow(ran[1]);
+  EXPECT_EQ(lstrcmpiW(decoy.c_str(), ran[1].c_str()), 0) << Narrow(ran[1]);
   EXPECT_TRUE(shown().empty());
   Sleep(300);  // the programs have ended before their files go
 }
@@ -573,7 +501,7 @@ TEST_F(Actions, ViewerPanelAsDesigned) {
   for (tk::Control* c : std::vector<tk::Control*>{&v.Command5, &f.fileActions.Command10, &f.fileActions.Text5,
                                                   &f.Get<tk::Control>(L"Command17")}) {
     POINT middle = {tk::TwipsToPixelsX(c->Left() + c->Width() / 2), tk::TwipsToPixelsY(c->Top() + c->Height() / 2)};
-    EXPECT_EQ(v.Picture1.hWnd(), ChildWindowFromPointEx(f.hWnd(), middle, CWP_SKIPINVISIBLE)) << narrow(c->Name());
+    EXPECT_EQ(v.Picture1.hWnd(), ChildWindowFromPointEx(f.hWnd(), middle, CWP_SKIPINVISIBLE)) << Narrow(c->Name());
   }
   // The orientation options switch the boxes; the choice outlives a close.
   v.Option1.SetValue(true);
@@ -607,11 +535,12 @@ TEST_F(Actions, EveryClickLoadsBothBoxes) {
   const std::wstring png = picture(L"red.png", kRed), jpg = picture(L"blue.jpg", kBlue),
                      bmp = picture(L"green.bmp", kGreen), gif = picture(L"red.gif", kRed);
   const std::wstring damaged = file(L"damaged.jpg"), empty = file(L"empty.png"), text = file(L"notes.txt");
-  std::string jpeg = readBytes(jpg);
+  std::string jpeg = ReadBytes(jpg);
   ASSERT_GT(jpeg.size(), 40u);
-  writeText(damaged, jpeg.substr(0, jpeg.size() / 2));  // cut off halfway, as by a broken download
-  writeText(empty, "");
-  writeText(text, "not a picture");
+  // cut off halfway, as by a broken download
+  ASSERT_TRUE(WriteBytes(damaged, jpeg.substr(0, jpeg.size() / 2))) << Narrow(damaged);
+  ASSERT_TRUE(WriteBytes(empty, "")) << Narrow(empty);
+  ASSERT_TRUE(WriteBytes(text, "not a picture")) << Narrow(text);
   struct Row {
     std::wstring entry;
     long colour;  // expected in both boxes afterwards; -1 none
@@ -635,13 +564,13 @@ TEST_F(Actions, EveryClickLoadsBothBoxes) {
   list(entries);
   for (size_t i = 0; i < std::size(rows); ++i) {
     const Row& r = rows[i];
-    SCOPED_TRACE(narrow(r.entry));
+    SCOPED_TRACE(Narrow(r.entry));
     const tk::PicturePtr before = v.Image2.GetPicture();
     select(static_cast<int>(i));
     EXPECT_EQ(r.entry, f.Text3.Text());
     EXPECT_EQ(v.Image1.GetPicture(), v.Image2.GetPicture()) << "one decode serves both boxes";
-    EXPECT_TRUE(alike(r.colour, middleColour(v.Image2.GetPicture())))
-        << std::hex << middleColour(v.Image2.GetPicture());
+    EXPECT_TRUE(alike(r.colour, MiddleColour(v.Image2.GetPicture())))
+        << std::hex << MiddleColour(v.Image2.GetPicture());
     if (!r.loads) {
       EXPECT_EQ(before, v.Image2.GetPicture());
     }
@@ -668,7 +597,7 @@ TEST_F(Actions, DecodedPictureSizesAndErrors) {
   EXPECT_EQ(100, p->WidthPixels());
   EXPECT_EQ(273, p->HeightPixels());
   EXPECT_FALSE(tk::DecodePicture(L"", 369, 273));
-  writeText(file(L"zero.png"), "");
+  ASSERT_TRUE(WriteBytes(file(L"zero.png"), "")) << Narrow(file(L"zero.png"));
   struct Row {
     std::wstring path;
     long number;
@@ -682,9 +611,9 @@ TEST_F(Actions, DecodedPictureSizesAndErrors) {
   for (const Row& r : errors) {
     try {
       tk::DecodePicture(r.path, 369, 273);
-      ADD_FAILURE() << narrow(r.path) << " decoded";
+      ADD_FAILURE() << Narrow(r.path) << " decoded";
     } catch (const tk::Error& e) {
-      EXPECT_EQ(r.number, e.number) << narrow(r.path);
+      EXPECT_EQ(r.number, e.number) << Narrow(r.path);
     }
   }
 }
@@ -698,7 +627,7 @@ TEST(ShowInterval, LeadingNumberOfSecondsInMilliseconds) {
       {L".1", 100}, {L".3", 300}, {L".5", 500}, {L".7", 700}, {L"1", 1000}, {L"2", 2000},
       {L"3", 3000}, {L"4", 4000}, {L"5", 5000}, {L" 2 s", 2000}, {L"1.25x", 1250}, {L"", 0}, {L"abc", 0},
   };
-  for (const Row& r : rows) EXPECT_EQ(r.ms, showInterval(r.text)) << narrow(r.text);
+  for (const Row& r : rows) EXPECT_EQ(r.ms, showInterval(r.text)) << Narrow(r.text);
 }
 
 TEST(StopName, EndOfThePathWithLetterCaseCounting) {
@@ -764,7 +693,7 @@ TEST_F(Actions, SlideshowStepsOverNonPictures) {
   PictureViewer& v = f.viewer;
   const std::wstring red = picture(L"red.png", kRed), blue = picture(L"blue.jpg", kBlue);
   const std::wstring text = file(L"notes.txt");
-  writeText(text, "not a picture");
+  ASSERT_TRUE(WriteBytes(text, "not a picture")) << Narrow(text);
   list({red, text, file(L"gone.bmp"), blue, L""});
   v.Text7.SetText(L"no such end");
   v.Combo1.SetText(L"3");
@@ -777,21 +706,21 @@ TEST_F(Actions, SlideshowStepsOverNonPictures) {
   EXPECT_EQ(L"0 of 5", v.Label19.Caption()) << "the interval set at the first step counts";
   clock_->Advance(1);
   EXPECT_EQ(L"1 of 5", v.Label19.Caption());
-  EXPECT_TRUE(alike(kRed, middleColour(v.Image1.GetPicture())));
-  EXPECT_TRUE(alike(kRed, middleColour(v.Image2.GetPicture())));
+  EXPECT_TRUE(alike(kRed, MiddleColour(v.Image1.GetPicture())));
+  EXPECT_TRUE(alike(kRed, MiddleColour(v.Image2.GetPicture())));
   clock_->Advance(299);
   EXPECT_EQ(L"1 of 5", v.Label19.Caption());
   clock_->Advance(1);
   EXPECT_EQ(L"2 of 5", v.Label19.Caption());
-  EXPECT_TRUE(alike(kRed, middleColour(v.Image2.GetPicture())));
+  EXPECT_TRUE(alike(kRed, MiddleColour(v.Image2.GetPicture())));
   // Switching orientation during the show changes only which box is shown.
   v.Option1.SetValue(true);
   clock_->Advance(300);
   EXPECT_EQ(L"3 of 5", v.Label19.Caption());
   EXPECT_TRUE(v.Image1.Visible());
   EXPECT_FALSE(v.Image2.Visible());
-  EXPECT_TRUE(alike(kBlue, middleColour(v.Image1.GetPicture())));
-  EXPECT_TRUE(alike(kBlue, middleColour(v.Image2.GetPicture())));
+  EXPECT_TRUE(alike(kBlue, MiddleColour(v.Image1.GetPicture())));
+  EXPECT_TRUE(alike(kBlue, MiddleColour(v.Image2.GetPicture())));
   // The blank last entry clears both boxes; the show stops there.
   clock_->Advance(300);
   EXPECT_EQ(L"4 of 5", v.Label19.Caption());
@@ -889,7 +818,7 @@ TEST_F(Actions, DeleteFileDuringASlideshowInASearch) {
     ASSERT_TRUE(CopyFileW(red.c_str(), pictures.back().c_str(), FALSE));
   }
   clock_.reset();  // the real timers from here on
-  f.Drive1.SetDrive(testDrive());
+  f.Drive1.SetDrive(TestDrive());
   const DWORD until = GetTickCount() + 3000;
   while (f.Text2.Text() != f.Drive1.Drive().substr(0, 3) && GetTickCount() < until) tk::DoEvents();
   ASSERT_EQ(f.Drive1.Drive().substr(0, 3), f.Text2.Text());
@@ -955,7 +884,7 @@ TEST_F(Actions, SlideshowRunsDuringASearch) {
     ASSERT_TRUE(CopyFileW(red.c_str(), (sub + L"\\pic" + std::to_wstring(1000 + i) + L".png").c_str(), FALSE));
   }
   clock_.reset();  // the real timers from here on
-  f.Drive1.SetDrive(testDrive());
+  f.Drive1.SetDrive(TestDrive());
   // The look-in box follows the drive box at the mirror's next tick.
   const DWORD until = GetTickCount() + 3000;
   while (f.Text2.Text() != f.Drive1.Drive().substr(0, 3) && GetTickCount() < until) tk::DoEvents();
@@ -988,7 +917,7 @@ TEST_F(Actions, SlideshowRunsDuringASearch) {
   EXPECT_FALSE(v.Timer1.Enabled());
   EXPECT_EQ(atEnd + 2, f.List1.ListIndex());
   EXPECT_EQ(path, f.Text3.Text());
-  EXPECT_TRUE(alike(kRed, middleColour(v.Image2.GetPicture())));
+  EXPECT_TRUE(alike(kRed, MiddleColour(v.Image2.GetPicture())));
   EXPECT_TRUE(f.List1.Enabled());
   EXPECT_EQ(1, v.Check1.Value());
   clock_ = std::make_unique<tk::ManualClock>();

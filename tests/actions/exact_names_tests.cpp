@@ -16,6 +16,10 @@
 #include "dorvane/build_settings.h"
 #include "dorvane/database/table_list.h"
 #include "dorvane/main_window/forms.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/main_window.h"
+#include "tests/support/text.h"
+#include "tests/support/toolkit_env.h"
 #include "toolkit/exact_path.h"
 
 using namespace dorvane;
@@ -24,20 +28,13 @@ using Tree = std::map<std::wstring, std::string>;  // name under a folder -> its
 
 namespace {
 
-std::string narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
-
-std::wstring envText(const wchar_t* name) {
-  const wchar_t* v = _wgetenv(name);
-  return v ? v : L"";
-}
+using testsupport::EnvText;
+using testsupport::MiddleColour;
+using testsupport::Narrow;
 
 // The tree linux_side_twins.sh made on the drive of with-drive.sh.
 std::wstring twins() {
-  const std::wstring letter = envText(L"DORVANE_TEST_DRIVE");
+  const std::wstring letter = EnvText(L"DORVANE_TEST_DRIVE");
   return letter.empty() ? letter : letter + L":\\twins";
 }
 
@@ -47,16 +44,7 @@ std::wstring exactly(const std::wstring& path) {
   return L"\\\\?\\" + path;
 }
 
-std::string readExactly(const std::wstring& path) {
-  HANDLE h = CreateFileW(exactly(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
-  CloseHandle(h);
-  return bytes;
-}
+std::string readExactly(const std::wstring& path) { return testsupport::BytesOrMissing(exactly(path)); }
 
 // Every file under folder, by its name as the folder lists it, with its bytes.
 void listInto(const std::wstring& folder, const std::wstring& under, Tree& tree) {
@@ -81,23 +69,6 @@ std::wstring lineText(const std::string& bytes) {
   return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
 }
 
-// The colour at the middle of a picture as it renders, 0x00RRGGBB; -1 for none.
-long middleColour(const tk::PicturePtr& picture) {
-  if (!picture) return -1;
-  const int w = picture->WidthPixels(), h = picture->HeightPixels();
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  picture->Render(mem, 0, 0, w, h);
-  const COLORREF c = GetPixel(mem, w / 2, h / 2);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return static_cast<long>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-}
-
 // The family of twins in the folders delete, copy, play and unc: a name
 // ending in "." or " " beside the one without, and names the platform takes
 // for devices. Each file holds its name in angle brackets.
@@ -106,7 +77,7 @@ const wchar_t* const kTwins[] = {
     L"nul.txt", L"aux", L"box\\inside.txt", L"box.\\inside.txt", L"box \\inside.txt",
 };
 
-std::string own(const std::wstring& name) { return "<" + narrow(name) + ">"; }
+std::string own(const std::wstring& name) { return "<" + Narrow(name) + ">"; }
 
 Tree family() {
   Tree t;
@@ -115,6 +86,8 @@ Tree family() {
 }
 
 bool namesDevice(const std::wstring& name) { return name == L"nul.txt" || name == L"aux"; }
+
+const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE);
 
 }  // namespace
 
@@ -163,22 +136,14 @@ TEST(ExactPath, OnlyNamesThePlatformWouldChangeTakeTheExactForm) {
       {L"   Welcome! Pick a drive, type a pattern such as *.jpg and press Search.", nullptr},
       {L"C:\\Program Files\\tool.exe now .", L"\\\\?\\C:\\Program Files\\tool.exe now ."},
   };
-  for (const Row& r : rows) EXPECT_EQ(r.exact ? r.exact : r.text, tk::ExactPath(r.text)) << narrow(r.text);
+  for (const Row& r : rows) EXPECT_EQ(r.exact ? r.exact : r.text, tk::ExactPath(r.text)) << Narrow(r.text);
 }
 
 // ---------------------------------------------------------------------------
 // The actions on the real main window.
 
-class ExactNames : public ::testing::Test {
+class ExactNames : public testsupport::MainWindowShownOnce {
  protected:
-  static void SetUpTestSuite() {
-    tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
-    form1().Show();
-  }
-  static void TearDownTestSuite() {
-    form1().Unload();
-    form2().Unload();
-  }
   void SetUp() override {
     ASSERT_FALSE(twins().empty()) << "run under with-drive.sh and linux_side_twins.sh";
     clock_ = std::make_unique<tk::ManualClock>();
@@ -211,7 +176,7 @@ class ExactNames : public ::testing::Test {
 
 TEST_F(ExactNames, TheTwinsAreListedAsTheLinuxSideMadeThem) {
   for (const wchar_t* folder : {L"delete", L"copy", L"play", L"unc"})
-    EXPECT_EQ(family(), tree(twins() + L"\\" + folder)) << narrow(folder);
+    EXPECT_EQ(family(), tree(twins() + L"\\" + folder)) << Narrow(folder);
 }
 
 // The name for the calls that parse even the \\?\ form, on the real files:
@@ -223,13 +188,13 @@ TEST_F(ExactNames, NamesForTheCallsThatParseEvenTheExactForm) {
     const std::wstring path = dir + L"\\" + name;
     const std::wstring plain = tk::ExactPlainPath(path);
     if (namesDevice(name)) {
-      EXPECT_EQ(L"", plain) << narrow(name);
+      EXPECT_EQ(L"", plain) << Narrow(name);
     } else if (tk::ExactPath(path) == path || name == std::wstring(L"box \\inside.txt")) {
-      EXPECT_EQ(path, plain) << narrow(name) << ": the platform reaches it as it stands";
+      EXPECT_EQ(path, plain) << Narrow(name) << ": the platform reaches it as it stands";
     } else {
-      EXPECT_EQ(L"\\\\?\\", plain.substr(0, 4)) << narrow(name) << " as " << narrow(plain);
-      EXPECT_EQ(std::wstring::npos, plain.find_first_of(L" ", 4)) << narrow(name) << " as " << narrow(plain);
-      EXPECT_EQ(own(name), readExactly(plain.substr(4))) << narrow(name) << " as " << narrow(plain);
+      EXPECT_EQ(L"\\\\?\\", plain.substr(0, 4)) << Narrow(name) << " as " << Narrow(plain);
+      EXPECT_EQ(std::wstring::npos, plain.find_first_of(L" ", 4)) << Narrow(name) << " as " << Narrow(plain);
+      EXPECT_EQ(own(name), readExactly(plain.substr(4))) << Narrow(name) << " as " << Narrow(plain);
     }
   }
   // A text in the \\?\ form already: weighed by what the platform makes of it.
@@ -239,7 +204,7 @@ TEST_F(ExactNames, NamesForTheCallsThatParseEvenTheExactForm) {
   EXPECT_EQ(exactly(dir + L"\\report"), tk::ExactPlainPath(exactly(dir + L"\\report")));
   EXPECT_EQ(L"", tk::ExactPlainPath(exactly(dir + L"\\nul.txt")));
   for (const wchar_t* text : {L"", L"report.", L"notes ", L"SystemAsterisk"})
-    EXPECT_EQ(text, tk::ExactPlainPath(text)) << "no full path: " << narrow(text);
+    EXPECT_EQ(text, tk::ExactPlainPath(text)) << "no full path: " << Narrow(text);
   EXPECT_EQ(L"", tk::ExactPlainPath(twins() + L"\\run\\con.exe"));
 }
 
@@ -256,7 +221,7 @@ TEST_F(ExactNames, DeleteRemovesExactlyTheNamedFile) {
     ASSERT_FALSE(shown().empty());
     EXPECT_EQ(deleteQuestion(path), shown().back().prompt);
     left.erase(name);
-    EXPECT_EQ(left, tree(dir)) << "after deleting " << narrow(name);
+    EXPECT_EQ(left, tree(dir)) << "after deleting " << Narrow(name);
   }
   EXPECT_EQ(std::size(kTwins), shown().size()) << "only the questions";
 }
@@ -277,8 +242,8 @@ TEST_F(ExactNames, CopyCopiesExactlyTheSelectedFile) {
     form1().fileActions.Text5.SetText(copy);
     form1().fileActions.Command10.Press();
     ASSERT_EQ(static_cast<size_t>(n), shown().size());
-    EXPECT_EQ(L"File copied at " + app + L"/", shown().back().prompt) << narrow(name);
-    EXPECT_EQ(own(name), readExactly(app + L"\\" + copy)) << narrow(name);
+    EXPECT_EQ(L"File copied at " + app + L"/", shown().back().prompt) << Narrow(name);
+    EXPECT_EQ(own(name), readExactly(app + L"\\" + copy)) << Narrow(name);
   }
   EXPECT_EQ(family(), tree(dir)) << "the sources stay as they were";
   text4->SetText(before);
@@ -287,7 +252,7 @@ TEST_F(ExactNames, CopyCopiesExactlyTheSelectedFile) {
 
 // Delete and Copy on a share (\\HOST\share, through \\?\UNC\).
 TEST_F(ExactNames, OnAShareDeleteAndCopyReachExactlyTheNamedFile) {
-  const std::wstring host = envText(L"DORVANE_TWINS_HOST");
+  const std::wstring host = EnvText(L"DORVANE_TWINS_HOST");
   ASSERT_FALSE(host.empty());
   const std::wstring dir = L"\\\\" + host + L"\\share\\unc";
   ASSERT_EQ(family(), tree(dir)) << "the share shows the drive's folder";
@@ -302,11 +267,11 @@ TEST_F(ExactNames, OnAShareDeleteAndCopyReachExactlyTheNamedFile) {
     pick(path);
     form1().fileActions.Text5.SetText(L"copied.txt");
     form1().fileActions.Command10.Press();
-    EXPECT_EQ(own(name), readExactly(app + L"\\copied.txt")) << narrow(name);
+    EXPECT_EQ(own(name), readExactly(app + L"\\copied.txt")) << Narrow(name);
     boxes_->Answer(IDYES);
     form1().fileActions.Command22.Press();
     left.erase(name);
-    EXPECT_EQ(left, tree(dir)) << "after deleting " << narrow(name);
+    EXPECT_EQ(left, tree(dir)) << "after deleting " << Narrow(name);
   }
   text4->SetText(before);
   form1().fileActions.Text5.SetText(L"");
@@ -328,17 +293,17 @@ TEST_F(ExactNames, PlayHandsOverANameThatOpensExactlyTheSelectedFile) {
     pick(dir + L"\\" + name);
     form1().fileActions.Command4.Press();
     if (namesDevice(name)) {
-      EXPECT_TRUE(calls.empty()) << narrow(name);
+      EXPECT_TRUE(calls.empty()) << Narrow(name);
       continue;
     }
-    ASSERT_EQ(1u, calls.size()) << narrow(name);
+    ASSERT_EQ(1u, calls.size()) << Narrow(name);
     std::wstring handed = calls[0];
     HMMIO file = mmioOpenW(&handed[0], nullptr, MMIO_READ | MMIO_DENYWRITE);
-    ASSERT_NE(nullptr, file) << narrow(name) << " as " << narrow(calls[0]);
+    ASSERT_NE(nullptr, file) << Narrow(name) << " as " << Narrow(calls[0]);
     char bytes[64] = {};
     const LONG got = mmioRead(file, bytes, sizeof bytes);
     mmioClose(file, 0);
-    EXPECT_EQ(own(name), std::string(bytes, got > 0 ? got : 0)) << narrow(name) << " as " << narrow(calls[0]);
+    EXPECT_EQ(own(name), std::string(bytes, got > 0 ? got : 0)) << Narrow(name) << " as " << Narrow(calls[0]);
   }
   EXPECT_EQ(family(), tree(dir));
   EXPECT_TRUE(shown().empty());
@@ -369,7 +334,7 @@ TEST_F(ExactNames, RunStartsExactlyTheSelectedProgram) {
       if (other == name) continue;
       HANDLE h = CreateFileW(exactly(dir + L"\\" + other).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
                              nullptr);
-      ASSERT_NE(INVALID_HANDLE_VALUE, h) << narrow(other);
+      ASSERT_NE(INVALID_HANDLE_VALUE, h) << Narrow(other);
       held.push_back(h);
     }
     pick(dir + L"\\" + name);
@@ -377,7 +342,7 @@ TEST_F(ExactNames, RunStartsExactlyTheSelectedProgram) {
     std::vector<std::wstring> lines;
     for (int i = 0; i < 200 && (lines = ran()).size() <= started; ++i) Sleep(100);
     for (HANDLE h : held) CloseHandle(h);
-    ASSERT_EQ(++started, lines.size()) << narrow(name) << " started once";
+    ASSERT_EQ(++started, lines.size()) << Narrow(name) << " started once";
   }
   pick(dir + L"\\con.exe");
   form1().fileActions.Command8.Press();
@@ -403,8 +368,8 @@ TEST_F(ExactNames, ThePictureLoadedIsExactlyTheSelectedFile) {
     v.Image1.SetPicture(nullptr);
     v.Image2.SetPicture(nullptr);
     pick(dir + L"\\" + r.name);
-    EXPECT_EQ(r.colour, middleColour(v.Image2.GetPicture())) << narrow(r.name);
-    EXPECT_EQ(r.colour, middleColour(v.Image1.GetPicture())) << narrow(r.name);
+    EXPECT_EQ(r.colour, MiddleColour(v.Image2.GetPicture())) << Narrow(r.name);
+    EXPECT_EQ(r.colour, MiddleColour(v.Image1.GetPicture())) << Narrow(r.name);
   }
 }
 
@@ -425,8 +390,8 @@ TEST_F(ExactNames, SelectListsTheTablesOfExactlyTheSelectedDatabase) {
     panel.Command18.Press();
     std::vector<std::wstring> listed;
     for (int i = 0; i < panel.List2.ListCount(); ++i) listed.push_back(panel.List2.List(i));
-    EXPECT_EQ(expected, listed) << narrow(name);
-    EXPECT_EQ(std::to_wstring(expected.size()), panel.Label30.Caption()) << narrow(name);
+    EXPECT_EQ(expected, listed) << Narrow(name);
+    EXPECT_EQ(std::to_wstring(expected.size()), panel.Label30.Caption()) << Narrow(name);
   }
   EXPECT_TRUE(shown().empty());
 }

@@ -50,8 +50,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: viewer_snapshot OUT.bmp DRIVE\n");
     return 2;
   }
-  std::wstring announced = snapshot::AnnounceTestDrive();
-  tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
+  snapshot::Session session;
   const std::wstring root = std::wstring(argv[2]).substr(0, 2) + L"\\";
   CreateDirectoryW((root + L"Photos").c_str(), nullptr);
   CreateDirectoryW((root + L"Photos\\2026").c_str(), nullptr);
@@ -64,26 +63,11 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "viewer_snapshot: cannot write the pictures\n");
     return 1;
   }
-  dorvane::Form1& f = dorvane::form1();
-  f.Show();
-  f.Drive1.SetDrive(argv[2]);
-  snapshot::PumpFor(300);
-  f.Text1.SetText(L"*.jpg");
-  {
-    tk::MsgBoxScript answers;  // the summary is answered at once
-    answers.Answer(IDOK);
-    f.Command1.Press();
-  }
+  dorvane::Form1& f = snapshot::SearchShown(argv[2], L"*.jpg");
   for (int i = 0; i < f.List1.ListCount(); ++i)
     if (f.List1.List(i).find(L"harbour") != std::wstring::npos) f.List1.SetListIndex(i);
   f.viewer.Text7.SetText(L"beach.jpg");
   f.viewer.Command5.Press();
-  snapshot::PumpFor(1500);
-  written = snapshot::WriteWindowBmp(argv[1], f.hWnd());
-  snapshot::ForgetTestDrive(announced);
-  if (!written) {
-    std::fprintf(stderr, "viewer_snapshot: cannot write the picture\n");
-    return 1;
-  }
-  return 0;
+  testsupport::PumpFor(1500);
+  return snapshot::SavePicture(argv[1], f.hWnd(), "viewer_snapshot");
 }

@@ -14,120 +14,45 @@
 #include "dorvane/build_settings.h"
 #include "dorvane/main_window/forms.h"
 #include "dorvane/main_window/search_times.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/main_window.h"
 #include "tests/support/remove_tree.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/text.h"
+#include "tests/support/times_of_day.h"
+#include "tests/support/toolkit_env.h"
 
 using namespace dorvane;
 using Strings = std::vector<std::wstring>;
 
 namespace {
 
-std::string narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
+using testsupport::BytesOrMissing;
+using testsupport::Entries;
+using testsupport::FoldersAWalkEnters;
+using testsupport::LastLine;
+using testsupport::Lower;
+using testsupport::g_timesOfDay;
+using testsupport::Narrow;
+using testsupport::NextTimeOfDay;
+using testsupport::TimeAt;
+using testsupport::WriteBytes;
 
-std::wstring drivesGiven() {
-  const char* v = std::getenv("DORVANE_DRIVES");
-  return v ? std::wstring(v, v + std::strlen(v)) : std::wstring();
-}
+std::wstring drivesGiven() { return testsupport::EnvText(L"DORVANE_DRIVES"); }
 
-SYSTEMTIME at(int h, int m, int s) {
-  SYSTEMTIME t = {};
-  t.wYear = 2026; t.wMonth = 12; t.wDay = 20;
-  t.wHour = static_cast<WORD>(h); t.wMinute = static_cast<WORD>(m); t.wSecond = static_cast<WORD>(s);
-  return t;
-}
-SYSTEMTIME pinned() { return at(9, 41, 7); }
+SYSTEMTIME pinned() { return TimeAt(9, 41, 7); }
 
-// For a test that needs the time to move: the times of day read, in order;
-// the last one repeats.
-std::deque<SYSTEMTIME> g_times;
-SYSTEMTIME nextTime() {
-  SYSTEMTIME t = g_times.front();
-  if (g_times.size() > 1) g_times.pop_front();
-  return t;
-}
-
-void makeFile(const std::wstring& path, const std::string& bytes = "") {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h) << narrow(path);
-  DWORD put = 0;
-  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-  CloseHandle(h);
-}
-
-std::string readBytes(const std::wstring& path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
-  CloseHandle(f);
-  return bytes;
-}
-
-Strings entries(tk::ListBox& list) {
-  Strings out;
-  for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
-  return out;
-}
-
-std::wstring lower(std::wstring s) {
-  if (!s.empty()) CharLowerW(&s[0]);
-  return s;
-}
-
-std::wstring lastLine(const std::wstring& text) {
-  size_t at = text.rfind(L"\r\n");
-  return at == std::wstring::npos ? text : text.substr(at + 2);
-}
-
-// The folders under FOLDER (ending in a backslash) a walk enters.
-long foldersUnder(const std::wstring& folder) {
-  long n = 0;
-  WIN32_FIND_DATAW d;
-  HANDLE h = FindFirstFileW((folder + L"*").c_str(), &d);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  do {
-    const std::wstring name = d.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const DWORD skip = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT;
-    if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (d.dwFileAttributes & skip)) continue;
-    n += 1 + foldersUnder(folder + name + L"\\");
-  } while (FindNextFileW(h, &d));
-  FindClose(h);
-  return n;
-}
-
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE);
 
 // The window is shown once per run; each test starts from an empty list.
-class MainWindowOnDrives : public ::testing::Test {
+class MainWindowOnDrives : public testsupport::MainWindowSuite<pinned> {
  protected:
-  static void SetUpTestSuite() {
-    setTimeOfDaySource(pinned);
-    clock_ = new tk::ManualClock;
-    form1().Show();
-  }
-  static void TearDownTestSuite() {
-    form1().Unload();
-    form2().Unload();
-    delete clock_;
-    clock_ = nullptr;
-    setTimeOfDaySource(nullptr);
-  }
   void SetUp() override {
     boxes_ = std::make_unique<tk::MsgBoxScript>();
     form1().List1.Clear();
     form1().Text3.SetText(L"");
     form1().Drive1.SetDrive(L"C:");
-    clock_->Advance(1);  // the mirror: drive count, look-in box
+    window_->clock.Advance(1);  // the mirror: drive count, look-in box
   }
   void TearDown() override { boxes_.reset(); }
   bool needControl() {
@@ -137,11 +62,8 @@ class MainWindowOnDrives : public ::testing::Test {
   }
   const std::vector<tk::MsgBoxRecord>& shown() const { return boxes_->Shown(); }
 
-  static tk::ManualClock* clock_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
-tk::ManualClock* MainWindowOnDrives::clock_ = nullptr;
-
 class OnThreeDrives : public MainWindowOnDrives {};
 class OnSixDrives : public MainWindowOnDrives {};
 class Component : public MainWindowOnDrives {};
@@ -162,7 +84,7 @@ TEST_F(OnThreeDrives, DriveTable) {
       {L"6", {}}, {L"0", {}}, {L"", {}}, {L" 3", {}}, {L"3 ", {}}, {L"03", {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.want, dorvane::AllDrives::drivesForCount(c.count)) << "count \"" << narrow(c.count) << "\"";
+    EXPECT_EQ(c.want, dorvane::AllDrives::drivesForCount(c.count)) << "count \"" << Narrow(c.count) << "\"";
 }
 
 // C:, E: and Z: make three drives: C:, D: and E: are searched, whatever the
@@ -174,8 +96,8 @@ TEST_F(OnThreeDrives, ThreeDrivesSearchCDAndE) {
   Form2& host = form2();
   ASSERT_EQ(L"3", f.Label12.Caption());
   CreateDirectoryW(L"E:\\sub", nullptr);
-  makeFile(L"E:\\found.dvk");
-  makeFile(L"E:\\sub\\two.dvk");
+  ASSERT_TRUE(WriteBytes(L"E:\\found.dvk", "")) << Narrow(L"E:\\found.dvk");
+  ASSERT_TRUE(WriteBytes(L"E:\\sub\\two.dvk", "")) << Narrow(L"E:\\sub\\two.dvk");
   f.Text1.SetText(L"*.dvk");
   f.Text3.SetText(L"C:\\before.txt");
   boxes_->Answer(IDYES);
@@ -187,11 +109,11 @@ TEST_F(OnThreeDrives, ThreeDrivesSearchCDAndE) {
   EXPECT_EQ(L"Search Result", shown()[1].title);
   EXPECT_NE(std::wstring::npos, shown()[1].prompt.find(L"\r\nResult found: 2\r\n"));
   EXPECT_NE(std::wstring::npos, shown()[1].prompt.find(L"\r\nKeyword: *.dvk\r\n"));
-  EXPECT_EQ(L"Last Drive searched:E:", lastLine(shown()[1].prompt));
-  Strings got = entries(f.List1);
+  EXPECT_EQ(L"Last Drive searched:E:", LastLine(shown()[1].prompt));
+  Strings got = Entries(f.List1);
   ASSERT_EQ(2u, got.size());
-  EXPECT_EQ(L"e:\\sub\\two.dvk", lower(got[0]));
-  EXPECT_EQ(L"e:\\found.dvk", lower(got[1]));
+  EXPECT_EQ(L"e:\\sub\\two.dvk", Lower(got[0]));
+  EXPECT_EQ(L"e:\\found.dvk", Lower(got[1]));
   EXPECT_EQ(L"", f.Text3.Text());
   EXPECT_EQ(L"Finish search!", f.Caption());
   EXPECT_EQ(L"2", f.Label4.Caption());
@@ -199,7 +121,7 @@ TEST_F(OnThreeDrives, ThreeDrivesSearchCDAndE) {
   EXPECT_FALSE(host.Timer5.Running()) << "the summary stops the clock";
   EXPECT_EQ(timeOfDayText(pinned()), host.Text1.Text());
   // Every folder of C: and of E: (their roots included), once.
-  EXPECT_EQ(std::to_wstring(foldersUnder(L"C:\\") + 1 + foldersUnder(L"E:\\") + 1), f.Label20.Caption());
+  EXPECT_EQ(std::to_wstring(FoldersAWalkEnters(L"C:\\") + 1 + FoldersAWalkEnters(L"E:\\") + 1), f.Label20.Caption());
   EXPECT_EQ(L"e:", f.Drive1.Drive().substr(0, 2)) << "E:, the last drive, stays chosen";
 }
 
@@ -214,7 +136,7 @@ TEST_F(OnThreeDrives, NoLeavesEverythingAndShowsNoSummary) {
   f.allDrives.Command11.Press();
   ASSERT_EQ(1u, shown().size());
   EXPECT_EQ(L"Are you sure you want to search *.txt" + std::wstring(kConfirmTail), shown()[0].prompt);
-  EXPECT_EQ(Strings{L"C:\\kept.txt"}, entries(f.List1));
+  EXPECT_EQ(Strings{L"C:\\kept.txt"}, Entries(f.List1));
   EXPECT_EQ(L"C:\\kept.txt", f.Text3.Text());
   EXPECT_EQ(L"an earlier start", host.Text1.Text());
   EXPECT_TRUE(host.Timer5.Running()) << "the clock stays on";
@@ -239,7 +161,7 @@ TEST_F(OnSixDrives, SixDrivesSearchNothingAndStillShowTheSummary) {
   ASSERT_EQ(L"defg", drivesGiven()) << "run by with_drives.sh with the drives defg";
   Form1& f = form1();
   ASSERT_EQ(L"6", f.Label12.Caption());
-  makeFile(L"D:\\would-be-found.dvk");
+  ASSERT_TRUE(WriteBytes(L"D:\\would-be-found.dvk", "")) << Narrow(L"D:\\would-be-found.dvk");
   f.List1.AddItem(L"C:\\one.txt");
   f.List1.AddItem(L"C:\\two.txt");
   f.Text1.SetText(L"*.dvk");
@@ -252,11 +174,11 @@ TEST_F(OnSixDrives, SixDrivesSearchNothingAndStillShowTheSummary) {
   EXPECT_EQ(L"Search Result", shown()[1].title);
   EXPECT_NE(std::wstring::npos, shown()[1].prompt.find(L"\r\nResult found: 2\r\n"));
   EXPECT_NE(std::wstring::npos, shown()[1].prompt.find(L"\r\nKeyword: *.dvk\r\n"));
-  EXPECT_EQ((Strings{L"C:\\one.txt", L"C:\\two.txt"}), entries(f.List1)) << "the list keeps what it held";
+  EXPECT_EQ((Strings{L"C:\\one.txt", L"C:\\two.txt"}), Entries(f.List1)) << "the list keeps what it held";
   EXPECT_EQ(caption, f.Caption()) << "the caption is not changed";
   EXPECT_EQ(L"", f.Text3.Text());
   EXPECT_EQ(L"0", form2().Label1.Tag()) << "the folder counter is reset";
-  clock_->Advance(1);
+  window_->clock.Advance(1);
   EXPECT_EQ(L"0", f.Label20.Caption()) << "no folder entered";
 }
 
@@ -280,23 +202,24 @@ TEST_F(Component, FoundOnDOnlyIsSelectedAndCopied) {
   if (!needControl()) return;
   Form1& f = form1();
   const std::wstring target = copyFolder() + L"\\Trawl Box.ocx";
-  makeFile(target, "an older copy");
+  ASSERT_TRUE(WriteBytes(target, "an older copy")) << Narrow(target);
   CreateDirectoryW(L"D:\\a", nullptr);
   CreateDirectoryW(L"D:\\b", nullptr);
-  makeFile(L"D:\\a\\Trawlbox.ocx", "copy in a");
-  makeFile(L"D:\\b\\Trawlbox.ocx", "copy in b");  // subfolders go last to first: b is the first hit
+  ASSERT_TRUE(WriteBytes(L"D:\\a\\Trawlbox.ocx", "copy in a")) << Narrow(L"D:\\a\\Trawlbox.ocx");
+  // subfolders go last to first: b is the first hit
+  ASSERT_TRUE(WriteBytes(L"D:\\b\\Trawlbox.ocx", "copy in b")) << Narrow(L"D:\\b\\Trawlbox.ocx");
   f.Text1.SetText(L"*.txt");
   f.allDrives.Command9.Press();
   ASSERT_EQ(1u, shown().size()) << "no summary, no message of the walk";
   EXPECT_EQ(L"File copied!", shown()[0].prompt);
   EXPECT_EQ(64, shown()[0].style);
   EXPECT_EQ(L"KELVARIN", shown()[0].title);
-  Strings got = entries(f.List1);
+  Strings got = Entries(f.List1);
   ASSERT_EQ(2u, got.size()) << "nothing on C:";
-  EXPECT_EQ(L"d:\\b\\trawlbox.ocx", lower(got[0]));
+  EXPECT_EQ(L"d:\\b\\trawlbox.ocx", Lower(got[0]));
   EXPECT_EQ(0, f.List1.ListIndex());
   EXPECT_EQ(got[0], f.Text3.Text()) << "the selection's Click fills the selected-path box";
-  EXPECT_EQ("copy in b", readBytes(target));
+  EXPECT_EQ("copy in b", BytesOrMissing(target));
   EXPECT_EQ(L"Trawlbox.ocx", f.Text1.Text()) << "the pattern box keeps the name";
   EXPECT_EQ(L"Finish search!", f.Caption());
   EXPECT_EQ(L"2", f.Label4.Caption());
@@ -318,8 +241,8 @@ TEST_F(Component, AHitInAFolderEndingInADotIsCopiedExactly) {
   DeleteFileW(target.c_str());
   ASSERT_TRUE(CreateDirectoryW(L"D:\\b", nullptr));
   ASSERT_TRUE(CreateDirectoryW(L"\\\\?\\D:\\b.", nullptr));
-  makeFile(L"D:\\b\\Trawlbox.ocx", "copy in b");
-  makeFile(L"\\\\?\\D:\\b.\\Trawlbox.ocx", "copy in b.");
+  ASSERT_TRUE(WriteBytes(L"D:\\b\\Trawlbox.ocx", "copy in b")) << Narrow(L"D:\\b\\Trawlbox.ocx");
+  ASSERT_TRUE(WriteBytes(L"\\\\?\\D:\\b.\\Trawlbox.ocx", "copy in b.")) << Narrow(L"\\\\?\\D:\\b.\\Trawlbox.ocx");
   struct Cleanup {
     std::wstring target;
     ~Cleanup() {
@@ -336,8 +259,8 @@ TEST_F(Component, AHitInAFolderEndingInADotIsCopiedExactly) {
   EXPECT_EQ(f.List1.List(0), f.Text3.Text());
   // Subfolders go last to first: b. comes first, as the walk enters it by its
   // own name.
-  EXPECT_EQ(L"d:\\b.\\trawlbox.ocx", lower(f.List1.List(0)));
-  EXPECT_EQ("copy in b.", readBytes(target)) << "the copy is of b.\\Trawlbox.ocx, not of its twin";
+  EXPECT_EQ(L"d:\\b.\\trawlbox.ocx", Lower(f.List1.List(0)));
+  EXPECT_EQ("copy in b.", BytesOrMissing(target)) << "the copy is of b.\\Trawlbox.ocx, not of its twin";
 }
 
 TEST_F(Component, NotFoundCopiesNothing) {
@@ -354,7 +277,7 @@ TEST_F(Component, NotFoundCopiesNothing) {
   EXPECT_EQ(L"KELVARIN", shown()[0].title);
   EXPECT_EQ(0, f.List1.ListCount());
   EXPECT_EQ(L"C:\\before.txt", f.Text3.Text());
-  EXPECT_EQ("<missing>", readBytes(target));
+  EXPECT_EQ("<missing>", BytesOrMissing(target));
 }
 
 // The component search neither resets the folder counter nor starts the
@@ -369,11 +292,11 @@ TEST_F(Component, FolderCountRunsOnFromTheSearchBefore) {
   CreateDirectoryW(L"D:\\p", nullptr);
   CreateDirectoryW(L"D:\\p\\q", nullptr);
   f.Drive1.SetDrive(L"D:");
-  clock_->Advance(1);
+  window_->clock.Advance(1);
   f.Text1.SetText(L"*.dvk");
   f.Command1.Press();
   ASSERT_EQ(1u, shown().size()) << "the summary";
-  const long onD = foldersUnder(L"D:\\") + 1, onC = foldersUnder(L"C:\\") + 1;
+  const long onD = FoldersAWalkEnters(L"D:\\") + 1, onC = FoldersAWalkEnters(L"C:\\") + 1;
   ASSERT_EQ(std::to_wstring(onD), f.Label20.Caption());
   host.Label1.SetTag(L"17");  // the counter as the mirror's ticks left it
 
@@ -384,13 +307,13 @@ TEST_F(Component, FolderCountRunsOnFromTheSearchBefore) {
   EXPECT_EQ(total, f.Label20.Caption()) << "D: before, then C: and D: again";
   EXPECT_EQ(L"17", host.Label1.Tag()) << "the folder counter is not reset";
   EXPECT_FALSE(host.Timer5.Running()) << "no clock";
-  clock_->Advance(1);
+  window_->clock.Advance(1);
   EXPECT_EQ(total, f.Label20.Caption()) << "the mirror shows the same";
 
   f.Text1.SetText(L"");
   f.Command1.Press();
   EXPECT_EQ(2u, shown().size());
-  clock_->Advance(1);
+  window_->clock.Advance(1);
   EXPECT_EQ(L"0", f.Label20.Caption()) << "Search sets the count to 0 before the empty-pattern stop";
   EXPECT_EQ(L"0", host.Label1.Tag());
   host.Timer5.SetEnabled(false);
@@ -410,17 +333,17 @@ TEST_F(UnreadableDrive, ItsMessageIsNotCountedInTheDuration) {
   ASSERT_EQ(L"4", f.Label12.Caption());
   ASSERT_EQ(static_cast<UINT>(DRIVE_CDROM), GetDriveTypeW(L"D:\\"));
   ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"D:\\")) << "D: can be read";
-  makeFile(L"E:\\found.dvk");
+  ASSERT_TRUE(WriteBytes(L"E:\\found.dvk", "")) << Narrow(L"E:\\found.dvk");
   // The confirmation's title, the start, then the end of the last walk.
-  g_times = {at(9, 41, 7), at(9, 41, 7), at(9, 41, 9)};
-  setTimeOfDaySource(nextTime);
+  g_timesOfDay = {TimeAt(9, 41, 7), TimeAt(9, 41, 7), TimeAt(9, 41, 9)};
+  setTimeOfDaySource(NextTimeOfDay);
   int resultsWhileOpen = -1;
   std::wstring endWhileOpen;
   boxes_->Answer(IDYES);
   boxes_->Answer(IDOK, [&] {
     resultsWhileOpen = f.List1.ListCount();
-    g_times = {at(9, 41, 17)};
-    for (int second = 0; second < 8; ++second) clock_->Advance(1000);
+    g_timesOfDay = {TimeAt(9, 41, 17)};
+    for (int second = 0; second < 8; ++second) window_->clock.Advance(1000);
     endWhileOpen = host.Text2.Text();
   });
   f.Text1.SetText(L"*.dvk");
@@ -428,18 +351,18 @@ TEST_F(UnreadableDrive, ItsMessageIsNotCountedInTheDuration) {
   setTimeOfDaySource(pinned);
   ASSERT_EQ(3u, shown().size()) << "the confirmation, D:'s message, the summary";
   EXPECT_EQ(36, shown()[0].style);
-  EXPECT_EQ(0u, shown()[1].prompt.find(L"D:\r\n")) << narrow(shown()[1].prompt);
+  EXPECT_EQ(0u, shown()[1].prompt.find(L"D:\r\n")) << Narrow(shown()[1].prompt);
   EXPECT_EQ(48, shown()[1].style);
   EXPECT_EQ(1, resultsWhileOpen) << "the message comes when every drive is walked";
-  EXPECT_EQ(timeOfDayText(at(9, 41, 9)), endWhileOpen) << "the end time stands while the message is open";
+  EXPECT_EQ(timeOfDayText(TimeAt(9, 41, 9)), endWhileOpen) << "the end time stands while the message is open";
   const std::wstring& text = shown()[2].prompt;
   EXPECT_EQ(L"Search Result", shown()[2].title);
-  EXPECT_NE(std::wstring::npos, text.find(L"\r\nStart Time: " + timeOfDayText(at(9, 41, 7)) + L"\r\n"))
-      << narrow(text);
-  EXPECT_NE(std::wstring::npos, text.find(L"\r\nEnd Time: " + timeOfDayText(at(9, 41, 9)) + L"\r\n"))
-      << narrow(text);
-  EXPECT_NE(std::wstring::npos, text.find(L"\r\nDuration: 00:00:02\r\n")) << narrow(text);
-  EXPECT_NE(std::wstring::npos, text.find(L"\r\nResult found: 1\r\n")) << narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nStart Time: " + timeOfDayText(TimeAt(9, 41, 7)) + L"\r\n"))
+      << Narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nEnd Time: " + timeOfDayText(TimeAt(9, 41, 9)) + L"\r\n"))
+      << Narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nDuration: 00:00:02\r\n")) << Narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nResult found: 1\r\n")) << Narrow(text);
   EXPECT_EQ(L"Finish search!", f.Caption());
   EXPECT_TRUE(IsWindowEnabled(f.hWnd()));
   DeleteFileW(L"E:\\found.dvk");

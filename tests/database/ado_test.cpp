@@ -54,7 +54,7 @@ std::vector<uint8_t> provider_file() {
 class Provider : public ::testing::Test {
  protected:
   void SetUp() override {
-    dbtest::write_bytes(folder.file("provider.mdb"), provider_file());
+    EXPECT_TRUE(testsupport::WriteBytes(folder.file("provider.mdb"), provider_file())) << folder.file("provider.mdb");
     conn.ConnectionString = L"Provider=Dorvane.MdbProvider.1;Data Source=\"" + folder.wfile("provider.mdb") + L"\"";
     conn.Open();
   }
@@ -247,7 +247,7 @@ TEST(Connection, OpensOnlyOurProviderAndNeverShowsThePassword) {
   // a folder name with ';', '=' and an apostrophe stays one path in quotes
   const auto odd = folder.path() / "a;Provider=x;Password=y;b'c";
   std::filesystem::create_directories(odd);
-  dbtest::write_bytes(odd / "p.mdb", provider_file());
+  EXPECT_TRUE(testsupport::WriteBytes(odd / "p.mdb", provider_file())) << odd / "p.mdb";
   std::wstring quoted;
   for (wchar_t c : w((odd / "p.mdb").string())) {
     if (c == L'"') quoted += c;

@@ -125,7 +125,7 @@ TEST(Reports, AdodemoMissing) {
 }
 
 TEST(Reports, AdodemoPresent) {
-  const auto adodemo = dbtest::read_bytes(dbtest::adodemo);
+  const auto adodemo = testsupport::ReadByteVector(dbtest::adodemo);
   ASSERT_FALSE(adodemo.empty()) << dbtest::adodemo;
   dbtest::TempFolder folder("present");
   const std::wstring app = folder.app_folder_with(adodemo);
@@ -285,7 +285,7 @@ TEST(Reports, EveryRowReadReachesTheListWhetherListedOrNot) {
 // lines or lists no record and ends with error reports that say the file
 // is truncated.
 TEST(Reports, ATruncatedDatabaseListsNothingAndSaysSo) {
-  const auto whole = dbtest::read_bytes(dbtest::adodemo);
+  const auto whole = testsupport::ReadByteVector(dbtest::adodemo);
   ASSERT_FALSE(whole.empty()) << dbtest::adodemo;
   wr::DatabaseWriter big;  // Authors on several data pages
   wr::TableWriter& t = big.add_table("Authors", {{"Au_ID", wr::ColumnType::Long},

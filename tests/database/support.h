@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "jet/jet.h"
 #include "dataaccess/variant.h"
+#include "tests/support/file_bytes.h"
 
 namespace dbtest {
 
@@ -21,17 +20,9 @@ namespace fs = std::filesystem;
 extern std::string fixtures;  // folder of the shared .mdb files
 extern std::string adodemo;   // ADODEMO.MDB as the build made it
 
-inline std::vector<uint8_t> read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+inline bool have_fixtures() {
+  return !fixtures.empty() && !testsupport::ReadByteVector(fixtures + "/nwind.mdb").empty();
 }
-
-inline void write_bytes(const fs::path& path, const std::vector<uint8_t>& b) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
-inline bool have_fixtures() { return !fixtures.empty() && !read_bytes(fixtures + "/nwind.mdb").empty(); }
 
 #define NEED_FIXTURES() \
   do { if (!dbtest::have_fixtures()) GTEST_SKIP() << "shared fixtures not found"; } while (0)
@@ -64,9 +55,9 @@ class TempFolder {
   std::wstring app_folder_with(const std::vector<uint8_t>& database) const {
 #ifdef _WIN32
     fs::create_directories(path_ / "app");
-    write_bytes(path_ / "app" / "ADODEMO.MDB", database);
+    testsupport::WriteBytes(path_ / "app" / "ADODEMO.MDB", database);
 #else
-    write_bytes(path_ / "app\\ADODEMO.MDB", database);
+    testsupport::WriteBytes(path_ / "app\\ADODEMO.MDB", database);
 #endif
     return app_folder();
   }

@@ -17,8 +17,7 @@
 #include "tests/support/damaged_mdb.h"
 
 #ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/support/mdbtools.h"
 #endif
 
 namespace {
@@ -29,14 +28,8 @@ namespace wr = jet::write;
 using dbtest::w;
 
 TEST(TableList, TableDefsCarryDaoAttributesAndOnlyPlainTablesAreListed) {
-  wr::DatabaseWriter db;
-  db.add_table("Plain", {{"A", wr::ColumnType::Long}});
-  db.add_table("Secret", {{"A", wr::ColumnType::Long}}, {true});
-  db.add_linked_table("Linked", "other.mdb", "T");
-  db.add_odbc_table("Remote", "ODBC;DSN=x", "dbo.T");
-  db.add_table("another", {{"A", wr::ColumnType::Long}});
   dbtest::TempFolder folder("attributes");
-  dbtest::write_bytes(folder.file("a.mdb"), db.build());
+  EXPECT_TRUE(testsupport::WriteBytes(folder.file("a.mdb"), testsupport::everyKindOfTable())) << folder.file("a.mdb");
 
   dao::Database d = dao::DBEngine::OpenDatabase(folder.wfile("a.mdb"));
   std::vector<std::pair<std::wstring, int32_t>> defs;
@@ -58,8 +51,9 @@ TEST(TableList, TableDefsCarryDaoAttributesAndOnlyPlainTablesAreListed) {
 
 TEST(TableList, NoDatabaseOnlySystemTablesAndManyNames) {
   dbtest::TempFolder folder("kinds");
-  dbtest::write_bytes(folder.file("notes.mdb"), std::vector<uint8_t>(10000, 'x'));
-  dbtest::write_bytes(folder.file("empty.mdb"), {});
+  EXPECT_TRUE(testsupport::WriteBytes(folder.file("notes.mdb"), std::vector<uint8_t>(10000, 'x')))
+      << folder.file("notes.mdb");
+  EXPECT_TRUE(testsupport::WriteBytes(folder.file("empty.mdb"), std::vector<uint8_t>())) << folder.file("empty.mdb");
   EXPECT_TRUE(plain_table_names(folder.wfile("notes.mdb")).empty());
   EXPECT_TRUE(plain_table_names(folder.wfile("empty.mdb")).empty());
   EXPECT_TRUE(plain_table_names(folder.wfile("missing.mdb")).empty());
@@ -73,7 +67,7 @@ TEST(TableList, NoDatabaseOnlySystemTablesAndManyNames) {
   }
 
   wr::DatabaseWriter system_only;
-  dbtest::write_bytes(folder.file("system.mdb"), system_only.build());
+  EXPECT_TRUE(testsupport::WriteBytes(folder.file("system.mdb"), system_only.build())) << folder.file("system.mdb");
   EXPECT_FALSE(dao::DBEngine::OpenDatabase(folder.wfile("system.mdb")).TableDefs.empty());
   EXPECT_TRUE(plain_table_names(folder.wfile("system.mdb")).empty());
 
@@ -86,39 +80,18 @@ TEST(TableList, NoDatabaseOnlySystemTablesAndManyNames) {
     want.push_back(w(name));
   }
   std::sort(want.begin(), want.end());
-  dbtest::write_bytes(folder.file("many.mdb"), many.build());
+  EXPECT_TRUE(testsupport::WriteBytes(folder.file("many.mdb"), many.build())) << folder.file("many.mdb");
   EXPECT_EQ(plain_table_names(folder.wfile("many.mdb")), want);
 }
 
 #ifndef _WIN32
 // mdb-tables' user tables of a file, one per line; false when it cannot run.
 bool mdb_tables(const std::string& file, std::vector<std::wstring>& out) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    execlp("mdb-tables", "mdb-tables", "-1", file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    if (end > at) out.push_back(w(text.substr(at, end - at)));
-    at = end + 1;
-  }
+  bool ok = false;
+  const std::string text = testsupport::RunProgram({"mdb-tables", "-1", file}, ok);
+  if (!ok) return false;
+  for (const std::string& line : testsupport::Lines(text))
+    if (!line.empty()) out.push_back(w(line));
   return true;
 }
 #endif
@@ -155,7 +128,7 @@ TEST(TableList, HostileFilesNeverCrashOrHang) {
   struct Hostile { std::string what; std::vector<uint8_t> bytes; };
   std::vector<Hostile> files;
   for (const char* name : {"testV1997.mdb", "nwind.mdb", "fixedNumericTestV2000.mdb", "test2V1997.mdb"}) {
-    const auto original = dbtest::read_bytes(dbtest::fixtures + "/" + name);
+    const auto original = testsupport::ReadByteVector(dbtest::fixtures + "/" + name);
     const size_t ps = original[0x14] == 0 ? 2048 : 4096;
     for (size_t cut : {size_t(100), ps, 3 * ps, original.size() / 2, original.size() - 1})
       files.push_back({std::string(name) + " cut at " + std::to_string(cut),
@@ -186,14 +159,14 @@ TEST(TableList, HostileFilesNeverCrashOrHang) {
   int listed = 0;
   for (const Hostile& h : files) {
     SCOPED_TRACE(h.what);
-    dbtest::write_bytes(folder.file("h.mdb"), h.bytes);
+    EXPECT_TRUE(testsupport::WriteBytes(folder.file("h.mdb"), h.bytes)) << folder.file("h.mdb");
     const auto names = plain_table_names(folder.wfile("h.mdb"));
     for (const auto& n : names) EXPECT_FALSE(n.empty());
     listed += !names.empty();
   }
   EXPECT_GT(listed, 0);  // scrambled data pages leave the catalog readable
   // the reports on damaged copies of ADODEMO.MDB
-  const auto adodemo = dbtest::read_bytes(dbtest::adodemo);
+  const auto adodemo = testsupport::ReadByteVector(dbtest::adodemo);
   ASSERT_FALSE(adodemo.empty());
   std::mt19937 random(11);
   for (int round = 0; round < 40; ++round) {
@@ -224,7 +197,7 @@ TEST(TableList, ADamagedDatabaseListsNothingAndNamesWhatIsWrong) {
   const std::vector<uint8_t> many = testsupport::manyTables(300, &many_names);
   ASSERT_GE(testsupport::catalogDataPages(many).size(), 3u);
   dbtest::TempFolder folder("damaged");
-  dbtest::write_bytes(folder.file("whole.mdb"), many);
+  EXPECT_TRUE(testsupport::WriteBytes(folder.file("whole.mdb"), many)) << folder.file("whole.mdb");
   std::sort(many_names.begin(), many_names.end());
   EXPECT_EQ(read_table_list(folder.wfile("whole.mdb")).names, many_names);
   EXPECT_EQ(read_table_list(folder.wfile("whole.mdb")).damage, L"");
@@ -266,7 +239,7 @@ TEST(TableList, ADamagedDatabaseListsNothingAndNamesWhatIsWrong) {
                      L"Jet 4's (version byte 1)."});
   }
   if (dbtest::have_fixtures()) {
-    auto b = dbtest::read_bytes(dbtest::fixtures + "/testV1997.mdb");
+    auto b = testsupport::ReadByteVector(dbtest::fixtures + "/testV1997.mdb");
     b[0x14] = 1;
     cases.push_back({"Jet 3 fixture with the version byte of Jet 4", b,
                      L"Damaged database: the header's version byte is 1 (Jet 4), but the pages are laid out as "
@@ -290,7 +263,7 @@ TEST(TableList, ADamagedDatabaseListsNothingAndNamesWhatIsWrong) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    dbtest::write_bytes(folder.file("d.mdb"), c.bytes);
+    EXPECT_TRUE(testsupport::WriteBytes(folder.file("d.mdb"), c.bytes)) << folder.file("d.mdb");
     const TableList got = read_table_list(folder.wfile("d.mdb"));
     EXPECT_TRUE(got.names.empty()) << got.names.size() << " names";
     EXPECT_TRUE(plain_table_names(folder.wfile("d.mdb")).empty());
@@ -335,7 +308,7 @@ TEST(TableList, ControlCharactersInNamesAreEscaped) {
 
   const testsupport::ControlNames control = testsupport::controlNames();
   dbtest::TempFolder folder("control");
-  dbtest::write_bytes(folder.file("c.mdb"), control.file);
+  EXPECT_TRUE(testsupport::WriteBytes(folder.file("c.mdb"), control.file)) << folder.file("c.mdb");
   const TableList got = read_table_list(folder.wfile("c.mdb"));
   EXPECT_EQ(L"", got.damage);
   EXPECT_EQ(control.shown, got.names);

@@ -24,7 +24,11 @@
 #include "dorvane/main_window/search_times.h"
 #include "jet/writer.h"
 #include "tests/support/damaged_mdb.h"
-#include "tests/support/remove_tree.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/main_window.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/text.h"
+#include "tests/support/toolkit_env.h"
 
 using namespace dorvane;
 using Strings = std::vector<std::wstring>;
@@ -32,53 +36,17 @@ namespace wr = jet::write;
 
 namespace {
 
+using testsupport::Entries;
+using testsupport::Joined;
+using testsupport::Narrow;
+using testsupport::ReadByteVector;
+using testsupport::Widen;
+using testsupport::WriteBytes;
+
 std::wstring g_fixtures;  // folder of the shared .mdb files (may be absent)
 std::wstring g_adodemo;   // ADODEMO.MDB as the build made it
 
-std::string narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
-
-std::wstring widen(const char* s) {
-  std::wstring w;
-  while (*s) w += static_cast<wchar_t>(static_cast<unsigned char>(*s++));
-  return w;
-}
-
-std::vector<uint8_t> readBytes(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return bytes;
-  uint8_t buf[65536];
-  DWORD got = 0;
-  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.insert(bytes.end(), buf, buf + got);
-  CloseHandle(f);
-  return bytes;
-}
-
-void writeBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, f) << narrow(path);
-  DWORD put = 0;
-  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-  CloseHandle(f);
-}
-
-bool haveFixtures() { return !g_fixtures.empty() && !readBytes(g_fixtures + L"\\nwind.mdb").empty(); }
-
-Strings entries(tk::ListBox& list) {
-  Strings out;
-  for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
-  return out;
-}
-
-std::string joined(const Strings& lines) {
-  std::string out;
-  for (const auto& l : lines) out += "\n    [" + narrow(l) + "]";
-  return out;
-}
+bool haveFixtures() { return !g_fixtures.empty() && !ReadByteVector(g_fixtures + L"\\nwind.mdb").empty(); }
 
 // Select's message on a damaged database.
 std::wstring damagedText(const std::wstring& path, const std::wstring& reason) {
@@ -97,32 +65,16 @@ std::vector<uint8_t> authors(int rows, int (*id)(int)) {
   return db.build();
 }
 
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE);
 
 // The main window is shown once for all tests (a load costs seconds under
 // Wine); each test gets its own folder and a panel as at start.
-class DatabasePanelTest : public ::testing::Test {
+class DatabasePanelTest : public testsupport::MainWindowSuite<> {
  protected:
-  static void SetUpTestSuite() {
-    clock_ = new tk::ManualClock;  // the timers of the forms fire when advanced
-    form1().Show();
-  }
-  static void TearDownTestSuite() {
-    form1().Unload();
-    form2().Unload();
-    delete clock_;
-    clock_ = nullptr;
-  }
   void SetUp() override {
-    wchar_t name[64];
-    wsprintfW(name, L"C:\\dorvane-dbpanel-%lu", GetCurrentProcessId());
-    folder_ = name;
-    testsupport::RemoveTree(folder_);
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    tree_ = std::make_unique<testsupport::TempTree>(L"C:", L"dorvane-dbpanel");
+    folder_ = tree_->Root();
+    ASSERT_TRUE(testsupport::FileExists(folder_));
     ASSERT_TRUE(CreateDirectoryW(app().c_str(), nullptr));
     panel().setFolderForTests(app());
     boxes_ = std::make_unique<tk::MsgBoxScript>();
@@ -133,12 +85,12 @@ class DatabasePanelTest : public ::testing::Test {
     panel().Picture6.SetVisible(true);
     form1().List1.Clear();
     form1().Text3.SetText(L"");
-    clock_->Advance(1);
+    window_->clock.Advance(1);
   }
   void TearDown() override {
     boxes_.reset();
     panel().setFolderForTests(L"");
-    testsupport::RemoveTree(folder_);
+    tree_.reset();
   }
 
   static DatabasePanel& panel() { return form1().database; }
@@ -151,27 +103,25 @@ class DatabasePanelTest : public ::testing::Test {
     form1().List1.Clear();
     form1().List1.AddItem(path);
     form1().List1.SetListIndex(0);
-    clock_->Advance(1);
+    window_->clock.Advance(1);
     ASSERT_EQ(path, form1().Label31.Caption());
   }
   Strings selectTables(const std::wstring& path) {
     pick(path);
     panel().Command18.Press();
-    return entries(panel().List2);
+    return Entries(panel().List2);
   }
   Strings report(tk::CommandButton& button) {
     button.Press();
-    Strings lines = entries(panel().List3);
+    Strings lines = Entries(panel().List3);
     EXPECT_EQ(std::to_wstring(lines.size()), panel().Label34.Caption());
     return lines;
   }
 
-  static tk::ManualClock* clock_;
+  std::unique_ptr<testsupport::TempTree> tree_;
   std::wstring folder_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
-tk::ManualClock* DatabasePanelTest::clock_ = nullptr;
-
 TEST_F(DatabasePanelTest, OpenAndCloseShowThePanelAboveTheWindowAndKeepItsLists) {
   panel().Picture6.SetVisible(false);
   EXPECT_FALSE(IsWindowVisible(panel().Picture6.hWnd()));
@@ -190,16 +140,16 @@ TEST_F(DatabasePanelTest, OpenAndCloseShowThePanelAboveTheWindowAndKeepItsLists)
 
   wr::DatabaseWriter db;
   db.add_table("Orders", {{"A", wr::ColumnType::Long}});
-  writeBytes(file(L"a.mdb"), db.build());
+  ASSERT_TRUE(WriteBytes(file(L"a.mdb"), db.build())) << Narrow(file(L"a.mdb"));
   EXPECT_EQ(Strings{L"Orders"}, selectTables(file(L"a.mdb")));
   report(panel().Command20);
-  const Strings reportLines = entries(panel().List3);
+  const Strings reportLines = Entries(panel().List3);
   panel().Command19.Press();
   EXPECT_FALSE(IsWindowVisible(panel().Picture6.hWnd()));
   panel().Command17.Press();
-  EXPECT_EQ(Strings{L"Orders"}, entries(panel().List2));
+  EXPECT_EQ(Strings{L"Orders"}, Entries(panel().List2));
   EXPECT_EQ(L"1", panel().Label30.Caption());
-  EXPECT_EQ(reportLines, entries(panel().List3));
+  EXPECT_EQ(reportLines, Entries(panel().List3));
   EXPECT_TRUE(shown().empty());
 }
 
@@ -212,22 +162,16 @@ TEST_F(DatabasePanelTest, SelectWithAnEmptyPathBoxAsksForOneAndKeepsTheList) {
   EXPECT_EQ(L"Select database file path", shown()[0].prompt);
   EXPECT_EQ(0, shown()[0].style);
   EXPECT_EQ(DORVANE_TITLE, shown()[0].title);
-  EXPECT_EQ(Strings{L"Kept"}, entries(panel().List2));
+  EXPECT_EQ(Strings{L"Kept"}, Entries(panel().List2));
   EXPECT_EQ(L"1", panel().Label30.Caption());
 }
 
 TEST_F(DatabasePanelTest, SelectListsThePlainTablesOfEachKindOfFile) {
-  wr::DatabaseWriter mixed;
-  mixed.add_table("Plain", {{"A", wr::ColumnType::Long}});
-  mixed.add_table("Secret", {{"A", wr::ColumnType::Long}}, {true});
-  mixed.add_linked_table("Linked", "other.mdb", "T");
-  mixed.add_odbc_table("Remote", "ODBC;DSN=x", "dbo.T");
-  mixed.add_table("another", {{"A", wr::ColumnType::Long}});
-  writeBytes(file(L"mixed.mdb"), mixed.build());
+  ASSERT_TRUE(WriteBytes(file(L"mixed.mdb"), testsupport::everyKindOfTable())) << Narrow(file(L"mixed.mdb"));
   wr::DatabaseWriter systemOnly;
-  writeBytes(file(L"system.mdb"), systemOnly.build());
-  writeBytes(file(L"notes.mdb"), std::vector<uint8_t>(10000, 'x'));
-  writeBytes(file(L"empty.mdb"), {});
+  ASSERT_TRUE(WriteBytes(file(L"system.mdb"), systemOnly.build())) << Narrow(file(L"system.mdb"));
+  ASSERT_TRUE(WriteBytes(file(L"notes.mdb"), std::vector<uint8_t>(10000, 'x'))) << Narrow(file(L"notes.mdb"));
+  ASSERT_TRUE(WriteBytes(file(L"empty.mdb"), std::vector<uint8_t>())) << Narrow(file(L"empty.mdb"));
 
   struct Case { const wchar_t* path; Strings want; };
   const Case cases[] = {
@@ -239,13 +183,13 @@ TEST_F(DatabasePanelTest, SelectListsThePlainTablesOfEachKindOfFile) {
       {L"", {}},                               // the folder itself
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(narrow(c.path));
+    SCOPED_TRACE(Narrow(c.path));
     panel().List2.AddItem(L"left from before");
     EXPECT_EQ(c.want, selectTables(file(c.path)));
     EXPECT_EQ(std::to_wstring(c.want.size()), panel().Label30.Caption());
     // a second Select gives the same list, not a doubled one
     panel().Command18.Press();
-    EXPECT_EQ(c.want, entries(panel().List2));
+    EXPECT_EQ(c.want, Entries(panel().List2));
   }
   EXPECT_TRUE(shown().empty()) << "a file that cannot be opened shows no message";
 }
@@ -257,9 +201,9 @@ TEST_F(DatabasePanelTest, ManyNamesRunOnIntoTheSecondColumnAndScrollSideways) {
     char name[16];
     std::snprintf(name, sizeof name, "Table%02d", i);
     many.add_table(name, {{"A", wr::ColumnType::Long}});
-    want.push_back(widen(name));
+    want.push_back(Widen(name));
   }
-  writeBytes(file(L"many.mdb"), many.build());
+  ASSERT_TRUE(WriteBytes(file(L"many.mdb"), many.build())) << Narrow(file(L"many.mdb"));
   EXPECT_EQ(want, selectTables(file(L"many.mdb")));
   EXPECT_EQ(L"40", panel().Label30.Caption());
   tk::DoEvents();  // the list is drawn again at the next repaint moment
@@ -292,7 +236,7 @@ TEST_F(DatabasePanelTest, EveryFixtureAndEveryDamagedCopyLeavesTheWindowWorking)
   ASSERT_NE(INVALID_HANDLE_VALUE, h);
   do {
     const std::wstring path = g_fixtures + L"\\" + found.cFileName;
-    SCOPED_TRACE(narrow(path));
+    SCOPED_TRACE(Narrow(path));
     const Strings listed = selectTables(path);
     EXPECT_FALSE(listed.empty());
     EXPECT_EQ(database::plain_table_names(path), listed);  // the engine's list, checked against mdbtools
@@ -308,10 +252,10 @@ TEST_F(DatabasePanelTest, EveryFixtureAndEveryDamagedCopyLeavesTheWindowWorking)
   struct Hostile { std::string what; std::vector<uint8_t> bytes; };
   std::vector<Hostile> files;
   for (const wchar_t* name : {L"testV1997.mdb", L"nwind.mdb", L"test2V1997.mdb"}) {
-    const auto original = readBytes(g_fixtures + L"\\" + name);
+    const auto original = ReadByteVector(g_fixtures + L"\\" + name);
     ASSERT_GT(original.size(), 8192u);
     const size_t page = original[0x14] == 0 ? 2048 : 4096;
-    const std::string base = narrow(name);
+    const std::string base = Narrow(name);
     for (size_t cut : {size_t(100), page, 3 * page, original.size() / 2})
       files.push_back({base + " cut at " + std::to_string(cut),
                        std::vector<uint8_t>(original.begin(), original.begin() + long(cut))});
@@ -335,7 +279,7 @@ TEST_F(DatabasePanelTest, EveryFixtureAndEveryDamagedCopyLeavesTheWindowWorking)
   int damaged = 0;
   for (const Hostile& f : files) {
     SCOPED_TRACE(f.what);
-    writeBytes(file(L"h.mdb"), f.bytes);
+    ASSERT_TRUE(WriteBytes(file(L"h.mdb"), f.bytes)) << Narrow(file(L"h.mdb"));
     const database::TableList engine = database::read_table_list(file(L"h.mdb"));
     const size_t boxes = shown().size();
     const DWORD t0 = GetTickCount();
@@ -405,17 +349,17 @@ TEST_F(DatabasePanelTest, ADamagedDatabaseListsNothingAndSaysSo) {
   }
   if (haveFixtures()) {
     for (const wchar_t* name : {L"testV1997.mdb", L"test2V2003.mdb", L"nwind.mdb"}) {
-      const auto original = readBytes(g_fixtures + L"\\" + name);
+      const auto original = ReadByteVector(g_fixtures + L"\\" + name);
       const size_t page = original[0x14] == 0 ? 2048 : 4096;
       const size_t pages = original.size() / page;
       const Strings whole = database::plain_table_names(g_fixtures + L"\\" + name);
       ASSERT_FALSE(whole.empty());
       for (size_t keep : {size_t(2), size_t(3), size_t(4), size_t(6), pages / 2, pages - 1})
-        add(narrow(name) + " cut at page " + std::to_string(keep), cutAt(original, keep * page),
+        add(Narrow(name) + " cut at page " + std::to_string(keep), cutAt(original, keep * page),
             L"Damaged database: the file is truncated...", whole);
       auto b = original;
       b[0x14] = page == 2048 ? 1 : 0;
-      add(narrow(name) + " with the other format's version byte", b,
+      add(Narrow(name) + " with the other format's version byte", b,
           page == 2048 ? L"Damaged database: the header's version byte is 1 (Jet 4), but the pages are laid out "
                          L"as Jet 3's (version byte 0)."
                        : L"Damaged database: the header's version byte is 0 (Jet 3), but the pages are laid out "
@@ -425,7 +369,7 @@ TEST_F(DatabasePanelTest, ADamagedDatabaseListsNothingAndSaysSo) {
   int told = 0, wholeLists = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    writeBytes(file(L"d.mdb"), c.bytes);
+    ASSERT_TRUE(WriteBytes(file(L"d.mdb"), c.bytes)) << Narrow(file(L"d.mdb"));
     panel().List2.AddItem(L"left from before");
     panel().Label30.SetCaption(L"1");
     const size_t boxes = shown().size();
@@ -444,10 +388,10 @@ TEST_F(DatabasePanelTest, ADamagedDatabaseListsNothingAndSaysSo) {
     EXPECT_EQ(start, box.prompt.substr(0, start.size()));
     const std::wstring reason = box.prompt.substr(std::min(start.size(), box.prompt.size()));
     if (c.reason.size() > 3 && c.reason.compare(c.reason.size() - 3, 3, L"...") == 0) {
-      EXPECT_EQ(c.reason.substr(0, c.reason.size() - 3), reason.substr(0, c.reason.size() - 3)) << narrow(reason);
+      EXPECT_EQ(c.reason.substr(0, c.reason.size() - 3), reason.substr(0, c.reason.size() - 3)) << Narrow(reason);
       EXPECT_EQ(L'.', reason.back());
     } else {
-      EXPECT_EQ(c.reason, reason) << narrow(reason);
+      EXPECT_EQ(c.reason, reason) << Narrow(reason);
     }
     EXPECT_EQ(48, box.style);
     EXPECT_EQ(DORVANE_TITLE, box.title);
@@ -465,12 +409,12 @@ TEST_F(DatabasePanelTest, ADamagedDatabaseListsNothingAndSaysSo) {
 // NUL.
 TEST_F(DatabasePanelTest, ControlCharactersInTableNamesAreShownEscaped) {
   const testsupport::ControlNames names = testsupport::controlNames();
-  writeBytes(file(L"control.mdb"), names.file);
+  ASSERT_TRUE(WriteBytes(file(L"control.mdb"), names.file)) << Narrow(file(L"control.mdb"));
   const Strings listed = selectTables(file(L"control.mdb"));
-  EXPECT_EQ(names.shown, listed) << joined(listed);
+  EXPECT_EQ(names.shown, listed) << Joined(listed);
   EXPECT_EQ(std::to_wstring(names.shown.size()), panel().Label30.Caption());
   for (const std::wstring& entry : listed)
-    for (wchar_t c : entry) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << narrow(entry);
+    for (wchar_t c : entry) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << Narrow(entry);
   // the list box holds each entry whole (a NUL would end it early)
   for (int i = 0; i < panel().List2.ListCount(); ++i) {
     const LRESULT length = SendMessageW(panel().List2.hWnd(), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
@@ -499,14 +443,14 @@ TEST_F(DatabasePanelTest, FilesThatCannotBeOpenedListNothingWithoutAMessage) {
   files.push_back({"empty", {}});
   for (const auto& f : files) {
     SCOPED_TRACE(f.first);
-    writeBytes(file(L"s.mdb"), f.second);
+    ASSERT_TRUE(WriteBytes(file(L"s.mdb"), f.second)) << Narrow(file(L"s.mdb"));
     panel().List2.AddItem(L"left from before");
     EXPECT_EQ(Strings{}, selectTables(file(L"s.mdb")));
     EXPECT_EQ(L"0", panel().Label30.Caption());
   }
   {
     SCOPED_TRACE("locked");
-    writeBytes(file(L"locked.mdb"), plain);
+    ASSERT_TRUE(WriteBytes(file(L"locked.mdb"), plain)) << Narrow(file(L"locked.mdb"));
     EXPECT_EQ(3u, selectTables(file(L"locked.mdb")).size()) << "readable while nobody holds it";
     HANDLE held = CreateFileW(file(L"locked.mdb").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               0, nullptr);
@@ -517,15 +461,15 @@ TEST_F(DatabasePanelTest, FilesThatCannotBeOpenedListNothingWithoutAMessage) {
   }
   {
     SCOPED_TRACE("empty Label31");
-    writeBytes(file(L"s.mdb"), plain);
+    ASSERT_TRUE(WriteBytes(file(L"s.mdb"), plain)) << Narrow(file(L"s.mdb"));
     pick(file(L"s.mdb"));
     form1().List1.Clear();
-    clock_->Advance(1);
+    window_->clock.Advance(1);
     form1().Text3.SetText(file(L"s.mdb"));
     ASSERT_EQ(L"", form1().Label31.Caption());
     panel().List2.AddItem(L"left from before");
     panel().Command18.Press();
-    EXPECT_EQ(Strings{}, entries(panel().List2));
+    EXPECT_EQ(Strings{}, Entries(panel().List2));
     EXPECT_EQ(L"0", panel().Label30.Caption());
   }
   EXPECT_TRUE(shown().empty()) << shown().size() << " messages";
@@ -533,13 +477,13 @@ TEST_F(DatabasePanelTest, FilesThatCannotBeOpenedListNothingWithoutAMessage) {
 
 TEST_F(DatabasePanelTest, ReportsWithoutTheDatabaseEndInTheirErrorReports) {
   const Strings info = report(panel().Command20);
-  ASSERT_GE(info.size(), 3u + 1 + 8 + 4) << joined(info);
+  ASSERT_GE(info.size(), 3u + 1 + 8 + 4) << Joined(info);
   EXPECT_EQ(L"Opening Access Database ADODEMO.MDB...", info[0]);
   EXPECT_EQ(L"\t...Assumes ADODEMO.MDB is in the same directory", info[1]);
   EXPECT_EQ(L"\t...With Error Handling Using Connection Object", info[2]);
   EXPECT_EQ(L"*** ADO ERROR CONDITION! ***", info[3]);
   EXPECT_EQ(L"ADO Error #1:", info[4]);
-  EXPECT_EQ(0u, (info.size() - 3 - 1 - 4) % 8) << "eight lines per provider error" << joined(info);
+  EXPECT_EQ(0u, (info.size() - 3 - 1 - 4) % 8) << "eight lines per provider error" << Joined(info);
   const size_t g = info.size() - 4;
   EXPECT_EQ(L"*** ERROR CONDITION! ***", info[g]);
   EXPECT_EQ(L"Zel Error # " + panel().lastError().number, info[g + 1]);
@@ -555,10 +499,10 @@ TEST_F(DatabasePanelTest, ReportsWithoutTheDatabaseEndInTheirErrorReports) {
 }
 
 TEST_F(DatabasePanelTest, ReportsOnTheDemoDatabaseSucceed) {
-  writeBytes(app() + L"\\ADODEMO.MDB", readBytes(g_adodemo));
+  ASSERT_TRUE(WriteBytes(app() + L"\\ADODEMO.MDB", ReadByteVector(g_adodemo))) << Narrow(app() + L"\\ADODEMO.MDB");
   const Strings info = report(panel().Command20);
   ASSERT_FALSE(info.empty());
-  EXPECT_EQ(L"*** Success! ***", info.back()) << joined(info);
+  EXPECT_EQ(L"*** Success! ***", info.back()) << Joined(info);
   const auto dump = std::find(info.begin(), info.end(), L"Dumping contents of each record...");
   const auto columns = std::find(info.begin(), info.end(), L"Dumping properties of each column in the recordset...");
   ASSERT_LT(dump, columns);
@@ -567,7 +511,7 @@ TEST_F(DatabasePanelTest, ReportsOnTheDemoDatabaseSucceed) {
   EXPECT_EQ(L"\t1 | ", (dump + 1)->substr(0, 5));
 
   const Strings props = report(panel().Command21);
-  EXPECT_EQ(L"*** Success! ***", props.back()) << joined(props);
+  EXPECT_EQ(L"*** Success! ***", props.back()) << Joined(props);
   std::vector<size_t> headers;
   for (size_t i = 0; i < props.size(); ++i)
     if (props[i].rfind(L"*** *** ***", 0) == 0) headers.push_back(i);
@@ -600,7 +544,8 @@ void CALLBACK duringLongReport(HWND, UINT, UINT_PTR, DWORD) {
 // starts no second report.
 TEST_F(DatabasePanelTest, ALongReportListsEveryRecordAndStaysResponsive) {
   constexpr int kRows = 40000;
-  writeBytes(app() + L"\\ADODEMO.MDB", authors(kRows, [](int i) { return i % 9 + 1; }));
+  ASSERT_TRUE(WriteBytes(app() + L"\\ADODEMO.MDB", authors(kRows, [](int i) { return i % 9 + 1; })))
+      << Narrow(app() + L"\\ADODEMO.MDB");
   g_ticks = 0;
   g_longestGap = 0;
   g_lastTick = GetTickCount();
@@ -628,7 +573,8 @@ TEST_F(DatabasePanelTest, ALongReportListsEveryRecordAndStaysResponsive) {
 // those yields starts no second report.
 TEST_F(DatabasePanelTest, AReportThatListsNothingYieldsWhileItReads) {
   constexpr int kRows = 600000;
-  writeBytes(app() + L"\\ADODEMO.MDB", authors(kRows, [](int i) { return i + 10; }));
+  ASSERT_TRUE(WriteBytes(app() + L"\\ADODEMO.MDB", authors(kRows, [](int i) { return i + 10; })))
+      << Narrow(app() + L"\\ADODEMO.MDB");
   g_ticks = 0;
   g_longestGap = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, duringLongReport);
@@ -641,7 +587,7 @@ TEST_F(DatabasePanelTest, AReportThatListsNothingYieldsWhileItReads) {
   panel().setYieldIntervalForTests(100);
   KillTimer(nullptr, timer);
   const auto dump = std::find(info.begin(), info.end(), L"Dumping contents of each record...");
-  ASSERT_NE(info.end(), dump) << joined(info);
+  ASSERT_NE(info.end(), dump) << Joined(info);
   EXPECT_EQ(L"Dumping properties of each column in the recordset...", *(dump + 1)) << "no record listed";
   EXPECT_EQ(L"\tDescription  There is no current record: the recordset is at its end.", info.back())
       << "with no record, the column properties have no current record";
@@ -663,7 +609,8 @@ void CALLBACK refreshDuringReport(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST_F(DatabasePanelTest, AReportStopsWhenItsWindowIsMadeAnew) {
-  writeBytes(app() + L"\\ADODEMO.MDB", authors(40000, [](int i) { return i % 9 + 1; }));
+  ASSERT_TRUE(WriteBytes(app() + L"\\ADODEMO.MDB", authors(40000, [](int i) { return i % 9 + 1; })))
+      << Narrow(app() + L"\\ADODEMO.MDB");
   g_ticks = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, refreshDuringReport);
   ASSERT_NE(0u, timer);
@@ -673,7 +620,7 @@ TEST_F(DatabasePanelTest, AReportStopsWhenItsWindowIsMadeAnew) {
   KillTimer(nullptr, timer);
   ASSERT_EQ(1, g_ticks) << "the window was made anew during the report";
   EXPECT_TRUE(IsWindowVisible(form1().hWnd()));
-  EXPECT_EQ(0, panel().List3.ListCount()) << joined(entries(panel().List3));
+  EXPECT_EQ(0, panel().List3.ListCount()) << Joined(Entries(panel().List3));
   EXPECT_EQ(L"0", panel().Label34.Caption());
   EXPECT_FALSE(panel().Picture6.Visible()) << "the panel is hidden again, as at start";
   EXPECT_TRUE(shown().empty());
@@ -685,12 +632,13 @@ TEST_F(DatabasePanelTest, AReportThatFillsItsListEndsWithTheReasonInTheList) {
   tk::Form small({L"FormSmall", L"", 0, 0, 4000, 3000, tk::FormSet()},
                  {{L"ListSmall", tk::Kind::ListBox, L"", 0, 0, 3000, 2000, tk::Set().Capacity(1000)}});
   small.Load();
-  writeBytes(app() + L"\\ADODEMO.MDB", authors(2000, [](int i) { return i + 1; }));
+  ASSERT_TRUE(WriteBytes(app() + L"\\ADODEMO.MDB", authors(2000, [](int i) { return i + 1; })))
+      << Narrow(app() + L"\\ADODEMO.MDB");
   tk::ListBox& list = small.Get<tk::ListBox>(L"ListSmall");
   ListBoxLines lines(list);
   database::LastErrorTexts last;
   database::database_information(lines, app(), last, 5000);
-  const Strings got = entries(list);
+  const Strings got = Entries(list);
   ASSERT_GE(got.size(), 5u);
   EXPECT_LE(got.size(), 1000u);
   EXPECT_EQ(L"*** ERROR CONDITION! ***", got[got.size() - 4]);

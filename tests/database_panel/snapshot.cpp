@@ -20,29 +20,13 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: database_snapshot OUT.bmp DRIVE\n");
     return 2;
   }
-  std::wstring announced = snapshot::AnnounceTestDrive();
-  tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
-  dorvane::Form1& f = dorvane::form1();
-  f.Show();
-  f.Drive1.SetDrive(argv[2]);
-  snapshot::PumpFor(300);
-  f.Text1.SetText(L"*.mdb");
-  {
-    tk::MsgBoxScript answers;  // the summary is answered at once
-    answers.Answer(IDOK);
-    f.Command1.Press();
-  }
+  snapshot::Session session;
+  dorvane::Form1& f = snapshot::SearchShown(argv[2], L"*.mdb");
   if (f.List1.ListCount() > 0) f.List1.SetListIndex(0);
-  snapshot::PumpFor(300);  // the mirror copies the selection into Label31
+  testsupport::PumpFor(300);  // the mirror copies the selection into Label31
   f.database.Command17.Press();
   f.database.Command18.Press();
   f.database.Command20.Press();
-  snapshot::PumpFor(1500);
-  bool written = snapshot::WriteWindowBmp(argv[1], f.hWnd());
-  snapshot::ForgetTestDrive(announced);
-  if (!written) {
-    std::fprintf(stderr, "database_snapshot: cannot write the picture\n");
-    return 1;
-  }
-  return 0;
+  testsupport::PumpFor(1500);
+  return snapshot::SavePicture(argv[1], f.hWnd(), "database_snapshot");
 }

@@ -382,14 +382,6 @@ std::wstring WindowsPath(std::wstring path) {
   return path;
 }
 
-std::string Narrow(const std::wstring& text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n > 0 ? n : 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, s.data(), static_cast<int>(s.size()), nullptr, nullptr);
-  s.pop_back();
-  return s;
-}
-
 // --- Dorvane's start-up chain ---------------------------------------------
 
 bool EnsureFirstUseRecord() {

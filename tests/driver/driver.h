@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/text.h"
+
 namespace driver {
 
 using Clock = std::chrono::steady_clock;
@@ -170,6 +172,6 @@ std::wstring WindowsPath(std::wstring path);
 bool ReadEndToEndArgs(const char* program, std::wstring& dorvane, std::wstring& drive);
 
 // UTF-8 form of a text, for messages of tests and benchmarks.
-std::string Narrow(const std::wstring& text);
+using testsupport::Narrow;
 
 }  // namespace driver

@@ -16,12 +16,6 @@ std::wstring OwnFolder() {
   return path.substr(0, path.find_last_of(L"\\/"));
 }
 
-std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
-
 const Millis kWindowWait(15000);
 
 class DriverTest : public ::testing::Test {

@@ -19,6 +19,8 @@
 
 #include "tests/driver/driver.h"
 #include "jet/writer.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/text.h"
 
 using namespace driver;
 namespace wr = jet::write;
@@ -26,28 +28,18 @@ using Strings = std::vector<std::wstring>;
 
 namespace {
 
+using testsupport::Joined;
+
 std::wstring g_dorvane;  // Windows path of Dorvane.exe
 std::wstring g_drive;    // "N:"
 
 const Millis kStartWait(60000);
 const Millis kWait(20000);
 
-std::string Join(const Strings& lines) {
-  std::string out;
-  for (const auto& l : lines) out += "\n    [" + Narrow(l) + "]";
-  return out;
-}
-
+// Writes the file, making the folders on its way first.
 bool WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-  for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
-    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                  written == bytes.size();
-  CloseHandle(h);
-  return ok;
+  testsupport::MakeParentFolders(path);
+  return testsupport::WriteBytes(path, bytes);
 }
 
 // Dorvane shows its agreement on a first start and goes on to the main window
@@ -124,7 +116,7 @@ class DatabaseEndToEnd : public ::testing::Test {
   void Pick(const std::wstring& path) {
     const Strings results = ListEntries(Control(L"List1"));
     const auto at = std::find(results.begin(), results.end(), path);
-    ASSERT_NE(at, results.end()) << Narrow(path) << " not among" << Join(results) << "\n  searched in ["
+    ASSERT_NE(at, results.end()) << Narrow(path) << " not among" << Joined(results) << "\n  searched in ["
                                  << Narrow(WindowText(Control(L"Text2"))) << "]";
     ASSERT_TRUE(PickListEntry(Control(L"List1"), static_cast<int>(at - results.begin())));
     ASSERT_TRUE(WaitUntil([&] { return WindowText(Control(L"Text3")) == path; }, kWait));
@@ -139,7 +131,8 @@ class DatabaseEndToEnd : public ::testing::Test {
       lines = ListEntries(Control(L"List3"));
       return !lines.empty() && lines.back() == last &&
              WindowText(Control(L"Label34")) == std::to_wstring(lines.size());
-    }, kWait)) << Narrow(button) << ":" << Join(lines) << "\n  Label34 reads " << Narrow(WindowText(Control(L"Label34")));
+    }, kWait)) << Narrow(button) << ":" << Joined(lines)
+        << "\n  Label34 reads " << Narrow(WindowText(Control(L"Label34")));
     return lines;
   }
 
@@ -168,7 +161,7 @@ TEST_F(DatabaseEndToEnd, AFoundDatabaseListsItsTablesAndTheReportsRun) {
   EXPECT_TRUE(WaitUntil([&] {
     tables = ListEntries(Control(L"List2"));
     return tables == want && WindowText(Control(L"Label30")) == L"2";
-  }, kWait)) << "tables:" << Join(tables) << "\n  count " << Narrow(WindowText(Control(L"Label30")));
+  }, kWait)) << "tables:" << Joined(tables) << "\n  count " << Narrow(WindowText(Control(L"Label30")));
 
   const Strings info = Report(L"Command20", L"*** Success! ***");
   ASSERT_GE(info.size(), 8u);

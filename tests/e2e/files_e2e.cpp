@@ -18,28 +18,32 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/driver/driver.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/memory_bitmap.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/text.h"
 
 using namespace driver;
 using Strings = std::vector<std::wstring>;
 
 namespace {
 
+using testsupport::Joined;
+using testsupport::MakeParentFolders;
+using testsupport::ReadBytes;
+using testsupport::TryReadBytes;
+using testsupport::WriteBytes;
+
 std::wstring g_dorvane;  // Windows path of Dorvane.exe
 std::wstring g_drive;    // "P:"
 
 const Millis kStartWait(60000);
 const Millis kWait(20000);
-
-std::string Join(const Strings& lines) {
-  std::string out;
-  for (const auto& l : lines) out += "\n    [" + Narrow(l) + "]";
-  return out;
-}
 
 // The pictures, each in a folder of its own, so that the walk (subfolders
 // last to first by name) lists them in the order of this table. A JPEG that
@@ -63,49 +67,15 @@ const wchar_t kPattern[] = L"*.bmp;*.gif;*.jpg;*.png";
 
 std::wstring OnDrive(const wchar_t* relative) { return g_drive + L"\\" + relative; }
 
-bool MakeFolders(const std::wstring& path) {
-  for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
-    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
-  return true;
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                  written == bytes.size();
-  CloseHandle(h);
-  return ok;
-}
-
-// The file's bytes; false when it cannot be read (or is not there).
-bool ReadBytes(const std::wstring& path, std::string* bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bytes->clear();
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) bytes->append(buf, got);
-  CloseHandle(h);
-  return true;
-}
-
-std::string FileText(const std::wstring& path) {
-  std::string bytes;
-  return ReadBytes(path, &bytes) ? bytes : std::string("<no file>");
-}
-
 // A path as one record of the saved-paths file: in double quotes, CR LF.
 std::string Record(const std::wstring& path) { return "\"" + Narrow(path) + "\"\r\n"; }
 
 // Keeps a file's content (or its absence) and puts it back on destruction.
 class KeepFile {
  public:
-  explicit KeepFile(std::wstring path) : path_(std::move(path)) { existed_ = ReadBytes(path_, &bytes_); }
+  explicit KeepFile(std::wstring path) : path_(std::move(path)), bytes_(TryReadBytes(path_)) {}
   ~KeepFile() {
-    if (existed_) WriteBytes(path_, bytes_);
+    if (bytes_) WriteBytes(path_, *bytes_);
     else DeleteFileW(path_.c_str());
   }
   KeepFile(const KeepFile&) = delete;
@@ -113,8 +83,7 @@ class KeepFile {
 
  private:
   std::wstring path_;
-  std::string bytes_;
-  bool existed_ = false;
+  std::optional<std::string> bytes_;
 };
 
 // --- what the screen shows --------------------------------------------------
@@ -123,44 +92,19 @@ class KeepFile {
 // that lie within `tolerance` of `rgb` in each channel. An image box keeps its
 // picture to itself, so what it shows is read off the screen.
 double ShareOfColour(HWND window, uint32_t rgb, int tolerance = 40) {
-  RECT rc;
-  if (!GetClientRect(window, &rc) || rc.right <= 0 || rc.bottom <= 0) return 0;
-  POINT origin = {0, 0};
-  ClientToScreen(window, &origin);
-  const int w = rc.right, h = rc.bottom;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  double share = 0;
-  if (bmp && bits) {
-    HGDIOBJ old = SelectObject(mem, bmp);
-    if (BitBlt(mem, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY)) {
-      GdiFlush();
-      const auto* px = static_cast<const uint32_t*>(bits);
-      size_t matching = 0;
-      for (int i = 0; i < w * h; ++i) {
-        const uint32_t c = px[i] & 0xFFFFFF;  // 0x00RRGGBB in a 32-bit DIB
-        bool close = true;
-        for (int shift : {0, 8, 16})
-          close = close && std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) <=
-                               tolerance;
-        matching += close;
-      }
-      share = static_cast<double>(matching) / (static_cast<double>(w) * h);
-    }
-    SelectObject(mem, old);
+  const testsupport::MemoryBitmap copy(window, testsupport::MemoryBitmap::Source::kScreen);
+  if (!copy.copied() || copy.count() == 0) return 0;
+  const uint32_t* px = copy.pixels();
+  size_t matching = 0;
+  for (int i = 0; i < copy.count(); ++i) {
+    const uint32_t c = px[i] & 0xFFFFFF;  // 0x00RRGGBB in a 32-bit DIB
+    bool close = true;
+    for (int shift : {0, 8, 16})
+      close = close &&
+              std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) <= tolerance;
+    matching += close;
   }
-  if (bmp) DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return share;
+  return static_cast<double>(matching) / copy.count();
 }
 
 // Waits until the window stands visible and nearly all of it shows `rgb`.
@@ -223,7 +167,7 @@ class FilesEndToEnd : public ::testing::Test {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     for (const Picture& p : kPictures) {
       const std::wstring path = OnDrive(p.path);
-      MakeFolders(path);
+      MakeParentFolders(path);
       if (IsEqualGUID(p.format, GUID_NULL)) {
         ASSERT_TRUE(WriteBytes(path, "this is a note, not a picture\r\n")) << Narrow(path);
       } else {
@@ -266,7 +210,8 @@ class FilesEndToEnd : public ::testing::Test {
 
   void Search(const std::wstring& pattern) {
     const int drive = PickComboEntry(Control(L"Drive1"), g_drive);
-    ASSERT_GE(drive, 0) << "Drive1 does not list " << Narrow(g_drive) << ":" << Join(ComboEntries(Control(L"Drive1")));
+    ASSERT_GE(drive, 0) << "Drive1 does not list " << Narrow(g_drive) << ":"
+                        << Joined(ComboEntries(Control(L"Drive1")));
     const std::wstring lookIn = ComboSelection(Control(L"Drive1")).substr(0, 3);
     ASSERT_TRUE(WaitUntil([&] { return WindowText(Control(L"Text2")) == lookIn; }, kWait));
     SetText(Control(L"Text1"), L"");
@@ -276,7 +221,7 @@ class FilesEndToEnd : public ::testing::Test {
     HWND box = WaitMessageBox(dorvane.pid(), L"Search Result", kWait * 3);
     ASSERT_NE(box, nullptr) << "no summary box";
     const Strings lines = SplitLines(MessageBoxText(box));
-    ASSERT_EQ(lines.size(), 10u) << "summary:" << Join(lines);
+    ASSERT_EQ(lines.size(), 10u) << "summary:" << Joined(lines);
     EXPECT_EQ(L"Result found: " + std::to_wstring(std::size(kPictures)), lines[8]);
     ASSERT_TRUE(AnswerMessageBox(box, IDOK));
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(form1) != 0; }, kWait));
@@ -314,7 +259,7 @@ TEST_F(FilesEndToEnd, FindViewShowToAStopNameSaveReopenAndDelete) {
   Strings want;
   for (const Picture& p : kPictures) want.push_back(OnDrive(p.path));
   const Strings results = ListEntries(Control(L"List1"));
-  ASSERT_EQ(want, results) << "results:" << Join(results);
+  ASSERT_EQ(want, results) << "results:" << Joined(results);
   const std::wstring count = std::to_wstring(want.size());
   ASSERT_TRUE(WaitUntil([&] { return WindowText(Control(L"Label4")) == count; }, kWait))
       << "Label4 reads " << Narrow(WindowText(Control(L"Label4")));
@@ -345,7 +290,8 @@ TEST_F(FilesEndToEnd, FindViewShowToAStopNameSaveReopenAndDelete) {
   // --- the slideshow to a stop name -----------------------------------------
   SetText(Control(L"Text7"), kStopName);
   ASSERT_TRUE(WaitUntil([&] { return WindowText(Control(L"Text7")) == kStopName; }, kWait));
-  ASSERT_GE(PickComboEntry(Control(L"Combo1"), L".1"), 0) << "interval list:" << Join(ComboEntries(Control(L"Combo1")));
+  ASSERT_GE(PickComboEntry(Control(L"Combo1"), L".1"), 0)
+      << "interval list:" << Joined(ComboEntries(Control(L"Combo1")));
   ASSERT_EQ(L".1", ComboSelection(Control(L"Combo1")));
   ClickButton(Control(L"Check1"));
   // Playing: the first step comes one interval of 3 s later, and the user
@@ -385,15 +331,15 @@ TEST_F(FilesEndToEnd, FindViewShowToAStopNameSaveReopenAndDelete) {
   EXPECT_TRUE(IsTimeBetween(title, before, after)) << "the title [" << Narrow(title) << "] is not the time";
   ASSERT_TRUE(AnswerMessageBox(box, IDOK));
   const std::string saved = Record(kept) + Record(otherCase) + Record(stopPath);
-  EXPECT_TRUE(WaitUntil([&] { return FileText(saveTxt) == saved; }, kWait)) << "save.txt holds:\n"
-                                                                            << FileText(saveTxt);
+  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(saveTxt, "<no file>") == saved; }, kWait)) << "save.txt holds:\n"
+                                                                            << ReadBytes(saveTxt, "<no file>");
 
   // --- reopen the saved list ------------------------------------------------
   HWND savedPanel = Control(L"Picture2"), savedList = Control(L"lstEmployee");
   ClickButton(Control(L"Command13"));
   ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(savedPanel) != 0; }, kWait)) << "Open shows the saved list";
   const Strings listed = {kept, otherCase, stopPath};
-  EXPECT_EQ(listed, ListEntries(savedList)) << "saved list:" << Join(ListEntries(savedList));
+  EXPECT_EQ(listed, ListEntries(savedList)) << "saved list:" << Joined(ListEntries(savedList));
   EXPECT_EQ(L"3", WindowText(Control(L"Label18")));
 
   // --- delete it ------------------------------------------------------------
@@ -410,17 +356,17 @@ TEST_F(FilesEndToEnd, FindViewShowToAStopNameSaveReopenAndDelete) {
   EXPECT_EQ(L"Deleted", WindowText(box));
   // The file is rewritten before the message; the main window's path box is
   // emptied.
-  EXPECT_EQ(Record(kept), FileText(saveTxt)) << "every record of the path, in any letter case, goes";
+  EXPECT_EQ(Record(kept), ReadBytes(saveTxt, "<no file>")) << "every record of the path, in any letter case, goes";
   EXPECT_EQ(L"", WindowText(Control(L"Text3")));
   ASSERT_TRUE(AnswerMessageBox(box, IDOK));
   // The list is read again, and the panel stays.
   EXPECT_TRUE(WaitUntil([&] {
     return ListEntries(savedList) == Strings{kept} && WindowText(Control(L"Label18")) == L"1";
-  }, kWait)) << "saved list:" << Join(ListEntries(savedList)) << "\n  Label18 reads "
+  }, kWait)) << "saved list:" << Joined(ListEntries(savedList)) << "\n  Label18 reads "
              << Narrow(WindowText(Control(L"Label18")));
   EXPECT_EQ(L"", WindowText(Control(L"Text6")));
   EXPECT_TRUE(IsWindowVisible(savedPanel));
-  EXPECT_EQ(Record(kept), FileText(saveTxt));
+  EXPECT_EQ(Record(kept), ReadBytes(saveTxt, "<no file>"));
 
   ClickButton(Control(L"Command14"));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(savedPanel); }, kWait)) << "Close hides the saved list";

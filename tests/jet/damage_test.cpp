@@ -18,22 +18,16 @@
 
 #include "jet/dump.h"
 #include "jet/jet.h"
+#include "tests/support/file_bytes.h"
 #include "shared_long_value.h"
 #include "jet/writer.h"
 
 namespace {
 
+using testsupport::ReadByteVector;
+using testsupport::WriteBytes;
+
 std::string fixtures;  // from the command line; may be absent
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const std::string& path, const std::vector<uint8_t>& b) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
 
 std::string temp_path(const std::string& name) { return ::testing::TempDir() + "/jet_damage_" + name; }
 
@@ -92,14 +86,14 @@ TEST(Truncation, EveryPageBoundaryOfEveryFixture) {
   const std::vector<std::string> names = {"testV1997.mdb", "test2V1997.mdb", "DateTestDatabase.mdb",
                                           "fixedNumericTestV2000.mdb", "overflowTestV2000.mdb",
                                           "test2V2003.mdb", "nwind.mdb"};
-  if (fixtures.empty() || read_bytes(fixtures + "/nwind.mdb").empty())
+  if (fixtures.empty() || ReadByteVector(fixtures + "/nwind.mdb").empty())
     GTEST_SKIP() << "fixtures not found in [" << fixtures << "] (../shared/fixtures/mdb)";
   const std::string cut = temp_path("cut.mdb");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const std::vector<uint8_t> whole = read_bytes(fixtures + "/" + name);
+    const std::vector<uint8_t> whole = ReadByteVector(fixtures + "/" + name);
     ASSERT_FALSE(whole.empty());
-    write_bytes(cut, whole);
+    EXPECT_TRUE(WriteBytes(cut, whole)) << cut;
     const size_t page = whole[0x14] == 0 ? 2048 : 4096;
     struct Command {
       std::vector<std::string> args;
@@ -154,12 +148,12 @@ TEST(Truncation, EveryPageBoundaryOfEveryFixture) {
 
 // The issue's own cut: a Jet 3 file of 3 MB cut to 28,672 bytes.
 TEST(Truncation, ACutCatalogIsNamed) {
-  if (fixtures.empty() || read_bytes(fixtures + "/nwind.mdb").empty())
+  if (fixtures.empty() || ReadByteVector(fixtures + "/nwind.mdb").empty())
     GTEST_SKIP() << "fixtures not found in [" << fixtures << "]";
-  auto b = read_bytes(fixtures + "/nwind.mdb");
+  auto b = ReadByteVector(fixtures + "/nwind.mdb");
   b.resize(28672);
   const std::string path = temp_path("nwind_cut.mdb");
-  write_bytes(path, b);
+  EXPECT_TRUE(WriteBytes(path, b)) << path;
   for (const char* command : {"tables", "schema"}) {
     const DumpRun r = jetdump({command, path});
     expect_failure(r, command);
@@ -171,7 +165,7 @@ TEST(Truncation, ACutCatalogIsNamed) {
 // A version byte that names the other format, or no format: named as such,
 // never taken for a password.
 TEST(VersionByte, WrongOrUnknownIsNamed) {
-  if (fixtures.empty() || read_bytes(fixtures + "/nwind.mdb").empty())
+  if (fixtures.empty() || ReadByteVector(fixtures + "/nwind.mdb").empty())
     GTEST_SKIP() << "fixtures not found in [" << fixtures << "]";
   struct Case {
     const char* file;
@@ -188,17 +182,17 @@ TEST(VersionByte, WrongOrUnknownIsNamed) {
   };
   const std::string path = temp_path("version.mdb");
   for (const Case& c : cases) {
-    auto b = read_bytes(fixtures + "/" + c.file);
+    auto b = ReadByteVector(fixtures + "/" + c.file);
     b[0x14] = c.version;
-    write_bytes(path, b);
+    EXPECT_TRUE(WriteBytes(path, b)) << path;
     const DumpRun r = jetdump({"tables", path});
     expect_failure(r, c.file);
     EXPECT_EQ("jetdump: " + path + ": " + c.message + "\n", r.err) << c.file << " " << int(c.version);
   }
   // a real password is still a password
-  auto b = read_bytes(fixtures + "/testV1997.mdb");
+  auto b = ReadByteVector(fixtures + "/testV1997.mdb");
   b[0x42] ^= 'p';
-  write_bytes(path, b);
+  EXPECT_TRUE(WriteBytes(path, b)) << path;
   EXPECT_EQ("jetdump: " + path + ": the database is protected by a password\n", jetdump({"tables", path}).err);
   std::remove(path.c_str());
 }
@@ -230,7 +224,7 @@ TEST(Names, ControlCharactersAreEscaped) {
   }
   ASSERT_GE(replaced, 6);
   const std::string path = temp_path("names.mdb");
-  write_bytes(path, file);
+  EXPECT_TRUE(WriteBytes(path, file)) << path;
   const DumpRun tables = jetdump({"tables", path});
   ASSERT_EQ(0, tables.status) << tables.err;
   for (const char* line : {"Back\\\\slash\t0\n", "Tab\\x091\t0\n", "Tab\\x0A3\t0\n", "Tab\\x1F5\t0\n"})
@@ -251,7 +245,7 @@ TEST(Names, ControlCharactersAreEscaped) {
 // that reads it, naming the rule, instead of reading it again for each.
 TEST(LongValues, ASharedValueIsReadOnce) {
   const std::string path = temp_path("shared.mdb");
-  write_bytes(path, shared_long_value_file(2000, 70001));
+  EXPECT_TRUE(WriteBytes(path, shared_long_value_file(2000, 70001))) << path;
   const DumpRun r = jetdump({"export", path, "Shared"});
   expect_failure(r, "export");
   EXPECT_NE(std::string::npos, r.err.find("is part of two long values (a long value belongs to one row, so a pass "

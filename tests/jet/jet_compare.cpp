@@ -18,9 +18,6 @@
 //  - row order when rows were moved to other pages: mdbtools lists a moved
 //    row where its data now lies, we list it in its original place, as Jet
 //    does. Rows are then compared as sorted sets.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -33,65 +30,17 @@
 #include <vector>
 
 #include "jet/jet.h"
+#include "tests/support/mdbtools.h"
 
 namespace {
 
-// Runs a program without a shell (names come from the file being read) and
-// returns its standard output; ok is false when it fails.
-std::string run(const std::vector<std::string>& args, bool& ok) {
-  int fds[2];
-  ok = false;
-  if (pipe(fds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return out;
-}
-
 using Row = std::vector<std::string>;
 
-std::vector<Row> parse_csv(const std::string& s) {
-  std::vector<Row> rows;
-  Row row;
-  std::string field;
-  bool quoted = false, any = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < s.size() && s[i + 1] == '"') { field += '"'; ++i; }
-      else if (c == '"') quoted = false;
-      else field += c;
-    } else if (c == '"') { quoted = true; any = true; }
-    else if (c == ',') { row.push_back(field); field.clear(); any = true; }
-    else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      row.push_back(field);
-      rows.push_back(row);
-      row.clear();
-      field.clear();
-      any = false;
-    } else { field += c; any = true; }
-  }
-  if (any) { row.push_back(field); rows.push_back(row); }
-  return rows;
-}
+// Runs a program without a shell (names come from the file being read) and
+// returns its standard output; ok is false when it fails.
+std::string run(const std::vector<std::string>& args, bool& ok) { return testsupport::RunProgram(args, ok); }
+
+std::vector<Row> parse_csv(const std::string& s) { return testsupport::CsvTexts(testsupport::ParseCsv(s)); }
 
 std::string upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));

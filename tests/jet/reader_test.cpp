@@ -11,21 +11,20 @@
 #include <vector>
 
 #include "jet/jet.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
+
+using testsupport::ReadByteVector;
+using testsupport::WriteBytes;
 
 std::string fixtures;  // folder of the .mdb fixtures, from the command line
 
 std::string fixture(const char* name) { return fixtures + "/" + name; }
 
-std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 #define NEED_FIXTURES()                                                      \
   do {                                                                       \
-    if (fixtures.empty() || read_bytes(fixture("nwind.mdb")).empty())       \
+    if (fixtures.empty() || ReadByteVector(fixture("nwind.mdb")).empty())       \
       GTEST_SKIP() << "fixtures not found (../shared/fixtures/mdb)";         \
   } while (0)
 
@@ -72,7 +71,7 @@ TEST(Reader, DatabaseInfoOfEachFixture) {
     EXPECT_EQ(db.info().page_size, c.page_size) << c.file;
     EXPECT_EQ(db.info().code_page, c.code_page) << c.file;
     EXPECT_EQ(db.info().sort_order, c.sort) << c.file;
-    EXPECT_EQ(db.info().page_count, read_bytes(fixture(c.file)).size() / c.page_size) << c.file;
+    EXPECT_EQ(db.info().page_count, ReadByteVector(fixture(c.file)).size() / c.page_size) << c.file;
   }
 }
 
@@ -209,13 +208,13 @@ TEST(Reader, OpeningAndReadingNeverChangesTheFile) {
   for (const char* f : {"nwind.mdb", "test2V2003.mdb"}) {
     // a name of its own: the plain and the sanitizer builds run at once
     const std::string path = ::testing::TempDir() + "jet_unchanged_" + std::to_string(std::random_device{}()) + "_" + f;
-    const auto before = read_bytes(fixture(f));
-    { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(before.data()), before.size()); }
+    const auto before = ReadByteVector(fixture(f));
+    ASSERT_TRUE(WriteBytes(path, before)) << path;
     {
       jet::Database db = jet::Database::open(path);
       EXPECT_GT(read_everything(db), 0u);
     }
-    EXPECT_TRUE(read_bytes(path) == before) << f;
+    EXPECT_TRUE(ReadByteVector(path) == before) << f;
     std::remove(path.c_str());
   }
 }
@@ -272,8 +271,8 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 TEST(HostileFiles, ClearErrors) {
   NEED_FIXTURES();
-  const auto jet3 = read_bytes(fixture("testV1997.mdb"));
-  const auto jet4 = read_bytes(fixture("fixedNumericTestV2000.mdb"));
+  const auto jet3 = ReadByteVector(fixture("testV1997.mdb"));
+  const auto jet4 = ReadByteVector(fixture("fixedNumericTestV2000.mdb"));
   struct Case { const char* what; std::vector<uint8_t> bytes; jet::Error::Kind kind; };
   std::vector<Case> cases;
   cases.push_back({"empty file", {}, jet::Error::Kind::NotDatabase});
@@ -331,7 +330,7 @@ TEST(HostileFiles, ClearErrors) {
 TEST(HostileFiles, ScrambledRowOffsetsAndLongValueChains) {
   NEED_FIXTURES();
   for (const char* f : {"testV1997.mdb", "fixedNumericTestV2000.mdb", "test2V2003.mdb"}) {
-    const auto original = read_bytes(fixture(f));
+    const auto original = ReadByteVector(fixture(f));
     jet::Database db = jet::Database::from_bytes(original);
     const uint32_t ps = db.info().page_size;
     const size_t offsets = db.info().format == jet::Format::Jet4 ? 14 : 10;
@@ -380,7 +379,7 @@ TEST(HostileFiles, LoopingChains) {
   NEED_FIXTURES();
   {
     // every row of every long-value page points on to itself
-    auto b = read_bytes(fixture("test2V2003.mdb"));
+    auto b = ReadByteVector(fixture("test2V2003.mdb"));
     const size_t ps = 4096;
     int rows = 0;
     for (size_t p = 1; p < b.size() / ps; ++p) {
@@ -389,7 +388,8 @@ TEST(HostileFiles, LoopingChains) {
       const unsigned count = page[12] | (page[13] << 8);
       for (unsigned r = 0; r < count; ++r) {
         const unsigned at = (page[14 + 2 * r] | (page[15 + 2 * r] << 8)) & 0x1FFF;
-        put32(b, p * ps + at, uint32_t(p << 8 | r));
+        // an offset that points past the file's end has no row to change
+        if (p * ps + at + 4 <= b.size()) put32(b, p * ps + at, uint32_t(p << 8 | r));
         ++rows;
       }
     }
@@ -398,7 +398,7 @@ TEST(HostileFiles, LoopingChains) {
   }
   {
     // rows moved to another page now point at themselves
-    auto b = read_bytes(fixture("overflowTestV2000.mdb"));
+    auto b = ReadByteVector(fixture("overflowTestV2000.mdb"));
     const size_t ps = 4096;
     int moved = 0;
     for (size_t p = 1; p < b.size() / ps; ++p) {

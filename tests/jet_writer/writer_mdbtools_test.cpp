@@ -3,7 +3,6 @@
 // table names, the columns and their types, the number of rows and every
 // value, and mdb-export of MSysObjects on the catalog entries.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,6 +19,7 @@
 #include <set>
 
 #include "jet/writer.h"
+#include "tests/support/mdbtools.h"
 #include "writer_fixtures.h"
 
 using namespace jet::write;
@@ -28,31 +29,6 @@ namespace {
 
 // ---------------------------------------------------------------- helpers
 
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs a shell command; its standard output, and the exit status in *status.
-std::string run(const std::string& command, int* status = nullptr) {
-  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!p) return {};
-  std::string out;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
-
-bool have_mdbtools() {
-  int status = -1;
-  run("mdb-export --version", &status);
-  return status == 0;
-}
-
 std::string temp_dir() {
   std::string pattern = ::testing::TempDir() + "/jet_writer_XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -60,71 +36,16 @@ std::string temp_dir() {
   return mkdtemp(buf.data()) ? std::string(buf.data()) : ::testing::TempDir();
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t nl = text.find('\n', at);
-    if (nl == std::string::npos) nl = text.size();
-    out.push_back(text.substr(at, nl - at));
-    at = nl + 1;
-  }
-  return out;
-}
+using testsupport::CsvField;
+using testsupport::Lines;
+using testsupport::ParseCsv;
 
-// RFC 4180 records; a field that was quoted is marked so that an empty
-// quoted text can be told from a null.
-struct Field {
-  std::string text;
-  bool quoted = false;
-};
-std::vector<std::vector<Field>> parse_csv(const std::string& s) {
-  std::vector<std::vector<Field>> rows;
-  std::vector<Field> row;
-  Field f;
-  size_t i = 0;
-  bool any = false;
-  while (i < s.size()) {
-    char c = s[i];
-    if (c == '"' && f.text.empty() && !f.quoted) {
-      f.quoted = true;
-      ++i;
-      while (i < s.size()) {
-        if (s[i] == '"' && i + 1 < s.size() && s[i + 1] == '"') {
-          f.text += '"';
-          i += 2;
-        } else if (s[i] == '"') {
-          ++i;
-          break;
-        } else {
-          f.text += s[i++];
-        }
-      }
-      any = true;
-    } else if (c == ',') {
-      row.push_back(f);
-      f = Field{};
-      ++i;
-      any = true;
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      ++i;
-      row.push_back(f);
-      rows.push_back(row);
-      row.clear();
-      f = Field{};
-      any = false;
-    } else {
-      f.text += c;
-      ++i;
-      any = true;
-    }
-  }
-  if (any) {
-    row.push_back(f);
-    rows.push_back(row);
-  }
-  return rows;
+// Runs one of the mdbtools programs; its standard output.
+std::string mdb(const std::vector<std::string>& args, bool* ok = nullptr) {
+  bool ran = false;
+  std::string out = testsupport::RunProgram(args, ran, true);
+  if (ok) *ok = ran;
+  return out;
 }
 
 std::string hex(const Bytes& b) {
@@ -204,7 +125,7 @@ std::string as_mdbtools_shows(const std::string& utf8) {
 
 // Compares one field of mdb-export with the value written; an empty text
 // means agreement, else what differs.
-std::string compare_value(const Column& c, const Value& v, const Field& f) {
+std::string compare_value(const Column& c, const Value& v, const CsvField& f) {
   if (std::holds_alternative<Null>(v))
     return f.text.empty() && !f.quoted ? "" : "expected null, got \"" + f.text + "\"";
   if (f.text.empty() && !f.quoted && c.type != ColumnType::Text && c.type != ColumnType::Memo &&
@@ -277,10 +198,6 @@ std::string compare_value(const Column& c, const Value& v, const Field& f) {
 
 // ---------------------------------------------------------------- checks
 
-std::string mdb(const std::string& tool, const std::string& args, int* status = nullptr) {
-  return run(tool + " " + args, status);
-}
-
 // Checks one written file against what went into it.
 void expect_mdbtools_agree(const std::string& file, const Fixture& fx, const std::string& label) {
   SCOPED_TRACE(label);
@@ -289,20 +206,23 @@ void expect_mdbtools_agree(const std::string& file, const Fixture& fx, const std
                                                "MSysRelationships", "MSysAccessObjects"};
   for (auto* t : fx.tables) want_user.insert(t->name());
   want_all.insert(want_user.begin(), want_user.end());
-  auto listed = [&](const std::string& opts) {
+  auto listed = [&](const std::vector<std::string>& opts) {
     std::set<std::string> s;
-    for (auto& l : lines(mdb("mdb-tables", opts + " " + quote(file))))
+    std::vector<std::string> args = {"mdb-tables"};
+    args.insert(args.end(), opts.begin(), opts.end());
+    args.push_back(file);
+    for (auto& l : Lines(mdb(args)))
       if (!l.empty()) s.insert(l);
     return s;
   };
-  EXPECT_EQ(listed("-1"), want_user) << "mdb-tables -1";
-  EXPECT_EQ(listed("-1 -S"), want_all) << "mdb-tables -1 -S";
+  EXPECT_EQ(listed({"-1"}), want_user) << "mdb-tables -1";
+  EXPECT_EQ(listed({"-1", "-S"}), want_all) << "mdb-tables -1 -S";
 
   for (const TableWriter* t : fx.tables) {
     SCOPED_TRACE("table " + t->name());
     // Columns and types.
     std::vector<std::pair<std::string, std::string>> got_cols;
-    for (auto& l : lines(mdb("mdb-schema", "-T " + quote(t->name()) + " " + quote(file)))) {
+    for (auto& l : Lines(mdb({"mdb-schema", "-T", t->name(), file}))) {
       if (l.size() < 2 || l[0] != '\t' || l[1] != '[') continue;
       size_t close = l.find(']');
       std::string type = l.substr(l.find_first_not_of('\t', close + 1));
@@ -315,11 +235,9 @@ void expect_mdbtools_agree(const std::string& file, const Fixture& fx, const std
     EXPECT_EQ(got_cols, want_cols) << "mdb-schema";
 
     // Rows and values.
-    int status = -1;
-    auto csv = parse_csv(mdb("mdb-export", "-T '%Y-%m-%d %H:%M:%S' -b hex " + quote(file) + " " +
-                                               quote(t->name()),
-                             &status));
-    ASSERT_EQ(status, 0) << "mdb-export failed";
+    bool exported = false;
+    auto csv = ParseCsv(mdb({"mdb-export", "-T", "%Y-%m-%d %H:%M:%S", "-b", "hex", file, t->name()}, &exported));
+    ASSERT_TRUE(exported) << "mdb-export failed";
     ASSERT_FALSE(csv.empty());
     std::vector<std::string> header;
     for (auto& f : csv[0]) header.push_back(f.text);
@@ -340,12 +258,12 @@ void expect_mdbtools_agree(const std::string& file, const Fixture& fx, const std
   }
 
   // The catalog: every entry with its type, flags and link columns.
-  auto cat = parse_csv(mdb("mdb-export", quote(file) + " MSysObjects"));
+  auto cat = ParseCsv(mdb({"mdb-export", file, "MSysObjects"}));
   ASSERT_FALSE(cat.empty());
   std::map<std::string, size_t> col;
   for (size_t i = 0; i < cat[0].size(); ++i) col[cat[0][i].text] = i;
   for (const auto& e : fx.catalog) {
-    const std::vector<Field>* row = nullptr;
+    const std::vector<CsvField>* row = nullptr;
     for (size_t r = 1; r < cat.size(); ++r)
       if (cat[r][col["Name"]].text == e.name) row = &cat[r];
     ASSERT_NE(row, nullptr) << "no catalog entry " << e.name;
@@ -371,11 +289,13 @@ void expect_mdbtools_agree(const std::string& file, const Fixture& fx, const std
 class JetWriterMdbtools : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have_mdbtools()) GTEST_SKIP() << "mdbtools (mdb-export) is not installed; nothing to compare with";
+    if (!testsupport::HaveProgram("mdb-export"))
+      GTEST_SKIP() << "mdbtools (mdb-export) is not installed; nothing to compare with";
     dir_ = temp_dir();
   }
   void TearDown() override {
-    if (!dir_.empty()) run("rm -rf " + quote(dir_));
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
   }
   std::string dir_;
 };
@@ -411,20 +331,20 @@ TEST_F(JetWriterMdbtools, ManyRowsSpanSeveralDataPages) {
 
 TEST_F(JetWriterMdbtools, AdodemoHoldsAuthors) {
   const std::string file = dir_ + "/ADODEMO.MDB", again = dir_ + "/again.mdb";
-  int status = -1;
-  run(std::string(MKADODEMO_PATH) + " " + quote(file), &status);
-  ASSERT_EQ(status, 0) << "mkadodemo failed";
-  run(std::string(MKADODEMO_PATH) + " " + quote(again), &status);
+  bool made = false;
+  mdb({MKADODEMO_PATH, file}, &made);
+  ASSERT_TRUE(made) << "mkadodemo failed";
+  mdb({MKADODEMO_PATH, again}, &made);
   std::ifstream a(file, std::ios::binary), b(again, std::ios::binary);
   std::string bytes_a((std::istreambuf_iterator<char>(a)), {}), bytes_b((std::istreambuf_iterator<char>(b)), {});
   EXPECT_EQ(bytes_a, bytes_b) << "ADODEMO.MDB must be the same bytes on every build";
 
-  EXPECT_EQ(mdb("mdb-tables", "-1 " + quote(file)), "Authors\n");
-  std::string schema = mdb("mdb-schema", "-T Authors " + quote(file));
+  EXPECT_EQ(mdb({"mdb-tables", "-1", file}), "Authors\n");
+  std::string schema = mdb({"mdb-schema", "-T", "Authors", file});
   EXPECT_NE(schema.find("[Au_ID]\t\t\tLong Integer"), std::string::npos) << schema;
   EXPECT_NE(schema.find("[Author]\t\t\tText (50)"), std::string::npos) << schema;
   EXPECT_NE(schema.find("[Year Born]\t\t\tInteger"), std::string::npos) << schema;
-  auto csv = parse_csv(mdb("mdb-export", quote(file) + " Authors"));
+  auto csv = ParseCsv(mdb({"mdb-export", file, "Authors"}));
   ASSERT_GE(csv.size(), 25u) << "a few dozen authors";
   EXPECT_EQ(csv[0][0].text + "," + csv[0][1].text + "," + csv[0][2].text, "Au_ID,Author,Year Born");
   int nulls = 0;

@@ -15,23 +15,17 @@
 #include "dorvane/main_window/forms.h"
 #include "dorvane/sysinfo/xcopy1.h"
 #include "dorvane/sysinfo/xcopy1_sockets.h"
+#include "tests/support/main_window.h"
+#include "tests/support/text.h"
+#include "tests/support/toolkit_session.h"
 
 using namespace dorvane;
 using namespace dorvane::sysinfo;
 
 namespace {
 
-std::string narrowText(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
-
-std::vector<std::wstring> listed(tk::ListBox& list) {
-  std::vector<std::wstring> out;
-  for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
-  return out;
-}
+using testsupport::Entries;
+using testsupport::Narrow;
 
 // The welcome lines for a host name.
 std::vector<std::wstring> welcome(const std::wstring& host) {
@@ -76,25 +70,22 @@ struct NoHostName : xcopy1::Sockets {
 class Chrome : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_ = std::make_unique<tk::ManualClock>();
     boxes_ = std::make_unique<tk::MsgBoxScript>();
-    form1().Show();
+    window_ = std::make_unique<testsupport::ShownMainWindow>();
   }
   void TearDown() override {
-    form1().Unload();
-    form2().Unload();
+    window_.reset();
     boxes_.reset();
-    clock_.reset();
   }
-  void tick(unsigned ms = 1) { clock_->Advance(ms); }
+  void tick(unsigned ms = 1) { window_->clock.Advance(ms); }
   // The host name as the routine gives it here, outside the window.
   std::wstring hostName() {
     tk::MsgBoxScript quiet;
     return xcopy1::hostName();
   }
 
-  std::unique_ptr<tk::ManualClock> clock_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
+  std::unique_ptr<testsupport::ShownMainWindow> window_;
 };
 
 }  // namespace
@@ -103,7 +94,7 @@ TEST_F(Chrome, LoadWritesTheWelcomeLinesThePathAndTheDriveCount) {
   Form1& f = form1();
   const std::wstring host = hostName();
   EXPECT_FALSE(host.empty()) << "wsock32 names this computer";
-  EXPECT_EQ(welcome(host), listed(f.List1));
+  EXPECT_EQ(welcome(host), Entries(f.List1));
   EXPECT_EQ(tk::App::Path(), f.Text4.Text());
   EXPECT_EQ(std::to_wstring(f.Drive1.ListCount()), f.Get<tk::Label>(L"Label12").Caption());
   EXPECT_EQ(L"Tevrin Dorvane V2.0", f.lblTitle.Caption());
@@ -119,10 +110,10 @@ TEST_F(Chrome, WithoutAHostNameTheFirstLineIsWelcomeAndTheMark) {
   NoHostName sockets;
   xcopy1::UseSockets use(sockets);
   form1().Show();
-  EXPECT_EQ(welcome(L""), listed(form1().List1));
+  EXPECT_EQ(welcome(L""), Entries(form1().List1));
   EXPECT_EQ(L"WELCOME !", form1().List1.List(0));
   ASSERT_EQ(1u, boxes_->Shown().size()) << "the host-name routine's own message, and nothing else";
-  EXPECT_EQ(0u, boxes_->Shown()[0].prompt.find(L"Windows Sockets error ")) << narrowText(boxes_->Shown()[0].prompt);
+  EXPECT_EQ(0u, boxes_->Shown()[0].prompt.find(L"Windows Sockets error ")) << Narrow(boxes_->Shown()[0].prompt);
 }
 
 TEST_F(Chrome, TheWindowFadesInByFivesToTwoHundredThirtyAndStaysThere) {
@@ -160,7 +151,7 @@ TEST_F(Chrome, RefreshReloadsTheWindowAndStandsAtTwoHundredThirtyAtOnce) {
   EXPECT_TRUE(IsWindowVisible(f.hWnd()));
   EXPECT_EQ(230, opacity(f.hWnd())) << "a refresh jumps to 230";
   EXPECT_FALSE(f.Timer2.Running());
-  EXPECT_EQ(welcome(hostName()), listed(f.List1)) << "the results start over";
+  EXPECT_EQ(welcome(hostName()), Entries(f.List1)) << "the results start over";
   EXPECT_EQ(L"", f.Text3.Text());
   EXPECT_EQ(std::to_wstring(f.Drive1.ListCount()), f.Get<tk::Label>(L"Label12").Caption());
   // Form2 lived on, with its pulse counter; the new title is white until the next pulse.
@@ -191,16 +182,16 @@ TEST_F(Chrome, RefreshListsADriveThatCameUpMeanwhile) {
   for (int i = 0; i < after; ++i) found = found || towupper(f.Drive1.List(i)[0]) == letter;
   DefineDosDeviceW(DDD_REMOVE_DEFINITION, name.c_str(), nullptr);
   EXPECT_EQ(before + 1, after);
-  EXPECT_TRUE(found) << narrowText(name);
+  EXPECT_TRUE(found) << Narrow(name);
   EXPECT_EQ(std::to_wstring(after), f.Get<tk::Label>(L"Label12").Caption());
 }
 
 TEST_F(Chrome, ExitAsksAndNoChangesNothing) {
   Form1& f = form1();
   tick(5);
-  const std::vector<std::wstring> before = listed(f.List1);
+  const std::vector<std::wstring> before = Entries(f.List1);
   for (const wchar_t* control : {L"Command2", L"Label36"}) {
-    SCOPED_TRACE(narrowText(control));
+    SCOPED_TRACE(Narrow(control));
     boxes_->Answer(IDNO);
     const size_t shown = boxes_->Shown().size();
     if (std::wstring(control) == L"Command2") f.Get<tk::CommandButton>(control).Press();
@@ -213,7 +204,7 @@ TEST_F(Chrome, ExitAsksAndNoChangesNothing) {
     EXPECT_FALSE(tk::Ended());
     EXPECT_TRUE(f.IsLoaded());
     EXPECT_TRUE(IsWindowVisible(f.hWnd()));
-    EXPECT_EQ(before, listed(f.List1));
+    EXPECT_EQ(before, Entries(f.List1));
   }
 }
 
@@ -248,12 +239,12 @@ TEST_F(Chrome, HotSpotsLieOverTheGlyphsOfTheTitleStrip) {
     GetWindowRect(w, &r);
     MapWindowPoints(HWND_DESKTOP, f.hWnd(), reinterpret_cast<POINT*>(&r), 2);
     const int middle = (r.left + r.right) / 2;
-    EXPECT_GE(middle, s.glyphLeft) << narrowText(s.name);
-    EXPECT_LE(middle, s.glyphRight) << narrowText(s.name);
-    EXPECT_LT(r.top, 29) << narrowText(s.name) << " lies on the strip";
+    EXPECT_GE(middle, s.glyphLeft) << Narrow(s.name);
+    EXPECT_LE(middle, s.glyphRight) << Narrow(s.name);
+    EXPECT_LT(r.top, 29) << Narrow(s.name) << " lies on the strip";
     // A click on the spot reaches the spot, not the window beneath.
     POINT inside = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    EXPECT_EQ(w, ChildWindowFromPointEx(f.hWnd(), inside, CWP_SKIPINVISIBLE)) << narrowText(s.name);
+    EXPECT_EQ(w, ChildWindowFromPointEx(f.hWnd(), inside, CWP_SKIPINVISIBLE)) << Narrow(s.name);
   }
 }
 
@@ -316,7 +307,7 @@ TEST_F(Chrome, TheFormsGetTheTahomaTheyAskFor) {
     wchar_t face[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, face);
     SelectObject(dc, old);
-    EXPECT_STREQ(L"Tahoma", face) << narrowText(c->Name()) << ": install fonts-wine (scripts/setup.sh)";
+    EXPECT_STREQ(L"Tahoma", face) << Narrow(c->Name()) << ": install fonts-wine (scripts/setup.sh)";
   }
   ReleaseDC(f.hWnd(), dc);
 }

@@ -15,115 +15,43 @@
 #include "dorvane/build_settings.h"
 #include "dorvane/main_window/forms.h"
 #include "dorvane/main_window/search_times.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/text.h"
+#include "tests/support/times_of_day.h"
+#include "tests/support/toolkit_env.h"
 #include "trawlbox/trawler.h"
 
 using namespace dorvane;
 
 namespace {
 
-std::string narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
+using testsupport::Entries;
+using testsupport::FoldersAWalkEnters;
+using testsupport::LastLine;
+using testsupport::Lower;
+using testsupport::EnvText;
+using testsupport::g_timesOfDay;
+using testsupport::Narrow;
+using testsupport::NextTimeOfDay;
+using testsupport::TimeAt;
+using testsupport::TestDrive;
+using testsupport::ViaDriveZ;
+using testsupport::WriteBytes;
 
-std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+bool german() { return EnvText(L"DORVANE_TEST_LOCALE") == L"de_DE"; }
 
-std::wstring envText(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? widen(v) : std::wstring();
-}
+std::wstring driveFolderUnix() { return EnvText(L"DORVANE_TEST_DRIVE_UNIX"); }
 
-bool german() { return envText("DORVANE_TEST_LOCALE") == L"de_DE"; }
-
-SYSTEMTIME at(int h, int m, int s) {
-  SYSTEMTIME t = {};
-  t.wYear = 2026; t.wMonth = 12; t.wDay = 20;
-  t.wHour = static_cast<WORD>(h); t.wMinute = static_cast<WORD>(m); t.wSecond = static_cast<WORD>(s);
-  return t;
-}
-
-// The times of day the program reads, in order; the last one repeats.
-std::deque<SYSTEMTIME> g_times;
-SYSTEMTIME pinnedTime() {
-  SYSTEMTIME t = g_times.front();
-  if (g_times.size() > 1) g_times.pop_front();
-  return t;
-}
-
-// The test's drive: its letter ("q:") and its folder as Windows sees it.
-std::wstring testDrive() {
-  std::wstring letter = envText("DORVANE_TEST_DRIVE");
-  return letter.empty() ? letter : letter + L":";
-}
-
-std::wstring driveFolderUnix() { return envText("DORVANE_TEST_DRIVE_UNIX"); }
-
-// The Unix folder behind the test drive, through Wine's drive Z: (the root).
-std::wstring viaDriveZ(const std::wstring& unixPath) {
-  std::wstring w = L"Z:" + unixPath;
-  for (wchar_t& c : w)
-    if (c == L'/') c = L'\\';
-  return w;
-}
-
-void makeFile(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h) << narrow(path);
-  CloseHandle(h);
-}
-
-std::vector<std::wstring> entries(tk::ListBox& list) {
-  std::vector<std::wstring> out;
-  for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
-  return out;
-}
-
-std::wstring lower(std::wstring s) {
-  if (!s.empty()) CharLowerW(&s[0]);
-  return s;
-}
-
-// The last line of a summary text.
-std::wstring lastLine(const std::wstring& text) {
-  size_t at = text.rfind(L"\r\n");
-  return at == std::wstring::npos ? text : text.substr(at + 2);
-}
-
-// Wine's device manager reads the drive links once, when it starts; a drive
-// linked after that (another test may have started it) has working files but
-// is missing from the system's drive list. Defining the drive's name for the
-// session puts it there; the definition is removed at the end.
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    std::wstring drive = testDrive();
-    if (!drive.empty()) {
-      DWORD bit = 1u << (towupper(drive[0]) - L'A');
-      if (!(GetLogicalDrives() & bit)) {
-        std::wstring upper(1, static_cast<wchar_t>(towupper(drive[0])));
-        defined_ = upper + L":";
-        if (!DefineDosDeviceW(0, defined_.c_str(), viaDriveZ(driveFolderUnix()).c_str())) defined_.clear();
-      }
-    }
-    tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
-  }
-  void TearDown() override {
-    if (!defined_.empty()) DefineDosDeviceW(DDD_REMOVE_DEFINITION, defined_.c_str(), nullptr);
-  }
-
- private:
-  std::wstring defined_;
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE, testsupport::TestDriveUse::kAnnounced);
 
 // Each test starts with Form1 loaded and shown (drive C: chosen, Form2 loaded
 // hidden) and ends with both forms unloaded, back to their design state.
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_times = {at(10, 15, 30)};
-    setTimeOfDaySource(pinnedTime);
+    g_timesOfDay = {TimeAt(10, 15, 30)};
+    setTimeOfDaySource(NextTimeOfDay);
     if (manualClock_) clock_ = std::make_unique<tk::ManualClock>();
     boxes_ = std::make_unique<tk::MsgBoxScript>();
     form1().Show();
@@ -139,15 +67,15 @@ class MainWindow : public ::testing::Test {
 
   // Chooses the test's drive, as the user would in the drive box.
   void chooseTestDrive() {
-    ASSERT_FALSE(testDrive().empty()) << "run under with-drive.sh";
+    ASSERT_FALSE(TestDrive().empty()) << "run under with-drive.sh";
     try {
-      form1().Drive1.SetDrive(testDrive());
+      form1().Drive1.SetDrive(TestDrive());
     } catch (...) {
       tk::Error e = tk::CurrentError();
       std::wstring listed;
       for (int i = 0; i < form1().Drive1.ListCount(); ++i) listed += L" [" + form1().Drive1.List(i) + L"]";
-      FAIL() << "drive " << narrow(testDrive()) << ": error " << e.number << " " << narrow(e.description)
-             << "; listed:" << narrow(listed);
+      FAIL() << "drive " << Narrow(TestDrive()) << ": error " << e.number << " " << Narrow(e.description)
+             << "; listed:" << Narrow(listed);
     }
     tick();
   }
@@ -166,24 +94,6 @@ class MainWindow : public ::testing::Test {
   std::unique_ptr<tk::ManualClock> clock_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
-
-// The folders under FOLDER (ending in a backslash) that a walk enters:
-// neither hidden nor system, and no links.
-long foldersUnder(const std::wstring& folder) {
-  long n = 0;
-  WIN32_FIND_DATAW d;
-  HANDLE h = FindFirstFileW((folder + L"*").c_str(), &d);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  do {
-    const std::wstring name = d.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const DWORD skip = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT;
-    if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (d.dwFileAttributes & skip)) continue;
-    n += 1 + foldersUnder(folder + name + L"\\");
-  } while (FindNextFileW(h, &d));
-  FindClose(h);
-  return n;
-}
 
 // The system's window with the control's name, for what only the window shows.
 bool windowEnabled(tk::Form& f) { return IsWindowEnabled(f.RawWindow()) != FALSE; }
@@ -258,20 +168,20 @@ TEST_F(MainWindow, EmptyPatternStopsAfterTheFolderCounterReset) {
   f.Text1.SetText(L"");
   f.Command1.Press();
   EXPECT_TRUE(summaries().empty()) << "no summary";
-  EXPECT_EQ((std::vector<std::wstring>{L"C:\\kept\\one.txt", L"C:\\kept\\two.txt"}), entries(f.List1));
+  EXPECT_EQ((std::vector<std::wstring>{L"C:\\kept\\one.txt", L"C:\\kept\\two.txt"}), Entries(f.List1));
   EXPECT_EQ(L"C:\\kept\\one.txt", f.Text3.Text());
   EXPECT_EQ(L"Not Set", f.Caption());
   EXPECT_TRUE(windowEnabled(f));
   // Steps 1 to 4 stay done.
   EXPECT_TRUE(host.Timer5.Running()) << "the clock runs on";
   EXPECT_EQ(L"00:00:00", f.Label29.Caption());
-  EXPECT_EQ(timeOfDayText(at(10, 15, 30)), host.Text1.Text());
+  EXPECT_EQ(timeOfDayText(TimeAt(10, 15, 30)), host.Text1.Text());
   EXPECT_EQ(L"0", host.Label1.Tag());
   tick();
   EXPECT_EQ(L"0", f.Label20.Caption()) << "folder count at the next tick";
-  g_times = {at(10, 15, 41)};
+  g_timesOfDay = {TimeAt(10, 15, 41)};
   tick(100);
-  EXPECT_EQ(timeOfDayText(at(10, 15, 41)), host.Text2.Text()) << "the clock writes the end time";
+  EXPECT_EQ(timeOfDayText(TimeAt(10, 15, 41)), host.Text2.Text()) << "the clock writes the end time";
 }
 
 TEST_F(MainWindow, EnterInThePatternBoxStartsExactlyOneSearch) {
@@ -309,8 +219,8 @@ TEST_F(MainWindow, OtherKeysInThePatternBoxPassUnchanged) {
 
 TEST_F(MainWindow, ChoosingADriveFocusesThePatternAndTheLookInBoxFollows) {
   Form1& f = form1();
-  ASSERT_FALSE(testDrive().empty()) << "run under with-drive.sh";
-  const std::wstring test = testDrive();
+  ASSERT_FALSE(TestDrive().empty()) << "run under with-drive.sh";
+  const std::wstring test = TestDrive();
   struct Case { std::wstring drive; const wchar_t* writtenByCode; } cases[] = {
       {test, nullptr},
       {L"c:", L"Z:\\elsewhere"},
@@ -326,8 +236,8 @@ TEST_F(MainWindow, ChoosingADriveFocusesThePatternAndTheLookInBoxFollows) {
     if (c.writtenByCode) f.Text2.SetText(c.writtenByCode);
     tick();
     std::wstring want = f.Drive1.Drive().substr(0, 3);
-    EXPECT_EQ(narrow(c.drive), narrow(want.substr(0, 2))) << "case " << i;
-    EXPECT_EQ(narrow(want), narrow(f.Text2.Text())) << "case " << i;
+    EXPECT_EQ(Narrow(c.drive), Narrow(want.substr(0, 2))) << "case " << i;
+    EXPECT_EQ(Narrow(want), Narrow(f.Text2.Text())) << "case " << i;
   }
 }
 
@@ -357,22 +267,22 @@ TEST_F(MainWindow, DurationsOfWholeSearches) {
   Form1& f = form1();
   chooseTestDrive();
   struct Case { SYSTEMTIME from, to; const wchar_t* want; } cases[] = {
-      {at(10, 15, 30), at(10, 17, 5), L"00:01:35"},
-      {at(10, 15, 30), at(10, 15, 30), L"00:00:00"},
-      {at(9, 59, 59), at(11, 0, 0), L"01:00:01"},
+      {TimeAt(10, 15, 30), TimeAt(10, 17, 5), L"00:01:35"},
+      {TimeAt(10, 15, 30), TimeAt(10, 15, 30), L"00:00:00"},
+      {TimeAt(9, 59, 59), TimeAt(11, 0, 0), L"01:00:01"},
   };
   for (const Case& c : cases) {
-    g_times = {c.from, c.to};
+    g_timesOfDay = {c.from, c.to};
     f.Text1.SetText(L"*.none");
     f.Command1.Press();
     std::wstring name = timeOfDayText(c.from) + L" to " + timeOfDayText(c.to);
-    ASSERT_FALSE(summaries().empty()) << narrow(name);
+    ASSERT_FALSE(summaries().empty()) << Narrow(name);
     const std::wstring& text = summaries().back().prompt;
-    EXPECT_NE(std::wstring::npos, text.find(L"\r\nStart Time: " + timeOfDayText(c.from) + L"\r\n")) << narrow(name);
-    EXPECT_NE(std::wstring::npos, text.find(L"\r\nEnd Time: " + timeOfDayText(c.to) + L"\r\n")) << narrow(name);
-    EXPECT_NE(std::wstring::npos, text.find(std::wstring(L"\r\nDuration: ") + c.want + L"\r\n")) << narrow(name);
-    EXPECT_EQ(c.want, form2().Label2.Caption()) << narrow(name);
-    EXPECT_EQ(c.want, f.Label29.Caption()) << narrow(name);
+    EXPECT_NE(std::wstring::npos, text.find(L"\r\nStart Time: " + timeOfDayText(c.from) + L"\r\n")) << Narrow(name);
+    EXPECT_NE(std::wstring::npos, text.find(L"\r\nEnd Time: " + timeOfDayText(c.to) + L"\r\n")) << Narrow(name);
+    EXPECT_NE(std::wstring::npos, text.find(std::wstring(L"\r\nDuration: ") + c.want + L"\r\n")) << Narrow(name);
+    EXPECT_EQ(c.want, form2().Label2.Caption()) << Narrow(name);
+    EXPECT_EQ(c.want, f.Label29.Caption()) << Narrow(name);
     EXPECT_FALSE(form2().Timer5.Running()) << "compu stops the clock";
   }
 }
@@ -380,22 +290,22 @@ TEST_F(MainWindow, DurationsOfWholeSearches) {
 TEST_F(MainWindow, SummaryOfASearchWithoutResults) {
   Form1& f = form1();
   chooseTestDrive();
-  makeFile(testDrive() + L"\\other.dat");
-  g_times = {at(10, 15, 30), at(10, 17, 5)};
+  ASSERT_TRUE(WriteBytes(TestDrive() + L"\\other.dat", "")) << Narrow(TestDrive() + L"\\other.dat");
+  g_timesOfDay = {TimeAt(10, 15, 30), TimeAt(10, 17, 5)};
   f.Text1.SetText(L"*.zzz");
   f.Command1.Press();
   ASSERT_EQ(1u, summaries().size());
   std::wstring lookIn = f.Text2.Text();
   EXPECT_EQ(f.Drive1.Drive().substr(0, 3), lookIn);
   SearchSummary want;
-  want.startTime = timeOfDayText(at(10, 15, 30));
-  want.endTime = timeOfDayText(at(10, 17, 5));
+  want.startTime = timeOfDayText(TimeAt(10, 15, 30));
+  want.endTime = timeOfDayText(TimeAt(10, 17, 5));
   want.duration = L"00:01:35";
   want.keyword = L"*.zzz";
   want.resultCount = 0;
   want.lookIn = lookIn;
-  EXPECT_EQ(narrow(summaryText(want)), narrow(summaries()[0].prompt));
-  EXPECT_EQ(L"Last Drive searched:" + lookIn, lastLine(summaries()[0].prompt));
+  EXPECT_EQ(Narrow(summaryText(want)), Narrow(summaries()[0].prompt));
+  EXPECT_EQ(L"Last Drive searched:" + lookIn, LastLine(summaries()[0].prompt));
   EXPECT_EQ(L"Search Result", summaries()[0].title);
   EXPECT_EQ(64, summaries()[0].style);
   EXPECT_EQ(L"0", f.Label4.Caption());
@@ -422,9 +332,9 @@ TEST_F(MainWindow, UnreadableStartFolderIsReportedBeforeTheSummary) {
   if (!needControl()) return;
   Form1& f = form1();
   chooseTestDrive();
-  std::wstring folder = viaDriveZ(driveFolderUnix());
+  std::wstring folder = ViaDriveZ(driveFolderUnix());
   std::wstring away = folder + L"-away";
-  ASSERT_TRUE(MoveFileW(folder.c_str(), away.c_str())) << narrow(folder);
+  ASSERT_TRUE(MoveFileW(folder.c_str(), away.c_str())) << Narrow(folder);
   const DWORD attributes = GetFileAttributesW(f.Text2.Text().c_str());
   const DWORD why = GetLastError();
   f.List1.AddItem(L"from before");
@@ -435,7 +345,7 @@ TEST_F(MainWindow, UnreadableStartFolderIsReportedBeforeTheSummary) {
   EXPECT_TRUE(why == ERROR_PATH_NOT_FOUND || why == ERROR_FILE_NOT_FOUND) << why;
   ASSERT_EQ(2u, summaries().size());
   const tk::MsgBoxRecord& failure = summaries()[0];
-  EXPECT_EQ(f.Text2.Text() + L"\r\n" + systemText(why), failure.prompt) << narrow(failure.prompt);
+  EXPECT_EQ(f.Text2.Text() + L"\r\n" + systemText(why), failure.prompt) << Narrow(failure.prompt);
   EXPECT_FALSE(systemText(why).empty());
   EXPECT_EQ(48, failure.style);
   EXPECT_EQ(DORVANE_TITLE, failure.title.empty() ? std::wstring(DORVANE_TITLE) : failure.title);
@@ -468,7 +378,7 @@ TEST_F(MainWindow, AStartFolderTheControlRefusesIsReportedInTheControlsWords) {
   while (deep.size() < MAX_PATH - 2) {
     deep += L'\\' + std::wstring(std::min<size_t>(40, MAX_PATH - 3 - deep.size()), L'd');
     made.folders.push_back(L"\\\\?\\" + deep);
-    ASSERT_TRUE(CreateDirectoryW(made.folders.back().c_str(), nullptr)) << narrow(deep);
+    ASSERT_TRUE(CreateDirectoryW(made.folders.back().c_str(), nullptr)) << Narrow(deep);
   }
   ASSERT_EQ(size_t(MAX_PATH - 2), deep.size());
   ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(deep.c_str())) << "the platform reads it";
@@ -476,7 +386,7 @@ TEST_F(MainWindow, AStartFolderTheControlRefusesIsReportedInTheControlsWords) {
   f.Text1.SetText(L"*.txt");
   f.Command1.Press();
   ASSERT_EQ(2u, summaries().size());
-  EXPECT_EQ(deep + L"\r\nPath too long", summaries()[0].prompt) << narrow(summaries()[0].prompt);
+  EXPECT_EQ(deep + L"\r\nPath too long", summaries()[0].prompt) << Narrow(summaries()[0].prompt);
   EXPECT_EQ(48, summaries()[0].style);
   EXPECT_EQ(L"Search Result", summaries()[1].title);
   EXPECT_EQ(0, f.List1.ListCount());
@@ -491,14 +401,14 @@ TEST_F(MainWindow, TheFailureMessageIsNotCountedInTheDuration) {
   Form1& f = form1();
   Form2& host = form2();
   chooseTestDrive();
-  std::wstring folder = viaDriveZ(driveFolderUnix());
+  std::wstring folder = ViaDriveZ(driveFolderUnix());
   std::wstring away = folder + L"-away";
-  ASSERT_TRUE(MoveFileW(folder.c_str(), away.c_str())) << narrow(folder);
-  g_times = {at(10, 15, 30), at(10, 15, 32)};  // the start, then the end of the walk
+  ASSERT_TRUE(MoveFileW(folder.c_str(), away.c_str())) << Narrow(folder);
+  g_timesOfDay = {TimeAt(10, 15, 30), TimeAt(10, 15, 32)};  // the start, then the end of the walk
   std::wstring endWhileOpen, durationWhileOpen;
   bool clockWhileOpen = true;
   boxes_->Answer(IDOK, [&] {
-    g_times = {at(10, 15, 40)};
+    g_timesOfDay = {TimeAt(10, 15, 40)};
     for (int second = 0; second < 8; ++second) tick(1000);
     endWhileOpen = host.Text2.Text();
     durationWhileOpen = host.Label2.Caption();
@@ -509,15 +419,15 @@ TEST_F(MainWindow, TheFailureMessageIsNotCountedInTheDuration) {
   EXPECT_TRUE(MoveFileW(away.c_str(), folder.c_str())) << "drive folder put back";
   ASSERT_EQ(2u, summaries().size()) << "the failure, then the summary";
   EXPECT_EQ(48, summaries()[0].style);
-  EXPECT_EQ(timeOfDayText(at(10, 15, 32)), endWhileOpen) << "the end time stands while the message is open";
+  EXPECT_EQ(timeOfDayText(TimeAt(10, 15, 32)), endWhileOpen) << "the end time stands while the message is open";
   EXPECT_EQ(L"00:00:02", durationWhileOpen) << "the running duration stands too";
   EXPECT_FALSE(clockWhileOpen) << "the clock has stopped";
   const std::wstring& text = summaries()[1].prompt;
-  EXPECT_NE(std::wstring::npos, text.find(L"\r\nStart Time: " + timeOfDayText(at(10, 15, 30)) + L"\r\n"))
-      << narrow(text);
-  EXPECT_NE(std::wstring::npos, text.find(L"\r\nEnd Time: " + timeOfDayText(at(10, 15, 32)) + L"\r\n"))
-      << narrow(text);
-  EXPECT_NE(std::wstring::npos, text.find(L"\r\nDuration: 00:00:02\r\n")) << narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nStart Time: " + timeOfDayText(TimeAt(10, 15, 30)) + L"\r\n"))
+      << Narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nEnd Time: " + timeOfDayText(TimeAt(10, 15, 32)) + L"\r\n"))
+      << Narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\r\nDuration: 00:00:02\r\n")) << Narrow(text);
   EXPECT_EQ(L"00:00:02", host.Label2.Caption());
   EXPECT_EQ(L"00:00:02", f.Label29.Caption());
 }
@@ -537,11 +447,11 @@ TEST_F(MainWindow, SearchFillsTheResultsAndTheCounts) {
   if (!needControl()) return;
   Form1& f = form1();
   chooseTestDrive();
-  std::wstring root = testDrive();
+  std::wstring root = TestDrive();
   CreateDirectoryW((root + L"\\Data").c_str(), nullptr);
-  makeFile(root + L"\\a.txt");
-  makeFile(root + L"\\Data\\b.txt");
-  makeFile(root + L"\\Data\\c.bin");
+  ASSERT_TRUE(WriteBytes(root + L"\\a.txt", "")) << Narrow(root + L"\\a.txt");
+  ASSERT_TRUE(WriteBytes(root + L"\\Data\\b.txt", "")) << Narrow(root + L"\\Data\\b.txt");
+  ASSERT_TRUE(WriteBytes(root + L"\\Data\\c.bin", "")) << Narrow(root + L"\\Data\\c.bin");
   f.Text3.SetText(L"stale");
   f.Text1.SetText(L"*.txt");
   boxes_->Answer(IDOK, [&] {
@@ -552,11 +462,11 @@ TEST_F(MainWindow, SearchFillsTheResultsAndTheCounts) {
   });
   f.Command1.Press();
   ASSERT_EQ(1u, summaries().size());
-  std::vector<std::wstring> got = entries(f.List1);
+  std::vector<std::wstring> got = Entries(f.List1);
   ASSERT_EQ(2u, got.size());
   // The subfolder's match first, the start folder's own files last.
-  EXPECT_EQ(lower(root + L"\\Data\\b.txt"), lower(got[0]));
-  EXPECT_EQ(lower(root + L"\\a.txt"), lower(got[1]));
+  EXPECT_EQ(Lower(root + L"\\Data\\b.txt"), Lower(got[0]));
+  EXPECT_EQ(Lower(root + L"\\a.txt"), Lower(got[1]));
   EXPECT_EQ(L"", f.Text3.Text());
   EXPECT_NE(std::wstring::npos, summaries()[0].prompt.find(L"\r\nResult found: 2\r\n"));
   EXPECT_NE(std::wstring::npos, summaries()[0].prompt.find(L"\r\nKeyword: *.txt\r\n"));
@@ -646,9 +556,9 @@ TEST_F(MainWindowRealTimers, TheMirrorRestsWhileIdleAndFollowsTheUser) {
   SendMessageW(f.Drive1.hWnd(), WM_KEYDOWN, key, 0);
   SendMessageW(f.Drive1.hWnd(), WM_KEYUP, key, 0);
   const std::wstring picked = f.Drive1.Drive();
-  ASSERT_NE(narrow(before), narrow(picked)) << "the key chose another drive";
+  ASSERT_NE(Narrow(before), Narrow(picked)) << "the key chose another drive";
   EXPECT_TRUE(pumpUntil([&] { return f.Text2.Text() == picked.substr(0, 3); }))
-      << "look-in box shows " << narrow(f.Text2.Text()) << " for " << narrow(picked);
+      << "look-in box shows " << Narrow(f.Text2.Text()) << " for " << Narrow(picked);
   EXPECT_TRUE(pumpUntil([&] { return host.Timer1.Resting(); }));
 
   f.List1.AddItem(L"C:\\found.txt");
@@ -659,9 +569,9 @@ TEST_F(MainWindowRealTimers, TheMirrorRestsWhileIdleAndFollowsTheUser) {
 TEST_F(MainWindowRealTimers, NoControlReactsDuringTheWalk) {
   if (!needControl()) return;
   Form1& f = form1();
-  ASSERT_FALSE(testDrive().empty()) << "run under with-drive.sh";
-  f.Drive1.SetDrive(testDrive());
-  std::wstring root = testDrive() + L"\\walk";
+  ASSERT_FALSE(TestDrive().empty()) << "run under with-drive.sh";
+  f.Drive1.SetDrive(TestDrive());
+  std::wstring root = TestDrive() + L"\\walk";
   CreateDirectoryW(root.c_str(), nullptr);
   for (int i = 0; i < 20; ++i) {
     std::wstring a = root + L"\\d" + std::to_wstring(i);
@@ -669,7 +579,7 @@ TEST_F(MainWindowRealTimers, NoControlReactsDuringTheWalk) {
     for (int j = 0; j < 20; ++j) {
       std::wstring b = a + L"\\e" + std::to_wstring(j);
       CreateDirectoryW(b.c_str(), nullptr);
-      makeFile(b + L"\\hit.txt");
+      ASSERT_TRUE(WriteBytes(b + L"\\hit.txt", "")) << Narrow(b + L"\\hit.txt");
     }
   }
   DWORD until = GetTickCount() + 2000;
@@ -701,7 +611,7 @@ TEST_F(MainWindowRealTimers, NoControlReactsDuringTheWalk) {
   EXPECT_EQ(400, f.List1.ListCount());
   EXPECT_EQ(L"Finish search!", f.Caption());
   EXPECT_EQ(L"Finish search!", f.Label6.Caption());
-  EXPECT_EQ(std::to_wstring(foldersUnder(testDrive() + L"\\") + 1), f.Label20.Caption())
+  EXPECT_EQ(std::to_wstring(FoldersAWalkEnters(TestDrive() + L"\\") + 1), f.Label20.Caption())
       << "every folder of the drive, its root included, entered once";
   EXPECT_TRUE(windowEnabled(f));
 }
@@ -713,15 +623,15 @@ TEST_F(MainWindow, FolderCountIsTheFoldersTheWalkEntered) {
   if (!needControl()) return;
   Form1& f = form1();
   chooseTestDrive();
-  const std::wstring root = testDrive() + L"\\count";
+  const std::wstring root = TestDrive() + L"\\count";
   CreateDirectoryW(root.c_str(), nullptr);
   for (const wchar_t* d : {L"\\a", L"\\a\\b", L"\\a\\b\\c", L"\\d", L"\\d\\e", L"\\f"})
     CreateDirectoryW((root + d).c_str(), nullptr);
   // A hidden folder is not searched, so it is not counted.
   CreateDirectoryW((root + L"\\hidden").c_str(), nullptr);
   SetFileAttributesW((root + L"\\hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
-  makeFile(root + L"\\a\\b\\c\\leaf.txt");
-  const long below = foldersUnder(testDrive() + L"\\");
+  ASSERT_TRUE(WriteBytes(root + L"\\a\\b\\c\\leaf.txt", "")) << Narrow(root + L"\\a\\b\\c\\leaf.txt");
+  const long below = FoldersAWalkEnters(TestDrive() + L"\\");
   ASSERT_GE(below, 7);
   const std::wstring want = std::to_wstring(below + 1);
   for (int round = 0; round < 2; ++round) {
@@ -741,22 +651,22 @@ TEST_F(MainWindow, EmptyPatternAfterASearchSetsTheFolderCountTo0) {
   if (!needControl()) return;
   Form1& f = form1();
   chooseTestDrive();
-  const std::wstring root = testDrive() + L"\\again";
+  const std::wstring root = TestDrive() + L"\\again";
   CreateDirectoryW(root.c_str(), nullptr);
   CreateDirectoryW((root + L"\\x").c_str(), nullptr);
-  makeFile(root + L"\\x\\one.txt");
-  const std::wstring entered = std::to_wstring(foldersUnder(testDrive() + L"\\") + 1);
+  ASSERT_TRUE(WriteBytes(root + L"\\x\\one.txt", "")) << Narrow(root + L"\\x\\one.txt");
+  const std::wstring entered = std::to_wstring(FoldersAWalkEnters(TestDrive() + L"\\") + 1);
   f.Text1.SetText(L"*.txt");
   f.Command1.Press();
   tick();
   ASSERT_EQ(entered, f.Label20.Caption());
-  const std::vector<std::wstring> found = entries(f.List1);
+  const std::vector<std::wstring> found = Entries(f.List1);
   ASSERT_FALSE(found.empty());
 
   f.Text1.SetText(L"");
   f.Command1.Press();
   EXPECT_EQ(1u, summaries().size()) << "no summary for the empty pattern";
-  EXPECT_EQ(found, entries(f.List1)) << "the results stay";
+  EXPECT_EQ(found, Entries(f.List1)) << "the results stay";
   tick();
   EXPECT_EQ(L"0", f.Label20.Caption()) << "folder count at the next tick";
   tick(25);

@@ -18,25 +18,9 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: main_window_snapshot OUT.bmp DRIVE PATTERN\n");
     return 2;
   }
-  std::wstring announced = snapshot::AnnounceTestDrive();
-  tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
-  dorvane::Form1& f = dorvane::form1();
-  f.Show();
-  f.Drive1.SetDrive(argv[2]);
-  snapshot::PumpFor(300);
-  f.Text1.SetText(argv[3]);
-  {
-    tk::MsgBoxScript answers;  // the summary is answered at once
-    answers.Answer(IDOK);
-    f.Command1.Press();
-  }
+  snapshot::Session session;
+  dorvane::Form1& f = snapshot::SearchShown(argv[2], argv[3]);
   if (f.List1.ListCount() > 2) f.List1.SetListIndex(2);
-  snapshot::PumpFor(1500);
-  bool written = snapshot::WriteWindowBmp(argv[1], f.hWnd());
-  snapshot::ForgetTestDrive(announced);
-  if (!written) {
-    std::fprintf(stderr, "main_window_snapshot: cannot write the picture\n");
-    return 1;
-  }
-  return 0;
+  testsupport::PumpFor(1500);
+  return snapshot::SavePicture(argv[1], f.hWnd(), "main_window_snapshot");
 }

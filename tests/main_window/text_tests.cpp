@@ -5,34 +5,26 @@
 #include <string>
 
 #include "dorvane/main_window/search_times.h"
+#include "tests/support/text.h"
+#include "tests/support/times_of_day.h"
 
 using namespace dorvane;
 
 namespace {
 
-std::string narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
+using testsupport::Narrow;
+using testsupport::TimeAt;
 
 bool german() {
   const char* loc = std::getenv("DORVANE_TEST_LOCALE");
   return loc && std::string(loc) == "de_DE";
 }
 
-SYSTEMTIME at(int h, int m, int s) {
-  SYSTEMTIME t = {};
-  t.wYear = 2026; t.wMonth = 12; t.wDay = 20;
-  t.wHour = static_cast<WORD>(h); t.wMinute = static_cast<WORD>(m); t.wSecond = static_cast<WORD>(s);
-  return t;
-}
-
 // Duration of a search from one time text to another, as compu computes it.
 std::wstring durationBetween(const SYSTEMTIME& a, const SYSTEMTIME& b) {
   DATE start = 0, end = 0;
-  EXPECT_TRUE(readTimeText(timeOfDayText(a), &start)) << narrow(timeOfDayText(a));
-  EXPECT_TRUE(readTimeText(timeOfDayText(b), &end)) << narrow(timeOfDayText(b));
+  EXPECT_TRUE(readTimeText(timeOfDayText(a), &start)) << Narrow(timeOfDayText(a));
+  EXPECT_TRUE(readTimeText(timeOfDayText(b), &end)) << Narrow(timeOfDayText(b));
   return durationText(end - start);
 }
 
@@ -46,30 +38,30 @@ TEST(TimeText, FollowsTheUsersFormat) {
   };
   for (const Case& c : cases) {
     std::wstring want = german() ? c.de : c.en;
-    EXPECT_EQ(narrow(want), narrow(timeOfDayText(at(c.h, c.m, c.s))))
+    EXPECT_EQ(Narrow(want), Narrow(timeOfDayText(TimeAt(c.h, c.m, c.s))))
         << "time " << c.h << ":" << c.m << ":" << c.s;
   }
 }
 
 TEST(Duration, IsEndMinusStartAsHhMmSs) {
   struct Case { SYSTEMTIME from, to; const char* want; } cases[] = {
-      {at(10, 15, 30), at(10, 17, 5), "00:01:35"},
-      {at(10, 15, 30), at(10, 15, 30), "00:00:00"},  // within one second
-      {at(0, 0, 0), at(23, 59, 59), "23:59:59"},
-      {at(11, 59, 50), at(12, 0, 10), "00:00:20"},  // across noon
-      {at(23, 59, 0), at(0, 1, 0), "23:58:00"},     // across midnight: fraction without sign
+      {TimeAt(10, 15, 30), TimeAt(10, 17, 5), "00:01:35"},
+      {TimeAt(10, 15, 30), TimeAt(10, 15, 30), "00:00:00"},  // within one second
+      {TimeAt(0, 0, 0), TimeAt(23, 59, 59), "23:59:59"},
+      {TimeAt(11, 59, 50), TimeAt(12, 0, 10), "00:00:20"},  // across noon
+      {TimeAt(23, 59, 0), TimeAt(0, 1, 0), "23:58:00"},     // across midnight: fraction without sign
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.want, narrow(durationBetween(c.from, c.to)))
-        << narrow(timeOfDayText(c.from)) << " to " << narrow(timeOfDayText(c.to));
+    EXPECT_EQ(c.want, Narrow(durationBetween(c.from, c.to)))
+        << Narrow(timeOfDayText(c.from)) << " to " << Narrow(timeOfDayText(c.to));
 }
 
 TEST(Duration, UnreadableTimeTextLeavesTheValue) {
   const wchar_t* bad[] = {L"", L"not a time", L"25:99:99 XM"};
   for (const wchar_t* text : bad) {
     DATE d = 0.5;
-    EXPECT_FALSE(readTimeText(text, &d)) << "text \"" << narrow(text) << "\"";
-    EXPECT_EQ(0.5, d) << "text \"" << narrow(text) << "\"";
+    EXPECT_FALSE(readTimeText(text, &d)) << "text \"" << Narrow(text) << "\"";
+    EXPECT_EQ(0.5, d) << "text \"" << Narrow(text) << "\"";
   }
 }
 
@@ -93,5 +85,5 @@ TEST(Summary, TextIsExact) {
        L"Result found: 32767\r\nLast Drive searched:C:\\"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(narrow(c.want), narrow(summaryText(c.in))) << "case " << c.name;
+    EXPECT_EQ(Narrow(c.want), Narrow(summaryText(c.in))) << "case " << c.name;
 }

@@ -13,8 +13,13 @@
 #include "dorvane/build_settings.h"
 #include "dorvane/main_window/forms.h"
 #include "dorvane/main_window/search_times.h"
-#include "tests/support/remove_tree.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/main_window.h"
 #include "dorvane/textfiles/saved_paths_file.h"
+#include "tests/support/same_bytes.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/text.h"
+#include "tests/support/toolkit_env.h"
 
 using namespace dorvane;
 using namespace dorvane::saved_paths;
@@ -22,11 +27,11 @@ using Strings = std::vector<std::wstring>;
 
 namespace {
 
-std::string narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
+using testsupport::BytesOrMissing;
+using testsupport::Entries;
+using testsupport::Narrow;
+using testsupport::SameBytes;
+using testsupport::WriteBytes;
 
 SYSTEMTIME noon() {
   SYSTEMTIME t = {};
@@ -34,60 +39,16 @@ SYSTEMTIME noon() {
   return t;
 }
 
-std::string readBytes(const std::wstring& path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (f == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
-  CloseHandle(f);
-  return bytes;
-}
-
-void writeBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, f);
-  DWORD put = 0;
-  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-  CloseHandle(f);
-}
-
-Strings entries(tk::ListBox& list) {
-  Strings out;
-  for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
-  return out;
-}
-
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE);
 
 // The main window is shown once for all tests (a load costs seconds under
 // Wine); each test gets its own folder for save.txt and a panel as at start.
-class SavedPaths : public ::testing::Test {
+class SavedPaths : public testsupport::MainWindowSuite<noon> {
  protected:
-  static void SetUpTestSuite() {
-    setTimeOfDaySource(noon);
-    clock_ = new tk::ManualClock;  // the timers of the forms stay still
-    form1().Show();
-  }
-  static void TearDownTestSuite() {
-    form1().Unload();
-    form2().Unload();
-    delete clock_;
-    clock_ = nullptr;
-    setTimeOfDaySource(nullptr);
-  }
   void SetUp() override {
-    wchar_t name[64];
-    wsprintfW(name, L"C:\\dorvane-saved-%lu", GetCurrentProcessId());
-    folder_ = name;
-    testsupport::RemoveTree(folder_);
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    tree_ = std::make_unique<testsupport::TempTree>(L"C:", L"dorvane-saved");
+    folder_ = tree_->Root();
+    ASSERT_TRUE(testsupport::FileExists(folder_));
     panel().setFolderForTests(folder_);
     boxes_ = std::make_unique<tk::MsgBoxScript>();
     panel().lstEmployee.Clear();
@@ -99,7 +60,7 @@ class SavedPaths : public ::testing::Test {
   void TearDown() override {
     textfiles::setDeletionHookForTests(nullptr);
     boxes_.reset();
-    testsupport::RemoveTree(folder_);
+    tree_.reset();
   }
 
   static SavedPathsPanel& panel() { return form1().savedPaths; }
@@ -115,12 +76,10 @@ class SavedPaths : public ::testing::Test {
   void open() { panel().Command13.Press(); }
   void clickSaved(int index) { panel().lstEmployee.SetListIndex(index); }
 
-  static tk::ManualClock* clock_;
+  std::unique_ptr<testsupport::TempTree> tree_;
   std::wstring folder_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
-tk::ManualClock* SavedPaths::clock_ = nullptr;
-
 const std::wstring kTime = L"12:34:56 PM";
 
 }  // namespace
@@ -159,14 +118,14 @@ TEST_F(SavedPaths, SaveWithAnEmptyBoxWritesNothing) {
   EXPECT_EQ(L"You must enter file path!!", shown()[0].prompt);
   EXPECT_EQ(16, shown()[0].style);
   EXPECT_EQ(L"Select!", shown()[0].title);
-  EXPECT_EQ("<missing>", readBytes(saveTxt()));
+  EXPECT_EQ("<missing>", BytesOrMissing(saveTxt()));
   EXPECT_EQ(0, panel().lstEmployee.ListCount());
 }
 
 TEST_F(SavedPaths, FirstOpenMakesAnEmptyFileAndShowsNothing) {
   panel().Label18.SetCaption(L"7");
   open();
-  EXPECT_EQ("", readBytes(saveTxt())) << "an empty save.txt";
+  EXPECT_EQ("", BytesOrMissing(saveTxt())) << "an empty save.txt";
   EXPECT_FALSE(panel().Picture2.Visible());
   EXPECT_EQ(L"7", panel().Label18.Caption()) << "the line count stays as it was";
   EXPECT_TRUE(shown().empty());
@@ -182,14 +141,14 @@ TEST_F(SavedPaths, SaveAppendsAndOnlyTheSelectedEntryCountsAsExisting) {
   EXPECT_EQ(L"C:\\Pictures\\home.jpg has been saved!", shown()[0].prompt);
   EXPECT_EQ(64, shown()[0].style);
   EXPECT_EQ(kTime, shown()[0].title);
-  EXPECT_EQ("\"C:\\Pictures\\home.jpg\"\r\n", readBytes(saveTxt()));
-  EXPECT_EQ(Strings{L"C:\\Pictures\\home.jpg"}, entries(panel().lstEmployee));
+  EXPECT_EQ("\"C:\\Pictures\\home.jpg\"\r\n", BytesOrMissing(saveTxt()));
+  EXPECT_EQ(Strings{L"C:\\Pictures\\home.jpg"}, Entries(panel().lstEmployee));
   EXPECT_EQ(L"", panel().Label18.Caption()) << "Save does not count lines";
 
   // Not selected: the same path is saved a second time.
   save(L"C:\\Pictures\\home.jpg");
   EXPECT_EQ(2, panel().lstEmployee.ListCount());
-  EXPECT_EQ("\"C:\\Pictures\\home.jpg\"\r\n\"C:\\Pictures\\home.jpg\"\r\n", readBytes(saveTxt()));
+  EXPECT_EQ("\"C:\\Pictures\\home.jpg\"\r\n\"C:\\Pictures\\home.jpg\"\r\n", BytesOrMissing(saveTxt()));
 
   // Selected: "EXISTED!", nothing written; another letter case is another path.
   clickSaved(0);
@@ -221,10 +180,11 @@ TEST_F(SavedPaths, TheFileStaysOpenUntilTheConfirmationIsAnswered) {
 }
 
 TEST_F(SavedPaths, OpenReadsTheFileInOrder) {
-  writeBytes(saveTxt(), "\"C:\\one.txt\"\r\n\"D:\\two words\\two.txt\"\r\n\"C:\\three.txt\"\r\n");
+  ASSERT_TRUE(WriteBytes(saveTxt(), "\"C:\\one.txt\"\r\n\"D:\\two words\\two.txt\"\r\n\"C:\\three.txt\"\r\n"))
+      << Narrow(saveTxt());
   panel().lstEmployee.AddItem(L"left from before");
   open();
-  EXPECT_EQ((Strings{L"C:\\one.txt", L"D:\\two words\\two.txt", L"C:\\three.txt"}), entries(panel().lstEmployee));
+  EXPECT_EQ((Strings{L"C:\\one.txt", L"D:\\two words\\two.txt", L"C:\\three.txt"}), Entries(panel().lstEmployee));
   EXPECT_EQ(L"3", panel().Label18.Caption());
   EXPECT_TRUE(panel().Picture2.Visible());
   panel().Command14.Press();
@@ -233,9 +193,9 @@ TEST_F(SavedPaths, OpenReadsTheFileInOrder) {
 }
 
 TEST_F(SavedPaths, DeleteRemovesEveryMatchIgnoringCaseAndKeepsTheOrder) {
-  writeBytes(saveTxt(),
+  ASSERT_TRUE(WriteBytes(saveTxt(),
              "\"C:\\keep1.txt\"\r\n\"C:\\Gone.txt\"\r\n\"C:\\keep2.txt\"\r\n\"c:\\GONE.TXT\"\r\n"
-             "\"C:\\keep3.txt\"\r\n\"C:\\Gone.txt\"\r\n");
+             "\"C:\\keep3.txt\"\r\n\"C:\\Gone.txt\"\r\n")) << Narrow(saveTxt());
   open();
   clickSaved(1);
   form1().Text3.SetText(L"C:\\whatever was selected");
@@ -248,9 +208,9 @@ TEST_F(SavedPaths, DeleteRemovesEveryMatchIgnoringCaseAndKeepsTheOrder) {
   EXPECT_EQ(64, shown()[1].style);
   EXPECT_EQ(L"Deleted", shown()[1].title);
   const std::string left = "\"C:\\keep1.txt\"\r\n\"C:\\keep2.txt\"\r\n\"C:\\keep3.txt\"\r\n";
-  EXPECT_EQ(left, readBytes(saveTxt()));
-  EXPECT_EQ(left, readBytes(tempTxt())) << "Temp.txt stays";
-  EXPECT_EQ((Strings{L"C:\\keep1.txt", L"C:\\keep2.txt", L"C:\\keep3.txt"}), entries(panel().lstEmployee));
+  EXPECT_EQ(left, BytesOrMissing(saveTxt()));
+  EXPECT_EQ(left, BytesOrMissing(tempTxt())) << "Temp.txt stays";
+  EXPECT_EQ((Strings{L"C:\\keep1.txt", L"C:\\keep2.txt", L"C:\\keep3.txt"}), Entries(panel().lstEmployee));
   EXPECT_EQ(L"3", panel().Label18.Caption());
   EXPECT_EQ(L"", panel().Text6.Text());
   EXPECT_EQ(L"", form1().Text3.Text()) << "the selected-path box is emptied";
@@ -258,29 +218,29 @@ TEST_F(SavedPaths, DeleteRemovesEveryMatchIgnoringCaseAndKeepsTheOrder) {
 }
 
 TEST_F(SavedPaths, NoAndNothingSelectedStillReload) {
-  writeBytes(saveTxt(), "\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n");
+  ASSERT_TRUE(WriteBytes(saveTxt(), "\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n")) << Narrow(saveTxt());
   open();
   clickSaved(0);
   // The file changes behind the list's back; every Delete ends with a reload.
-  writeBytes(saveTxt(), "\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n\"C:\\c.txt\"\r\n");
+  ASSERT_TRUE(WriteBytes(saveTxt(), "\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n\"C:\\c.txt\"\r\n")) << Narrow(saveTxt());
   form1().Text3.SetText(L"C:\\kept.txt");
   boxes_->Answer(IDNO);
   panel().Command16.Press();
   ASSERT_EQ(1u, shown().size()) << "No: no further message";
-  EXPECT_EQ((Strings{L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"}), entries(panel().lstEmployee));
+  EXPECT_EQ((Strings{L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"}), Entries(panel().lstEmployee));
   EXPECT_EQ(L"", panel().Text6.Text());
   EXPECT_EQ(L"3", panel().Label18.Caption());
   EXPECT_EQ(L"C:\\kept.txt", form1().Text3.Text()) << "No leaves the selected-path box";
 
   // Yes with nothing clicked: the message, then the reload; nothing deleted.
-  writeBytes(saveTxt(), "\"C:\\a.txt\"\r\n");
+  ASSERT_TRUE(WriteBytes(saveTxt(), "\"C:\\a.txt\"\r\n")) << Narrow(saveTxt());
   panel().Command16.Press();
   ASSERT_EQ(3u, shown().size());
   EXPECT_EQ(L"You must select an item!!", shown()[2].prompt);
   EXPECT_EQ(16, shown()[2].style);
   EXPECT_EQ(L"select", shown()[2].title);
-  EXPECT_EQ(Strings{L"C:\\a.txt"}, entries(panel().lstEmployee));
-  EXPECT_EQ("\"C:\\a.txt\"\r\n", readBytes(saveTxt()));
+  EXPECT_EQ(Strings{L"C:\\a.txt"}, Entries(panel().lstEmployee));
+  EXPECT_EQ("\"C:\\a.txt\"\r\n", BytesOrMissing(saveTxt()));
   EXPECT_EQ(L"C:\\kept.txt", form1().Text3.Text());
 }
 
@@ -288,15 +248,15 @@ TEST_F(SavedPaths, CommasAndQuotesSurviveSaveReloadAndDelete) {
   const std::wstring paths[] = {L"C:\\Smith, John\\cv.doc", L"C:\\say \"hi\"\\a,b.txt", L"C:\\plain.txt"};
   for (const auto& p : paths) save(p);
   open();
-  EXPECT_EQ((Strings{paths[0], paths[1], paths[2]}), entries(panel().lstEmployee));
+  EXPECT_EQ((Strings{paths[0], paths[1], paths[2]}), Entries(panel().lstEmployee));
   EXPECT_EQ(L"3", panel().Label18.Caption());
   clickSaved(1);
   panel().Command16.Press();
-  EXPECT_EQ((Strings{paths[0], paths[2]}), entries(panel().lstEmployee));
+  EXPECT_EQ((Strings{paths[0], paths[2]}), Entries(panel().lstEmployee));
   clickSaved(0);
   panel().Command16.Press();
-  EXPECT_EQ(Strings{paths[2]}, entries(panel().lstEmployee));
-  EXPECT_EQ("\"C:\\plain.txt\"\r\n", readBytes(saveTxt()));
+  EXPECT_EQ(Strings{paths[2]}, Entries(panel().lstEmployee));
+  EXPECT_EQ("\"C:\\plain.txt\"\r\n", BytesOrMissing(saveTxt()));
 }
 
 namespace {
@@ -307,13 +267,13 @@ void failAtSecondRecord(int written) {
 
 TEST_F(SavedPaths, ARewriteInterruptedMidwayLeavesEveryRecord) {
   const std::string all = "\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n\"C:\\c.txt\"\r\n\"C:\\d.txt\"\r\n";
-  writeBytes(saveTxt(), all);
+  ASSERT_TRUE(WriteBytes(saveTxt(), all)) << Narrow(saveTxt());
   open();
   clickSaved(1);
   form1().Text3.SetText(L"C:\\b.txt");
   textfiles::setDeletionHookForTests(failAtSecondRecord);
   panel().Command16.Press();
-  EXPECT_EQ(all, readBytes(saveTxt())) << "every record is still there";
+  EXPECT_EQ(all, BytesOrMissing(saveTxt())) << "every record is still there";
   ASSERT_EQ(2u, shown().size());
   EXPECT_EQ(L"C:\\b.txt could not be deleted!\r\n" + saveTxt() + L" could not be rewritten and still holds it.",
             shown()[1].prompt)
@@ -337,7 +297,7 @@ TEST_F(SavedPaths, SaveThatCannotWriteSaysSoAndAddsNoEntry) {
       {"not in the code page", folder_, false, L"C:\\\x4e2d\x6587.txt",
        L"The path holds characters that the system's code page cannot store."},
   };
-  writeBytes(saveTxt(), "\"C:\\old.txt\"\r\n");
+  ASSERT_TRUE(WriteBytes(saveTxt(), "\"C:\\old.txt\"\r\n")) << Narrow(saveTxt());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HANDLE holder = c.held ? CreateFileW(saveTxt().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
@@ -347,27 +307,16 @@ TEST_F(SavedPaths, SaveThatCannotWriteSaysSoAndAddsNoEntry) {
     save(c.path);
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
     ASSERT_EQ(before + 1, shown().size());
-    EXPECT_EQ(narrow(c.path + L" could not be saved!\r\n" + c.folder + L"\\save.txt: " + c.reason),
-              narrow(shown().back().prompt));
+    EXPECT_EQ(Narrow(c.path + L" could not be saved!\r\n" + c.folder + L"\\save.txt: " + c.reason),
+              Narrow(shown().back().prompt));
     EXPECT_EQ(16, shown().back().style);
     EXPECT_EQ(0, panel().lstEmployee.ListCount()) << "no list entry";
   }
-  EXPECT_EQ("\"C:\\old.txt\"\r\n", readBytes(saveTxt())) << "the file is untouched";
-  EXPECT_EQ("<missing>", readBytes(folder_ + L"\\not here\\save.txt"));
+  EXPECT_EQ("\"C:\\old.txt\"\r\n", BytesOrMissing(saveTxt())) << "the file is untouched";
+  EXPECT_EQ("<missing>", BytesOrMissing(folder_ + L"\\not here\\save.txt"));
 }
 
 namespace {
-
-// Equal bytes; when not, where they part and the lengths, not the whole texts.
-testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  auto around = [&](const std::string& s) { return testing::PrintToString(s.substr(at < 8 ? 0 : at - 8, 40)); };
-  return testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size()
-                                     << "; they part at " << at << ": " << around(expected) << " against "
-                                     << around(actual);
-}
 
 std::vector<std::wstring> prompts(const std::vector<tk::MsgBoxRecord>& boxes, size_t from = 0) {
   std::vector<std::wstring> out;
@@ -425,9 +374,9 @@ TEST_F(SavedPaths, OpenSaveAndDeleteOnDamagedFiles) {
     boxes_.reset();  // the old script goes first, so that no real box is shown
     boxes_ = std::make_unique<tk::MsgBoxScript>();
     panel().lstEmployee.Clear();
-    writeBytes(saveTxt(), r.before);
+    ASSERT_TRUE(WriteBytes(saveTxt(), r.before)) << Narrow(saveTxt());
     open();
-    EXPECT_EQ(r.shown, entries(panel().lstEmployee));
+    EXPECT_EQ(r.shown, Entries(panel().lstEmployee));
     EXPECT_EQ(std::to_wstring(r.shown.size()), panel().Label18.Caption());
     EXPECT_EQ(r.note.empty() ? Strings{} : Strings{r.note}, prompts(shown()));
     if (!r.note.empty()) EXPECT_EQ(48, shown().back().style);
@@ -435,7 +384,7 @@ TEST_F(SavedPaths, OpenSaveAndDeleteOnDamagedFiles) {
     const size_t beforeSave = shown().size();
     save(r.saved);
     EXPECT_EQ(Strings{r.saved + L" has been saved!"}, prompts(shown(), beforeSave));
-    EXPECT_TRUE(sameBytes(r.afterSave, readBytes(saveTxt())));
+    EXPECT_TRUE(SameBytes(r.afterSave, BytesOrMissing(saveTxt())));
     EXPECT_EQ(r.saved, panel().lstEmployee.List(panel().lstEmployee.ListCount() - 1));
 
     const size_t beforeDelete = shown().size();
@@ -444,7 +393,7 @@ TEST_F(SavedPaths, OpenSaveAndDeleteOnDamagedFiles) {
     Strings expected = {L"Delete selected item?", L"item has been Deleted!"};
     if (!r.note.empty()) expected.push_back(r.note);
     EXPECT_EQ(expected, prompts(shown(), beforeDelete));
-    EXPECT_TRUE(sameBytes(r.afterDelete, readBytes(saveTxt())));
+    EXPECT_TRUE(SameBytes(r.afterDelete, BytesOrMissing(saveTxt())));
   }
 }
 
@@ -454,7 +403,7 @@ TEST_F(SavedPaths, OpenSaveAndDeleteOnDamagedFiles) {
 TEST_F(SavedPaths, AHundredThousandRecords) {
   std::string before;
   for (int i = 0; i < 100000; ++i) before += "\"C:\\records\\r" + std::to_string(i) + ".txt\"\r\n";
-  writeBytes(saveTxt(), before);
+  ASSERT_TRUE(WriteBytes(saveTxt(), before)) << Narrow(saveTxt());
   const std::wstring notShown = L"67233 saved paths are not shown!\r\nThe saved list holds at most 32767 entries; " +
                                 saveTxt() + L" keeps them all.";
   open();
@@ -467,14 +416,14 @@ TEST_F(SavedPaths, AHundredThousandRecords) {
   save(L"C:\\one more.txt");
   EXPECT_EQ(L"C:\\one more.txt has been saved!", shown().back().prompt) << "the record was written";
   EXPECT_EQ(64, shown().back().style);
-  EXPECT_TRUE(sameBytes(before + "\"C:\\one more.txt\"\r\n", readBytes(saveTxt())));
+  EXPECT_TRUE(SameBytes(before + "\"C:\\one more.txt\"\r\n", BytesOrMissing(saveTxt())));
 
   const size_t beforeDelete = shown().size();
   clickSaved(0);
   panel().Command16.Press();
   EXPECT_EQ((Strings{L"Delete selected item?", L"item has been Deleted!", notShown}), prompts(shown(), beforeDelete));
   const std::string first = "\"C:\\records\\r0.txt\"\r\n";
-  EXPECT_TRUE(sameBytes(before.substr(first.size()) + "\"C:\\one more.txt\"\r\n", readBytes(saveTxt())));
+  EXPECT_TRUE(SameBytes(before.substr(first.size()) + "\"C:\\one more.txt\"\r\n", BytesOrMissing(saveTxt())));
   EXPECT_EQ(L"C:\\records\\r1.txt", panel().lstEmployee.List(0));
 }
 
@@ -490,7 +439,7 @@ TEST_F(SavedPaths, FullVolume) {
   const std::wstring file = folder + L"\\save.txt", filler = folder + L"\\filler";
   // The last page of save.txt has room for 6 bytes of a record.
   const std::string before = "\"C:\\one.txt\"\r\n\"C:\\" + std::string(4090 - 14 - 4 - 3, 'p') + "\"\r\n";
-  writeBytes(file, before);
+  ASSERT_TRUE(WriteBytes(file, before)) << Narrow(file);
   HANDLE f = CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, f);
   std::string block(4096, 'x');
@@ -505,19 +454,19 @@ TEST_F(SavedPaths, FullVolume) {
   EXPECT_EQ(L"C:\\new.txt could not be saved!\r\n" + file + L": Disk full", shown().back().prompt);
   EXPECT_EQ(16, shown().back().style);
   EXPECT_EQ(2, panel().lstEmployee.ListCount()) << "no entry";
-  EXPECT_TRUE(sameBytes(before, readBytes(file)));
+  EXPECT_TRUE(SameBytes(before, BytesOrMissing(file)));
 
   clickSaved(0);
   panel().Command16.Press();
   EXPECT_EQ(L"C:\\one.txt could not be deleted!\r\n" + file + L" could not be rewritten and still holds it.",
             shown().back().prompt);
-  EXPECT_TRUE(sameBytes(before, readBytes(file)));
+  EXPECT_TRUE(SameBytes(before, BytesOrMissing(file)));
   EXPECT_EQ(2, panel().lstEmployee.ListCount());
 
   ASSERT_TRUE(DeleteFileW(filler.c_str()));
   save(L"C:\\new.txt");
   EXPECT_EQ(L"C:\\new.txt has been saved!", shown().back().prompt);
-  EXPECT_TRUE(sameBytes(before + "\"C:\\new.txt\"\r\n", readBytes(file)));
+  EXPECT_TRUE(SameBytes(before + "\"C:\\new.txt\"\r\n", BytesOrMissing(file)));
   for (const std::wstring& name : {file, folder + L"\\Temp.txt"}) DeleteFileW(name.c_str());
   RemoveDirectoryW(folder.c_str());
 }

@@ -22,13 +22,9 @@ int wmain(int argc, wchar_t** argv) {
   f.Show();
   dorvane::saved_paths::SavedPathsPanel& panel = f.savedPaths;
   panel.setFolderForTests(argv[2]);
-  snapshot::PumpFor(300);
+  testsupport::PumpFor(300);
   panel.Command13.Press();
   if (panel.lstEmployee.ListCount() > 1) panel.lstEmployee.SetListIndex(1);
-  snapshot::PumpFor(1500);
-  if (!snapshot::WriteWindowBmp(argv[1], f.hWnd())) {
-    std::fprintf(stderr, "saved_paths_snapshot: cannot write the picture\n");
-    return 1;
-  }
-  return 0;
+  testsupport::PumpFor(1500);
+  return snapshot::SavePicture(argv[1], f.hWnd(), "saved_paths_snapshot");
 }

@@ -32,14 +32,14 @@ int wmain(int argc, wchar_t** argv) {
     KvLoad& splash = kvLoad();
     splash.Show();
     clock.Advance(450);
-    snapshot::PumpFor(800);
+    testsupport::PumpFor(800);
     ok = snapshot::WriteWindowBmp(folder + L"\\splash.bmp", splash.hWnd()) && ok;
     splash.Unload();
   }
   DeleteFileW(kRecordPath);  // a first start
   KvTerms& terms = kvTerms();
   terms.Show();
-  snapshot::PumpFor(800);
+  testsupport::PumpFor(800);
   ok = snapshot::WriteWindowBmp(folder + L"\\agreement.bmp", terms.hWnd()) && ok;
   terms.Unload();
   DeleteFileW(kRecordPath);
@@ -47,7 +47,7 @@ int wmain(int argc, wchar_t** argv) {
   dorvane::form1().startupPart.kvIns.SetText(usageText(400));
   KvAbout& about = kvAbout();
   about.Show();
-  snapshot::PumpFor(800);
+  testsupport::PumpFor(800);
   ok = snapshot::WriteWindowBmp(folder + L"\\about.bmp", about.hWnd()) && ok;
   about.Unload();
   if (!ok) std::fprintf(stderr, "startup_snapshot: cannot write the pictures\n");

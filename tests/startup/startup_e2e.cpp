@@ -16,10 +16,14 @@
 #include <vector>
 
 #include "tests/driver/driver.h"
+#include "tests/support/file_bytes.h"
 
 using namespace driver;
 
 namespace {
+
+using testsupport::FileExists;
+using testsupport::ReadBytes;
 
 std::wstring g_dorvane;          // Windows path of Dorvane.exe
 std::wstring g_readOnlyDorvane;  // a copy in a read-only folder, or empty
@@ -27,20 +31,6 @@ std::wstring g_readOnlyDorvane;  // a copy in a read-only folder, or empty
 const Millis kStartWait(40000);
 const wchar_t kOpenedUrls[] = L"C:\\opened-urls.txt";
 const wchar_t kToday[] = L"You are using this about 0 Year(s) , And 0 Day(s) (Total: 0 Days)";
-
-bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string fileText(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  std::string text;
-  char buf[4096];
-  DWORD n = 0;
-  while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n) text.append(buf, n);
-  CloseHandle(h);
-  return text;
-}
 
 // A top-level window of `pid` named `name` that is visible, or nullptr.
 HWND visibleTop(DWORD pid, const wchar_t* name) {
@@ -99,7 +89,7 @@ TEST_F(StartupEndToEnd, FirstStartShowsTheAgreementAndAcceptOpensTheMainWindow) 
   ASSERT_NE(nullptr, terms) << "a first start shows the agreement";
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(splash) || !IsWindowVisible(splash); }, Millis(5000)))
       << "the splash is gone";
-  EXPECT_TRUE(exists(kFirstUseRecord)) << "the record is written before the user decides";
+  EXPECT_TRUE(FileExists(kFirstUseRecord)) << "the record is written before the user decides";
   HWND button = FindControl(terms, L"Command1");
   EXPECT_EQ("E&xit", Narrow(WindowText(button)));
   EXPECT_TRUE(WaitUntil([&] { return FocusOf(terms) == button; }, Millis(3000))) << "the button has the focus";
@@ -109,9 +99,9 @@ TEST_F(StartupEndToEnd, FirstStartShowsTheAgreementAndAcceptOpensTheMainWindow) 
   HWND form1 = waitVisible(first.pid(), L"Form1");
   ASSERT_NE(nullptr, form1) << "Accept opens the main window";
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(terms); }, Millis(5000))) << "the agreement is unloaded";
-  EXPECT_TRUE(WaitUntil([&] { return fileText(kOpenedUrls) == "https://social.kelvarin.example/quennick/terms\r\n"; },
+  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(kOpenedUrls) == "https://social.kelvarin.example/quennick/terms\r\n"; },
                         Millis(10000)))
-      << "opened: [" << fileText(kOpenedUrls) << "]";
+      << "opened: [" << ReadBytes(kOpenedUrls) << "]";
   expectSecondCopyRefused(L"Form1");
 
   // About, in the run that began with a first start: an empty usage line.
@@ -182,7 +172,7 @@ TEST_F(StartupEndToEnd, SecondCopyDoesNothingWhileItsBoxStands) {
   }
   ASSERT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the box stands for the ten seconds";
   for (const std::string& what : shown) ADD_FAILURE() << "the second copy showed " << what << " behind its box";
-  EXPECT_FALSE(exists(folder + L"\\Logs")) << "the second copy made its Logs folder";
+  EXPECT_FALSE(FileExists(folder + L"\\Logs")) << "the second copy made its Logs folder";
   int mainWindows = 0;
   for (HWND w : TopWindows(first.pid())) mainWindows += ControlName(w) == L"Form1" && IsWindowVisible(w);
   EXPECT_EQ(1, mainWindows) << "the first copy's main window";
@@ -208,8 +198,8 @@ TEST_F(StartupEndToEnd, TickUntickAndExitEndsTheProgramAndDeletesTheRecord) {
   EXPECT_TRUE(WaitUntil([&] { return WindowText(button) == L"E&xit"; }, Millis(3000)));
   ClickButton(button);
   EXPECT_EQ(0u, first.WaitExit(Millis(10000))) << "Exit ends the program";
-  EXPECT_FALSE(exists(kFirstUseRecord)) << "Exit deletes the record";
-  EXPECT_EQ("", fileText(kOpenedUrls)) << "Exit opens no page";
+  EXPECT_FALSE(FileExists(kFirstUseRecord)) << "Exit deletes the record";
+  EXPECT_EQ("", ReadBytes(kOpenedUrls)) << "Exit opens no page";
 }
 
 // A close from outside (task bar, Alt+F4, a close request to the process)
@@ -219,10 +209,10 @@ TEST_F(StartupEndToEnd, ClosingTheAgreementFromOutsideEndsLikeExit) {
   startFirst();
   HWND terms = waitVisible(first.pid(), L"kvTerms");
   ASSERT_NE(nullptr, terms);
-  ASSERT_TRUE(exists(kFirstUseRecord));
+  ASSERT_TRUE(FileExists(kFirstUseRecord));
   PostMessageW(terms, WM_CLOSE, 0, 0);
   EXPECT_EQ(0u, first.WaitExit(Millis(10000))) << "the program ends";
-  EXPECT_FALSE(exists(kFirstUseRecord)) << "the record goes as on Exit";
+  EXPECT_FALSE(FileExists(kFirstUseRecord)) << "the record goes as on Exit";
 }
 
 TEST_F(StartupEndToEnd, StartFromAReadOnlyFolderRunsWithoutLogs) {
@@ -234,7 +224,7 @@ TEST_F(StartupEndToEnd, StartFromAReadOnlyFolderRunsWithoutLogs) {
   ASSERT_NE(nullptr, splash);
   EXPECT_EQ(nullptr, FindMessageBox(first.pid(), L"Kelvarin")) << "no message";
   ASSERT_NE(nullptr, waitVisible(first.pid(), L"Form1")) << "the chain runs on to the main window";
-  EXPECT_FALSE(exists(folder + L"\\Logs"));
+  EXPECT_FALSE(FileExists(folder + L"\\Logs"));
   EXPECT_EQ(nullptr, FindMessageBox(first.pid(), L"Kelvarin")) << "no message";
 }
 

@@ -19,41 +19,22 @@
 #include "dorvane/startup/kvterms.h"
 #include "dorvane/textfiles/text_file.h"
 #include "dorvane/startup/usage.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/text.h"
+#include "tests/support/toolkit_env.h"
 
 using namespace dorvane;
 using namespace dorvane::startup;
 
 namespace {
 
-std::string narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
+using testsupport::FileExists;
+using testsupport::Narrow;
+using testsupport::PumpFor;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 const wchar_t kOpenedUrls[] = L"C:\\opened-urls.txt";
-
-std::string readBytes(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  std::string bytes;
-  char buf[4096];
-  DWORD n = 0;
-  while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n) bytes.append(buf, n);
-  CloseHandle(h);
-  return bytes;
-}
-
-void writeBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h) << narrow(path);
-  DWORD n = 0;
-  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-  CloseHandle(h);
-}
-
-bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void removeRecord() {
   SetFileAttributesW(kRecordPath, FILE_ATTRIBUTE_NORMAL);
@@ -76,14 +57,6 @@ std::string recordAged(long daysAgo, const std::wstring& line2 = L"Developer: qu
   return textfiles::toAnsi(text);
 }
 
-void pump(DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  do {
-    tk::DoEvents();
-    Sleep(2);
-  } while (static_cast<LONG>(end - GetTickCount()) > 0);
-}
-
 // The lines the recording handler wrote (it runs as a process of its own,
 // so the test waits for the count it expects).
 std::vector<std::string> openedUrls(size_t expected, DWORD waitMs = 15000) {
@@ -91,12 +64,12 @@ std::vector<std::string> openedUrls(size_t expected, DWORD waitMs = 15000) {
   const DWORD end = GetTickCount() + waitMs;
   for (;;) {
     lines.clear();
-    std::string all = readBytes(kOpenedUrls);
+    std::string all = ReadBytes(kOpenedUrls);
     size_t start = 0;
     for (size_t at; (at = all.find("\r\n", start)) != std::string::npos; start = at + 2)
       lines.push_back(all.substr(start, at - start));
     if (lines.size() >= expected || static_cast<LONG>(end - GetTickCount()) <= 0) return lines;
-    pump(20);
+    PumpFor(20);
   }
 }
 
@@ -116,15 +89,8 @@ int windowsNamed(const std::wstring& name) {
   return search.count;
 }
 
-class Environment : public ::testing::Environment {
- public:
-  // As the program does at start-up: the chain's way on to the main window.
-  void SetUp() override {
-    tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE);
-    linkMainWindow(form1Link());
-  }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+// As the program does at start-up: the chain's way on to the main window.
+const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE, [] { linkMainWindow(form1Link()); });
 
 }  // namespace
 
@@ -150,7 +116,7 @@ TEST(UsageText, YearsAndDaysFromTheTotal) {
       {std::nullopt, L"You are using this about 0 Year(s) , And 0 Day(s) (Total:  Days)"},
   };
   for (const Row& r : rows)
-    EXPECT_EQ(narrow(r.text), narrow(usageText(r.total))) << "total " << (r.total ? *r.total : 99999);
+    EXPECT_EQ(Narrow(r.text), Narrow(usageText(r.total))) << "total " << (r.total ? *r.total : 99999);
 }
 
 TEST(UsageText, DaysSinceADateText) {
@@ -167,7 +133,7 @@ TEST(UsageText, DaysSinceADateText) {
   EXPECT_EQ(-10, daysSince(date(2026, 12, 30), today).value_or(-99999));
   EXPECT_EQ(46405, daysSince(date(1899, 12, 1), today).value_or(-99999)) << "before the date values' zero";
   for (const wchar_t* bad : {L"", L"Dorvane", L"https://www.kelvarin.example/", L"31/31/31"})
-    EXPECT_FALSE(daysSince(bad, today).has_value()) << narrow(bad);
+    EXPECT_FALSE(daysSince(bad, today).has_value()) << Narrow(bad);
 }
 
 TEST(Agreement, ThirtySevenLinesOfOurOwn) {
@@ -180,13 +146,13 @@ TEST(Agreement, ThirtySevenLinesOfOurOwn) {
   ASSERT_EQ(37u, lines.size());
   EXPECT_NEAR(4170.0, static_cast<double>(text.size()), 60.0);
   EXPECT_EQ("BY USING THE SOFTWARE, YOU ACCEPT THESE TERMS.  IF YOU DO NOT ACCEPT THEM, DO NOT USE THE SOFTWARE.",
-            narrow(lines.back()));
+            Narrow(lines.back()));
   int equalsRows = 0;
   for (const auto& l : lines) equalsRows += !l.empty() && l.find_first_not_of(L'=') == std::wstring::npos;
   EXPECT_EQ(2, equalsRows) << "the signature block stands between two rows of equals signs";
   for (const wchar_t* part : {DORVANE_WEB_ADDRESS, DORVANE_SOCIAL_PAGE, L"quennick", L"Kelvarin", L"LICENCE",
                               L"NO WARRANTY", L"LIABILITY", L"non-commercial"})
-    EXPECT_NE(std::wstring::npos, text.find(part)) << narrow(part);
+    EXPECT_NE(std::wstring::npos, text.find(part)) << Narrow(part);
 }
 
 // --- the forms ---------------------------------------------------------------
@@ -213,7 +179,7 @@ class StartupChain : public ::testing::Test {
   }
   std::string shownBoxes() const {
     std::string all;
-    for (const auto& b : boxes_->Shown()) all += "[" + narrow(b.title) + ": " + narrow(b.prompt) + "]";
+    for (const auto& b : boxes_->Shown()) all += "[" + Narrow(b.title) + ": " + Narrow(b.prompt) + "]";
     return all;
   }
   std::unique_ptr<tk::ManualClock> clock_;
@@ -237,12 +203,12 @@ TEST_F(StartupChain, FormsStandAsDesigned) {
     HWND w = r.form->hWnd();
     RECT rc;
     GetWindowRect(w, &rc);
-    EXPECT_EQ(tk::TwipsToPixelsX(r.widthTwips), rc.right - rc.left) << narrow(r.form->Name());
-    EXPECT_EQ(tk::TwipsToPixelsY(r.heightTwips), rc.bottom - rc.top) << narrow(r.form->Name());
-    EXPECT_EQ(0, GetWindowLongW(w, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME)) << narrow(r.form->Name());
-    EXPECT_EQ(0, GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW) << narrow(r.form->Name());
-    EXPECT_EQ(r.inTaskbar, GetWindow(w, GW_OWNER) == nullptr) << narrow(r.form->Name());
-    EXPECT_EQ(narrow(r.caption), narrow(r.form->Caption()));
+    EXPECT_EQ(tk::TwipsToPixelsX(r.widthTwips), rc.right - rc.left) << Narrow(r.form->Name());
+    EXPECT_EQ(tk::TwipsToPixelsY(r.heightTwips), rc.bottom - rc.top) << Narrow(r.form->Name());
+    EXPECT_EQ(0, GetWindowLongW(w, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME)) << Narrow(r.form->Name());
+    EXPECT_EQ(0, GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW) << Narrow(r.form->Name());
+    EXPECT_EQ(r.inTaskbar, GetWindow(w, GW_OWNER) == nullptr) << Narrow(r.form->Name());
+    EXPECT_EQ(Narrow(r.caption), Narrow(r.form->Caption()));
     r.form->Unload();
   }
   removeRecord();
@@ -263,7 +229,7 @@ TEST_F(StartupChain, SplashStepsCaptionsAndHandsOverAt560) {
   RemoveDirectoryW(logs.c_str());
   KvLoad& splash = kvLoad();
   splash.Show();
-  EXPECT_TRUE(exists(logs)) << "the Logs folder beside the program";
+  EXPECT_TRUE(FileExists(logs)) << "the Logs folder beside the program";
   EXPECT_EQ(L"Loading Program..", splash.Label3.Caption());
   EXPECT_EQ(-2800, splash.Picture2.Left());
 
@@ -300,7 +266,7 @@ TEST_F(StartupChain, SplashStepsCaptionsAndHandsOverAt560) {
   ASSERT_EQ(expected.size(), changes.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(expected[i].first, changes[i].step);
-    EXPECT_EQ(expected[i].second, narrow(changes[i].caption));
+    EXPECT_EQ(expected[i].second, Narrow(changes[i].caption));
   }
   EXPECT_TRUE(kvTerms().IsLoaded() && kvTerms().Visible()) << "the agreement stands after a first start";
   EXPECT_EQ("", shownBoxes()) << "no message at all";
@@ -320,7 +286,7 @@ TEST_F(StartupChain, FirstStartWritesTheRecordAndShowsTheAgreement) {
   terms.Show();
   ASSERT_TRUE(terms.Visible());
   const std::string expected = textfiles::toAnsi(recordText(todayText()) + L"\r\n");
-  EXPECT_EQ(expected, readBytes(kRecordPath)) << "five lines in one write, ANSI, ended by CR LF";
+  EXPECT_EQ(expected, ReadBytes(kRecordPath)) << "five lines in one write, ANSI, ended by CR LF";
   EXPECT_EQ(5, std::count(expected.begin(), expected.end(), '\n'));
 
   EXPECT_EQ(agreementText(), terms.Text1.Text());
@@ -331,7 +297,7 @@ TEST_F(StartupChain, FirstStartWritesTheRecordAndShowsTheAgreement) {
   ASSERT_GE(order.size(), 3u);
   EXPECT_EQ((std::vector<std::wstring>{L"Command1", L"Check1", L"Text1"}),
             std::vector<std::wstring>(order.begin(), order.begin() + 3));
-  pump(50);
+  PumpFor(50);
   EXPECT_EQ(terms.Command1.hWnd(), GetFocus()) << "the button holds the focus";
   EXPECT_TRUE(terms.Text2.Text().empty() && terms.Text3.Text().empty());
 
@@ -342,10 +308,10 @@ TEST_F(StartupChain, FirstStartWritesTheRecordAndShowsTheAgreement) {
   SendMessageW(text, WM_KEYDOWN, VK_DELETE, 1);
   SendMessageW(text, WM_CLEAR, 0, 0);
   SendMessageW(text, WM_PASTE, 0, 0);
-  pump(20);
+  PumpFor(20);
   EXPECT_EQ(agreementText(), terms.Text1.Text());
   SetFocus(text);
-  pump(20);
+  PumpFor(20);
   EXPECT_EQ(terms.Command1.hWnd(), GetFocus()) << "a click into the agreement leaves the focus on the button";
 
   // Tick and untick: the button follows the box.
@@ -356,7 +322,7 @@ TEST_F(StartupChain, FirstStartWritesTheRecordAndShowsTheAgreement) {
   SendMessageW(terms.Check1.hWnd(), BM_CLICK, 0, 0);  // a user's click on the box
   EXPECT_EQ(1, terms.Check1.Value());
   EXPECT_EQ(L"Ac&cept", terms.Command1.Caption());
-  EXPECT_TRUE(exists(kRecordPath));
+  EXPECT_TRUE(FileExists(kRecordPath));
 }
 
 TEST_F(StartupChain, AcceptOpensTheTermsPageAndTheMainWindowWithAnEmptyAboutLine) {
@@ -369,8 +335,8 @@ TEST_F(StartupChain, AcceptOpensTheTermsPageAndTheMainWindowWithAnEmptyAboutLine
   ASSERT_TRUE(form1().IsLoaded());
   EXPECT_TRUE(form1().Visible());
   EXPECT_EQ(L"", form1().startupPart.kvIns.Text());
-  EXPECT_TRUE(exists(kRecordPath)) << "Accept keeps the record";
-  EXPECT_EQ(std::vector<std::string>{narrow(DORVANE_ACCEPTANCE_PAGE)}, openedUrls(1));
+  EXPECT_TRUE(FileExists(kRecordPath)) << "Accept keeps the record";
+  EXPECT_EQ(std::vector<std::string>{Narrow(DORVANE_ACCEPTANCE_PAGE)}, openedUrls(1));
 
   // About: one box however often it is clicked, with the run's empty line.
   form1().startupPart.Command6.Press();
@@ -378,15 +344,15 @@ TEST_F(StartupChain, AcceptOpensTheTermsPageAndTheMainWindowWithAnEmptyAboutLine
   ASSERT_TRUE(kvAbout().IsLoaded());
   EXPECT_EQ(1, windowsNamed(L"kvAbout"));
   EXPECT_EQ(L"", kvAbout().Label1.Caption());
-  for (int i = 0; i < 100 && GetFocus() != kvAbout().Command1.hWnd(); ++i) pump(10);
+  for (int i = 0; i < 100 && GetFocus() != kvAbout().Command1.hWnd(); ++i) PumpFor(10);
   HWND front = GetForegroundWindow();
   wchar_t cls[64] = L"";
   GetClassNameW(front, cls, 64);
   EXPECT_EQ(kvAbout().Command1.hWnd(), GetFocus())
-      << "Close holds the focus; the foreground window is " << front << " of class " << narrow(cls) << " named "
-      << narrow(tk::WindowName(front));
+      << "Close holds the focus; the foreground window is " << front << " of class " << Narrow(cls) << " named "
+      << Narrow(tk::WindowName(front));
   kvAbout().Label2.RaiseClick();
-  EXPECT_EQ((std::vector<std::string>{narrow(DORVANE_ACCEPTANCE_PAGE), narrow(DORVANE_WEB_ADDRESS)}),
+  EXPECT_EQ((std::vector<std::string>{Narrow(DORVANE_ACCEPTANCE_PAGE), Narrow(DORVANE_WEB_ADDRESS)}),
             openedUrls(2));
   EXPECT_TRUE(kvAbout().Visible()) << "the box stays open after the address";
   kvAbout().Command1.Press();
@@ -412,18 +378,18 @@ TEST_F(StartupChain, LaterStartsComputeTheUsageTextFromTheRecord) {
       {"", L"You are using this about 0 Year(s) , And 0 Day(s) (Total:  Days)"},
   };
   for (const Row& r : rows) {
-    writeBytes(kRecordPath, r.record);
+    ASSERT_TRUE(WriteBytes(kRecordPath, r.record)) << Narrow(kRecordPath);
     kvTerms().Show();
     EXPECT_FALSE(kvTerms().IsLoaded()) << "the agreement is never seen on a later start";
-    EXPECT_EQ(narrow(r.usage), narrow(form1().startupPart.kvIns.Text()));
-    EXPECT_EQ(r.record, readBytes(kRecordPath)) << "the record is never rewritten";
+    EXPECT_EQ(Narrow(r.usage), Narrow(form1().startupPart.kvIns.Text()));
+    EXPECT_EQ(r.record, ReadBytes(kRecordPath)) << "the record is never rewritten";
   }
   EXPECT_TRUE(form1().Visible());
   EXPECT_EQ(0, windowsNamed(L"kvTerms"));
 }
 
 TEST_F(StartupChain, AboutShowsTheUsageAndKeepsItsLineAcrossARefresh) {
-  writeBytes(kRecordPath, recordAged(400));
+  ASSERT_TRUE(WriteBytes(kRecordPath, recordAged(400))) << Narrow(kRecordPath);
   const std::wstring usage = L"You are using this about 1 Year(s) , And 35 Day(s) (Total: 400 Days)";
   runSplash();  // the whole chain: splash, agreement unseen, main window
   ASSERT_TRUE(form1().Visible());

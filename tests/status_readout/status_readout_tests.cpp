@@ -8,6 +8,8 @@
 #include "dorvane/build_settings.h"
 #include "dorvane/main_window/forms.h"
 #include "dorvane/sysinfo/readout.h"
+#include "tests/support/main_window.h"
+#include "tests/support/toolkit_env.h"
 #include "tests/sysinfo/sysinfo_test_support.h"
 #include "dorvane/sysinfo/xcopy1.h"
 
@@ -35,37 +37,20 @@ struct Figures : SystemFigures {
   }
 };
 
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const g_env = testsupport::UseToolkitEnvironment(DORVANE_TITLE);
 
 // One window for all tests; the readout's own timer ticks only when a test
 // moves the clock on.
-class Readout : public ::testing::Test {
+class Readout : public testsupport::MainWindowSuite<> {
  protected:
-  static void SetUpTestSuite() {
-    clock_ = new tk::ManualClock;
-    form1().Show();
-  }
-  static void TearDownTestSuite() {
-    form1().Unload();
-    form2().Unload();
-    delete clock_;
-    clock_ = nullptr;
-  }
   void SetUp() override { boxes_ = std::make_unique<tk::MsgBoxScript>(); }
   void TearDown() override { boxes_.reset(); }
 
   static StatusStrip& strip() { return form1().statusStrip; }
   static StatusReadout& readout() { return form2().readout; }
 
-  static tk::ManualClock* clock_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
-tk::ManualClock* Readout::clock_ = nullptr;
-
 }  // namespace
 
 // First, before any tick: the design captions stand.
@@ -92,9 +77,9 @@ TEST_F(Readout, DesignCaptionsUntilTheFirstTick) {
   UseSystemFigures useFigures(figures);
   sysinfo_test::FakeSockets sockets;
   xcopy1::UseSockets useSockets(sockets);
-  clock_->Advance(109);
+  window_->clock.Advance(109);
   EXPECT_EQ(L"Label26", strip().Label26.Caption()) << "the first tick comes 110 ms after the load";
-  clock_->Advance(1);
+  window_->clock.Advance(1);
   EXPECT_EQ(L"Computer Name: fakehost", strip().Label26.Caption());
   const std::wstring memory = L"RAM: 128 MB of 512 MB   [75.00% in used]";
   EXPECT_EQ(memory, readout().Command1.Caption());
@@ -108,7 +93,7 @@ TEST_F(Readout, DesignCaptionsUntilTheFirstTick) {
   figures.avail = 64 * kMB;
   figures.userRead = false;
   sockets.name = "otherhost";
-  clock_->Advance(110);
+  window_->clock.Advance(110);
   EXPECT_EQ(L"Computer Name: otherhost", strip().Label26.Caption());
   EXPECT_EQ(L"RAM: 064 MB of 512 MB   [87.50% in used]", strip().Label25.Caption());
   EXPECT_EQ(L"You are not logged in", strip().Label27.Caption());
@@ -117,7 +102,7 @@ TEST_F(Readout, DesignCaptionsUntilTheFirstTick) {
 }
 
 TEST_F(Readout, ThePlatformsHostName) {
-  clock_->Advance(110);
+  window_->clock.Advance(110);
   const std::wstring host = xcopy1::hostName();
   ASSERT_FALSE(host.empty());
   EXPECT_EQ(L"Computer Name: " + host, strip().Label26.Caption());
@@ -137,12 +122,12 @@ TEST_F(Readout, ALastingSocketFailureShowsOneBoxAtATime) {
   int startupsWhileOpen = -1;
   boxes_->Answer(IDOK, [&] {
     figures.user = L"ines";
-    clock_->Advance(110 * 5);
+    window_->clock.Advance(110 * 5);
     computerWhileOpen = strip().Label26.Caption();
     userWhileOpen = strip().Label27.Caption();
     startupsWhileOpen = sockets.startups;
   });
-  clock_->Advance(110);
+  window_->clock.Advance(110);
   ASSERT_EQ(1u, boxes_->Shown().size()) << "five ticks while the box stood open added none";
   EXPECT_EQ(L"The 32-bit Windows Socket is not responding.", boxes_->Shown()[0].prompt);
   EXPECT_EQ(1, startupsWhileOpen) << "the ticks did not ask for the name";
@@ -150,6 +135,6 @@ TEST_F(Readout, ALastingSocketFailureShowsOneBoxAtATime) {
   EXPECT_EQ(L"Your Domain:  ines", userWhileOpen) << "the user text went on";
   EXPECT_EQ(L"Computer Name: ", strip().Label26.Caption());
   // Once it is answered the next tick asks again.
-  clock_->Advance(110);
+  window_->clock.Advance(110);
   EXPECT_EQ(2u, boxes_->Shown().size());
 }

@@ -1,7 +1,8 @@
-// Damaged Access files for the table-list tests, made from files our writer
-// builds (Jet 4, 4096-byte pages): a catalog whose last data page holds an
-// impossible row, a catalog whose Name column claims to be a long value, and
-// table names holding control characters, as damaged catalogs hold them.
+// Access files for the table-list tests, made from files our writer builds
+// (Jet 4, 4096-byte pages): one with a table of every kind, and damaged ones:
+// a catalog whose last data page holds an impossible row, a catalog whose
+// Name column claims to be a long value, and table names holding control
+// characters, as damaged catalogs hold them.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,19 @@ inline uint32_t get32(const std::vector<uint8_t>& b, size_t at) { return get16(b
 inline void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
   b[at] = uint8_t(v);
   b[at + 1] = uint8_t(v >> 8);
+}
+
+// A table of every kind: the plain tables "Plain" and "another", the hidden
+// "Secret", "Linked" to a table of another database and "Remote" over ODBC.
+inline std::vector<uint8_t> everyKindOfTable() {
+  namespace wr = jet::write;
+  wr::DatabaseWriter db;
+  db.add_table("Plain", {{"A", wr::ColumnType::Long}});
+  db.add_table("Secret", {{"A", wr::ColumnType::Long}}, {true});
+  db.add_linked_table("Linked", "other.mdb", "T");
+  db.add_odbc_table("Remote", "ODBC;DSN=x", "dbo.T");
+  db.add_table("another", {{"A", wr::ColumnType::Long}});
+  return db.build();
 }
 
 // The data pages of the catalog (its definition is page 2), in file order.

@@ -15,7 +15,7 @@ namespace testsupport {
 
 using PixelAt = std::function<uint32_t(UINT x, UINT y)>;
 
-namespace detail {
+// An interface pointer released when it goes.
 template <class T>
 struct Com {
   T* p = nullptr;
@@ -24,21 +24,20 @@ struct Com {
   }
   T* operator->() const { return p; }
 };
-}  // namespace detail
 
 // Writes a width x height picture into path in the container format
 // (GUID_ContainerFormatPng, Jpeg, Bmp or Gif). A GIF gets a palette of the
 // colours used (at most 256; more give false). False on any failure.
 inline bool WritePicture(const std::wstring& path, const GUID& container, UINT width, UINT height,
                          const PixelAt& pixel) {
-  detail::Com<IWICImagingFactory> factory;
+  Com<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                               reinterpret_cast<void**>(&factory.p))))
     return false;
-  detail::Com<IWICStream> stream;
-  detail::Com<IWICBitmapEncoder> encoder;
-  detail::Com<IWICBitmapFrameEncode> frame;
-  detail::Com<IPropertyBag2> options;
+  Com<IWICStream> stream;
+  Com<IWICBitmapEncoder> encoder;
+  Com<IWICBitmapFrameEncode> frame;
+  Com<IPropertyBag2> options;
   if (FAILED(factory->CreateStream(&stream.p)) || FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
       FAILED(factory->CreateEncoder(container, nullptr, &encoder.p)) ||
       FAILED(encoder->Initialize(stream.p, WICBitmapEncoderNoCache)) ||
@@ -64,7 +63,7 @@ inline bool WritePicture(const std::wstring& path, const GUID& container, UINT w
       }
     std::vector<WICColor> table;
     for (uint32_t c : colours) table.push_back(0xFF000000u | c);
-    detail::Com<IWICPalette> palette;
+    Com<IWICPalette> palette;
     if (FAILED(factory->CreatePalette(&palette.p)) ||
         FAILED(palette->InitializeCustom(table.data(), static_cast<UINT>(table.size()))) ||
         FAILED(frame->SetPalette(palette.p)) ||

@@ -1,15 +1,16 @@
 // What the documentation's picture programs share: the window as it stands
-// on the screen written to a 24-bit BMP file, the test drive made known to
-// the drive lists, and a turn of the event loop for the timers.
+// on the screen written to a 24-bit BMP file, and a search on the main
+// window whose summary is answered at once.
 #pragma once
 #include <windows.h>
 
 #include <cstdio>
-#include <cwctype>
 #include <string>
 #include <vector>
 
-#include "toolkit/toolkit.h"
+#include "dorvane/build_settings.h"
+#include "dorvane/main_window/forms.h"
+#include "tests/support/toolkit_session.h"
 
 namespace snapshot {
 
@@ -47,33 +48,39 @@ inline bool WriteWindowBmp(const std::wstring& path, HWND window) {
   return fclose(f) == 0;
 }
 
-// Puts a drive linked after Wine's device manager started into the drive
-// lists (see tests/main_window/with-drive.sh); returns the name defined, to
-// be removed with ForgetTestDrive at the end.
-inline std::wstring AnnounceTestDrive() {
-  const wchar_t* letter = _wgetenv(L"DORVANE_TEST_DRIVE");
-  const wchar_t* folder = _wgetenv(L"DORVANE_TEST_DRIVE_UNIX");
-  if (!letter || !folder || !*letter) return {};
-  const wchar_t up = static_cast<wchar_t>(towupper(letter[0]));
-  if (GetLogicalDrives() & (1u << (up - L'A'))) return {};
-  const std::wstring name = std::wstring(1, up) + L":";
-  std::wstring target = std::wstring(L"Z:") + folder;
-  for (wchar_t& c : target)
-    if (c == L'/') c = L'\\';
-  return DefineDosDeviceW(0, name.c_str(), target.c_str()) ? name : std::wstring();
+// Writes the window's picture; the exit code of the picture program, with a
+// message when the file could not be written.
+inline int SavePicture(const std::wstring& path, HWND window, const char* program) {
+  if (WriteWindowBmp(path, window)) return 0;
+  std::fprintf(stderr, "%s: cannot write the picture\n", program);
+  return 1;
 }
 
-inline void ForgetTestDrive(const std::wstring& announced) {
-  if (!announced.empty()) DefineDosDeviceW(DDD_REMOVE_DEFINITION, announced.c_str(), nullptr);
-}
+// The toolkit started under the program's title, with the test drive made
+// known to the drive lists for the program's run.
+class Session {
+ public:
+  Session() : announced_(testsupport::AnnounceTestDrive()) { tk::Init(GetModuleHandleW(nullptr), DORVANE_TITLE); }
+  ~Session() { testsupport::ForgetTestDrive(announced_); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
-// Lets the event loop and the timers run for MS milliseconds.
-inline void PumpFor(DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  while (GetTickCount() < end) {
-    tk::DoEvents();
-    Sleep(5);
-  }
+ private:
+  std::wstring announced_;
+};
+
+// Loads the main window, chooses the drive, lets the timers settle and
+// searches for the pattern, the summary box answered at once.
+inline dorvane::Form1& SearchShown(const std::wstring& drive, const std::wstring& pattern) {
+  dorvane::Form1& f = dorvane::form1();
+  f.Show();
+  f.Drive1.SetDrive(drive);
+  testsupport::PumpFor(300);
+  f.Text1.SetText(pattern);
+  tk::MsgBoxScript answers;
+  answers.Answer(IDOK);
+  f.Command1.Press();
+  return f;
 }
 
 }  // namespace snapshot

@@ -130,12 +130,18 @@ TEST(ReadoutText, TheRealUserAndMemory) {
   EXPECT_NE(std::wstring::npos, memory.find(L"% in used]")) << Narrow(memory);
 }
 
-TEST(ReadoutTick, OneTickFillsEveryTargetInOrder) {
+// The stand-ins a tick runs against, in use while the object lives, and the
+// boxes it shows.
+struct Fakes {
   FakeSockets sockets;
-  dorvane::sysinfo::xcopy1::UseSockets useSockets(sockets);
+  dorvane::sysinfo::xcopy1::UseSockets useSockets{sockets};
   FakeFigures figures;
-  dorvane::sysinfo::UseSystemFigures useFigures(figures);
+  dorvane::sysinfo::UseSystemFigures useFigures{figures};
   tk::MsgBoxScript script;
+};
+
+TEST(ReadoutTick, OneTickFillsEveryTargetInOrder) {
+  Fakes fake;
   Recorded r;
   dorvane::sysinfo::readoutTick(r.Targets());
   EXPECT_EQ(L"Computer Name: fakehost", r.computerName);
@@ -146,86 +152,74 @@ TEST(ReadoutTick, OneTickFillsEveryTargetInOrder) {
   EXPECT_EQ((std::vector<std::string>{"computer", "memory holder", "memory label", "user holder", "user label"}),
             r.order);
   // Nothing is kept: the next tick asks everything again.
-  figures.avail = 64 * kMB;
-  figures.userRead = false;
-  sockets.name = "other";
+  fake.figures.avail = 64 * kMB;
+  fake.figures.userRead = false;
+  fake.sockets.name = "other";
   dorvane::sysinfo::readoutTick(r.Targets());
   EXPECT_EQ(L"Computer Name: other", r.computerName);
   EXPECT_EQ(Localised(L"RAM: 064 MB of 512 MB   [87.50% in used]"), r.memoryLabel);
   EXPECT_EQ(L"You are not logged in", r.userLabel);
-  EXPECT_EQ(2, sockets.startups);
-  EXPECT_EQ(2, sockets.cleanups);
-  EXPECT_TRUE(script.Shown().empty());
+  EXPECT_EQ(2, fake.sockets.startups);
+  EXPECT_EQ(2, fake.sockets.cleanups);
+  EXPECT_TRUE(fake.script.Shown().empty());
 }
 
 TEST(ReadoutTick, AFailingStepKeepsItsLastTextAndTheTickGoesOn) {
-  FakeSockets sockets;
-  dorvane::sysinfo::xcopy1::UseSockets useSockets(sockets);
-  FakeFigures figures;
-  dorvane::sysinfo::UseSystemFigures useFigures(figures);
-  tk::MsgBoxScript script;
+  Fakes fake;
   Recorded r;
   dorvane::sysinfo::readoutTick(r.Targets());
   const std::wstring memoryBefore = r.holderCaption;
   // No memory figures: the memory step fails, its copy takes the old text.
-  figures.total = 0;
+  fake.figures.total = 0;
   // An unexpected failure of the host-name routine: the label stays.
   struct Throwing : FakeSockets {
     int Startup(WORD, WSADATA*) override { tk::Raise(48, L"Error in loading DLL"); }
   } throwing;
   dorvane::sysinfo::xcopy1::UseSockets broken(throwing);
-  figures.user = L"kai";
+  fake.figures.user = L"kai";
   dorvane::sysinfo::readoutTick(r.Targets());
   EXPECT_EQ(L"Computer Name: fakehost", r.computerName);
   EXPECT_EQ(memoryBefore, r.holderCaption);
   EXPECT_EQ(memoryBefore, r.memoryLabel);
   EXPECT_EQ(L"Your Domain:  kai", r.userLabel);
-  EXPECT_TRUE(script.Shown().empty());
+  EXPECT_TRUE(fake.script.Shown().empty());
 }
 
 TEST(ReadoutTick, AHostNameFailureShowsTheNameEmpty) {
-  FakeSockets sockets;
-  sockets.hostNameFails = true;
-  dorvane::sysinfo::xcopy1::UseSockets useSockets(sockets);
-  FakeFigures figures;
-  dorvane::sysinfo::UseSystemFigures useFigures(figures);
-  tk::MsgBoxScript script;
+  Fakes fake;
+  fake.sockets.hostNameFails = true;
   Recorded r;
   dorvane::sysinfo::readoutTick(r.Targets());
   EXPECT_EQ(L"Computer Name: ", r.computerName);
-  EXPECT_EQ(1u, script.Shown().size());
-  EXPECT_EQ(1, sockets.cleanups);
+  EXPECT_EQ(1u, fake.script.Shown().size());
+  EXPECT_EQ(1, fake.sockets.cleanups);
 }
 
 TEST(ReadoutTick, WhileASocketMessageStandsLaterTicksDoNotAskAgain) {
-  FakeSockets sockets;
-  sockets.startupResult = WSASYSNOTREADY;  // a lasting failure
-  dorvane::sysinfo::xcopy1::UseSockets useSockets(sockets);
-  FakeFigures figures;
-  dorvane::sysinfo::UseSystemFigures useFigures(figures);
-  tk::MsgBoxScript script;
+  Fakes fake;
+  fake.sockets.startupResult = WSASYSNOTREADY;  // a lasting failure
   Recorded outer, inner;
   int startupsInside = -1;
   // While the first tick's box stands open, the timer runs three more ticks,
   // with the memory and user figures changing under them.
-  script.Answer(IDOK, [&] {
-    figures.avail = 64 * kMB;
-    figures.user = L"kai";
+  fake.script.Answer(IDOK, [&] {
+    fake.figures.avail = 64 * kMB;
+    fake.figures.user = L"kai";
     for (int i = 0; i < 3; ++i) dorvane::sysinfo::readoutTick(inner.Targets());
-    startupsInside = sockets.startups;
+    startupsInside = fake.sockets.startups;
   });
   dorvane::sysinfo::readoutTick(outer.Targets());
   EXPECT_EQ(1, startupsInside);
-  EXPECT_EQ(std::vector<std::wstring>{L"The 32-bit Windows Socket is not responding."}, Prompts(script));
+  EXPECT_EQ(std::vector<std::wstring>{L"The 32-bit Windows Socket is not responding."}, Prompts(fake.script));
   EXPECT_EQ(L"Computer Name: ", inner.computerName);
   EXPECT_EQ(Localised(L"RAM: 064 MB of 512 MB   [87.50% in used]"), inner.memoryLabel);
   EXPECT_EQ(L"Your Domain:  kai", inner.userLabel);
   EXPECT_EQ(L"Computer Name: ", outer.computerName);
   // Once the box is answered, the next tick asks again.
   dorvane::sysinfo::readoutTick(outer.Targets());
-  EXPECT_EQ(2, sockets.startups);
-  EXPECT_EQ(2u, script.Shown().size());
-  EXPECT_EQ(0, sockets.cleanups);
+  EXPECT_EQ(2, fake.sockets.startups);
+  EXPECT_EQ(2u, fake.script.Shown().size());
+  EXPECT_EQ(0, fake.sockets.cleanups);
 }
 
 namespace {

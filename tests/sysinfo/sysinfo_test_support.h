@@ -8,19 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/text.h"
 #include "toolkit/toolkit.h"
 #include "dorvane/sysinfo/xcopy1_sockets.h"
 
 namespace sysinfo_test {
 
+using testsupport::Narrow;
+
 // The application title the test program runs under.
 constexpr const wchar_t* kTitle = L"Sysinfo Tests";
-
-inline std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
 
 inline std::vector<std::wstring> Prompts(const tk::MsgBoxScript& script) {
   std::vector<std::wstring> p;

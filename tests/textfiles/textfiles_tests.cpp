@@ -10,6 +10,9 @@
 
 #include "dorvane/textfiles/saved_paths_file.h"
 #include "dorvane/textfiles/text_file.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/same_bytes.h"
+#include "tests/support/text.h"
 #include "toolkit/toolkit.h"
 
 namespace tf = dorvane::textfiles;
@@ -17,33 +20,11 @@ using Strings = std::vector<std::wstring>;
 
 namespace {
 
-std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
-
-std::string ReadBytes(const std::wstring& path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
-  CloseHandle(f);
-  return bytes;
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, f);
-  DWORD put = 0;
-  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-  CloseHandle(f);
-}
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using testsupport::BytesOrMissing;
+using testsupport::FileExists;
+using testsupport::Narrow;
+using testsupport::SameBytes;
+using testsupport::WriteBytes;
 
 long ErrorOf(const std::function<void()>& f) {
   try {
@@ -150,7 +131,7 @@ TEST_F(Folder, PrintWritesTheTextInTheAnsiCodePage) {
   f.Print(L"https://www.kelvarin.example/\r\nDeveloper: quennick\r\nx\r\nDorvane\r\n20.12.2026 caf\u00e9");
   f.Close();
   EXPECT_EQ("https://www.kelvarin.example/\r\nDeveloper: quennick\r\nx\r\nDorvane\r\n20.12.2026 caf\xe9\r\n",
-            ReadBytes(path));
+            BytesOrMissing(path));
   tf::TextFile in(path, tf::TextFile::Mode::Input);
   Strings items;
   while (!in.Eof()) items.push_back(in.Input());
@@ -173,13 +154,13 @@ TEST_F(Folder, OpenAndWriteFailuresHaveTheirNumbers) {
 }
 
 TEST_F(Folder, TextOutsideTheCodePageIsRefusedAndNothingIsWritten) {
-  WriteBytes(Save(), "\"kept\"\r\n");
+  ASSERT_TRUE(WriteBytes(Save(), "\"kept\"\r\n")) << Narrow(Save());
   EXPECT_EQ(5, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\\u738b\\x.jpg"); }));
-  EXPECT_EQ("\"kept\"\r\n", ReadBytes(Save()));
+  EXPECT_EQ("\"kept\"\r\n", BytesOrMissing(Save()));
   tf::TextFile f(Save(), tf::TextFile::Mode::Append);
   EXPECT_EQ(5, ErrorOf([&] { f.Write(L"\u0416"); }));
   f.Close();
-  EXPECT_EQ("\"kept\"\r\n", ReadBytes(Save()));
+  EXPECT_EQ("\"kept\"\r\n", BytesOrMissing(Save()));
 }
 
 // --- the saved-paths file ------------------------------------------------
@@ -188,7 +169,7 @@ TEST_F(Folder, TheFirstReadMakesAnEmptyFile) {
   tf::SavedPaths first = tf::readSavedPaths(dir_);
   EXPECT_EQ(tf::SavedPaths::Outcome::Missing, first.outcome);
   EXPECT_TRUE(first.records.empty());
-  EXPECT_EQ("", ReadBytes(Save()));
+  EXPECT_EQ("", BytesOrMissing(Save()));
   tf::SavedPaths second = tf::readSavedPaths(dir_);
   EXPECT_EQ(tf::SavedPaths::Outcome::Read, second.outcome);
   EXPECT_TRUE(second.records.empty());
@@ -201,7 +182,7 @@ TEST_F(Folder, PathsWithCommasAndQuotesSurviveSaveReloadAndDelete) {
   EXPECT_EQ(
       "\"C:\\a,b\\one, two.txt\"\r\n\"C:\\plain.txt\"\r\n\"\"\"C:\\quoted path.txt\"\"\"\r\n"
       "\"C:\\odd\"\"name.txt\"\r\n\"C:\\plain.txt\"\r\n",
-      ReadBytes(Save()));
+      BytesOrMissing(Save()));
   tf::SavedPaths read = tf::readSavedPaths(dir_);
   EXPECT_EQ(tf::SavedPaths::Outcome::Read, read.outcome);
   EXPECT_EQ(paths.size(), read.records.size());
@@ -217,29 +198,31 @@ TEST_F(Folder, PathsWithCommasAndQuotesSurviveSaveReloadAndDelete) {
 }
 
 TEST_F(Folder, DeleteDropsEveryMatchIgnoringCaseAndKeepsTheOrder) {
-  WriteBytes(Save(), "\"C:\\A.jpg\"\r\n\"C:\\b.jpg\"\r\n\"c:\\a.JPG\"\r\n\"C:\\c.jpg\"\r\n\"C:\\A.jpg\"\r\n");
+  ASSERT_TRUE(WriteBytes(Save(),
+                         "\"C:\\A.jpg\"\r\n\"C:\\b.jpg\"\r\n\"c:\\a.JPG\"\r\n\"C:\\c.jpg\"\r\n\"C:\\A.jpg\"\r\n"))
+      << Narrow(Save());
   tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.jpg");
   EXPECT_EQ(3, d.matches);
   EXPECT_TRUE(d.rewritten);
-  EXPECT_EQ("\"C:\\b.jpg\"\r\n\"C:\\c.jpg\"\r\n", ReadBytes(Save()));
-  EXPECT_EQ(ReadBytes(Save()), ReadBytes(Temp()));  // Temp.txt stays, with what remains
+  EXPECT_EQ("\"C:\\b.jpg\"\r\n\"C:\\c.jpg\"\r\n", BytesOrMissing(Save()));
+  EXPECT_EQ(BytesOrMissing(Save()), BytesOrMissing(Temp()));  // Temp.txt stays, with what remains
 }
 
 TEST_F(Folder, DeleteWithoutAMatchLeavesSaveAsItWasAndStillWritesTemp) {
   const std::string before = "\"C:\\b.jpg\"\r\n  \"C:\\c.jpg\" \r\n";  // not as Write writes it
-  WriteBytes(Save(), before);
-  WriteBytes(Temp(), "old scratch");
+  ASSERT_TRUE(WriteBytes(Save(), before)) << Narrow(Save());
+  ASSERT_TRUE(WriteBytes(Temp(), "old scratch")) << Narrow(Temp());
   tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\zzz.jpg");
   EXPECT_EQ(0, d.matches);
   EXPECT_FALSE(d.rewritten);
-  EXPECT_EQ(before, ReadBytes(Save()));
-  EXPECT_EQ("\"C:\\b.jpg\"\r\n\"C:\\c.jpg\"\r\n", ReadBytes(Temp()));
+  EXPECT_EQ(before, BytesOrMissing(Save()));
+  EXPECT_EQ("\"C:\\b.jpg\"\r\n\"C:\\c.jpg\"\r\n", BytesOrMissing(Temp()));
 }
 
 TEST_F(Folder, DeleteOfTheLastRecordLeavesAnEmptyFile) {
   tf::appendSavedPath(dir_, L"C:\\only.txt");
   EXPECT_EQ(1, tf::deleteSavedPath(dir_, L"C:\\ONLY.txt").matches);
-  EXPECT_EQ("", ReadBytes(Save()));
+  EXPECT_EQ("", BytesOrMissing(Save()));
   EXPECT_EQ(tf::SavedPaths::Outcome::Read, tf::readSavedPaths(dir_).outcome);
 }
 
@@ -251,18 +234,18 @@ TEST_F(Folder, DeleteWithoutAFileMatchesNothing) {
 
 TEST_F(Folder, AFailedScratchWriteLeavesEveryRecord) {
   const std::string before = "\"C:\\a.jpg\"\r\n\"C:\\b.jpg\"\r\n";
-  WriteBytes(Save(), before);
+  ASSERT_TRUE(WriteBytes(Save(), before)) << Narrow(Save());
   ASSERT_TRUE(CreateDirectoryW(Temp().c_str(), nullptr));  // Temp.txt cannot be written
   tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.jpg");
   EXPECT_EQ(1, d.matches);
   EXPECT_FALSE(d.rewritten);
-  EXPECT_EQ(before, ReadBytes(Save()));
+  EXPECT_EQ(before, BytesOrMissing(Save()));
   RemoveDirectoryW(Temp().c_str());
 }
 
 TEST_F(Folder, AFailedReplaceLeavesEveryRecord) {
   const std::string before = "\"C:\\a.jpg\"\r\n\"C:\\b.jpg\"\r\n";
-  WriteBytes(Save(), before);
+  ASSERT_TRUE(WriteBytes(Save(), before)) << Narrow(Save());
   // save.txt held open by another program that does not share deletion.
   HANDLE held = CreateFileW(Save().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, 0, nullptr);
@@ -271,7 +254,7 @@ TEST_F(Folder, AFailedReplaceLeavesEveryRecord) {
   CloseHandle(held);
   EXPECT_EQ(1, d.matches);
   EXPECT_FALSE(d.rewritten);
-  EXPECT_EQ(before, ReadBytes(Save()));
+  EXPECT_EQ(before, BytesOrMissing(Save()));
 }
 
 TEST_F(Folder, AnUnreadableSaveFileMatchesNothingAndStays) {
@@ -288,7 +271,7 @@ TEST_F(Folder, ARewriteInterruptedMidwayLeavesEveryRecord) {
   std::string before;
   for (int i = 0; i < 6; ++i) before += "\"C:\\pics\\p" + std::to_string(i) + ".jpg\"\r\n";
   before += "\"C:\\pics\\p0.jpg\"\r\n";
-  WriteBytes(Save(), before);
+  ASSERT_TRUE(WriteBytes(Save(), before)) << Narrow(Save());
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(self) + L"\" --delete-interrupted \"" + dir_ + L"\" C:\\pics\\p0.jpg 3";
@@ -302,7 +285,7 @@ TEST_F(Folder, ARewriteInterruptedMidwayLeavesEveryRecord) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   EXPECT_EQ(77u, code) << "the child did not stop inside the rewrite";
-  EXPECT_EQ(before, ReadBytes(Save()));
+  EXPECT_EQ(before, BytesOrMissing(Save()));
   // The next deletion completes.
   EXPECT_EQ(2, tf::deleteSavedPath(dir_, L"C:\\pics\\p0.jpg").matches);
   EXPECT_EQ(5u, tf::readSavedPaths(dir_).records.size());
@@ -320,7 +303,7 @@ TEST(SavedPathsFile, ADoubledBackslashFromADriveRootIsAccepted) {
   GetTempPathW(MAX_PATH, temp);
   std::wstring root(temp, 3);  // "C:\"
   std::wstring save = tf::savedPathsFile(root);
-  if (Exists(save)) GTEST_SKIP() << "a save.txt stands at the root already";
+  if (FileExists(save)) GTEST_SKIP() << "a save.txt stands at the root already";
   tf::appendSavedPath(root, L"C:\\x.txt");
   EXPECT_EQ(Strings{L"C:\\x.txt"}, tf::readSavedPaths(root).records);
   EXPECT_TRUE(DeleteFileW((root + L"save.txt").c_str()));
@@ -334,17 +317,6 @@ namespace {
 std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 std::wstring Long(const std::wstring& path) { return L"\\\\?\\" + path; }
-
-// Equal bytes; when not, where they part and the lengths, not the whole texts.
-testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  auto around = [&](const std::string& s) { return testing::PrintToString(s.substr(at < 8 ? 0 : at - 8, 40)); };
-  return testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size()
-                                     << "; they part at " << at << ": " << around(expected) << " against "
-                                     << around(actual);
-}
 
 bool MakeFolderExactly(const std::wstring& path) { return CreateDirectoryW(Long(path).c_str(), nullptr) != 0; }
 
@@ -466,30 +438,30 @@ TEST_F(Folder, SaveAndDeleteOnEveryKindOfContent) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    WriteBytes(Save(), r.before);
+    ASSERT_TRUE(WriteBytes(Save(), r.before)) << Narrow(Save());
     ASSERT_EQ(0, ErrorOf([&] { tf::appendSavedPath(dir_, r.saved); }));
-    EXPECT_EQ(r.afterSave, ReadBytes(Save()));
+    EXPECT_EQ(r.afterSave, BytesOrMissing(Save()));
     tf::SavedPaths read = tf::readSavedPaths(dir_);
     EXPECT_EQ(r.read, read.records);
     EXPECT_EQ(r.unreadable, read.unreadableLines);
     // A deletion that matches nothing leaves every byte.
     EXPECT_EQ(0, tf::deleteSavedPath(dir_, L"C:\\nothing like it.txt").matches);
-    EXPECT_EQ(r.afterSave, ReadBytes(Save()));
+    EXPECT_EQ(r.afterSave, BytesOrMissing(Save()));
     tf::Deletion d = tf::deleteSavedPath(dir_, r.deleted);
     EXPECT_EQ(1, d.matches);
     EXPECT_TRUE(d.rewritten);
-    EXPECT_EQ(r.afterDelete, ReadBytes(Save()));
-    EXPECT_EQ(r.afterDelete, ReadBytes(Temp()));
+    EXPECT_EQ(r.afterDelete, BytesOrMissing(Save()));
+    EXPECT_EQ(r.afterDelete, BytesOrMissing(Temp()));
   }
 }
 
 TEST_F(Folder, APathTheFileCannotHoldIsRefusedAndNoFileIsMade) {
   EXPECT_EQ(5, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\\u738b.txt"); }));
   EXPECT_EQ(5, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\two\r\nlines.txt"); }));
-  EXPECT_FALSE(Exists(Save())) << "no save.txt is left behind";
-  WriteBytes(Save(), "\xEF\xBB\xBF");
+  EXPECT_FALSE(FileExists(Save())) << "no save.txt is left behind";
+  ASSERT_TRUE(WriteBytes(Save(), "\xEF\xBB\xBF")) << Narrow(Save());
   EXPECT_EQ(5, ErrorOf([&] { tf::appendSavedPath(dir_, std::wstring(L"C:\\") + wchar_t(0xD800) + L".txt"); }));
-  EXPECT_EQ("\xEF\xBB\xBF", ReadBytes(Save()));
+  EXPECT_EQ("\xEF\xBB\xBF", BytesOrMissing(Save()));
 }
 
 TEST(SavedPathsFile, ExactPathsOnlyWhereTheParsingWouldCutAName) {
@@ -513,7 +485,7 @@ TEST(SavedPathsFile, ExactPathsOnlyWhereTheParsingWouldCutAName) {
 TEST_F(Folder, AFolderNameEndingInADotOrABlankIsTheFolderUsed) {
   const std::wstring twin = dir_ + L"\\app";
   ASSERT_TRUE(CreateDirectoryW(twin.c_str(), nullptr));
-  WriteBytes(twin + L"\\save.txt", "\"C:\\twin.txt\"\r\n");
+  ASSERT_TRUE(WriteBytes(twin + L"\\save.txt", "\"C:\\twin.txt\"\r\n")) << Narrow(twin + L"\\save.txt");
   for (const std::wstring& folder : {twin + L".", twin + L" "}) {
     SCOPED_TRACE(Narrow(folder + L"|"));
     ASSERT_TRUE(MakeFolderExactly(folder));
@@ -525,10 +497,10 @@ TEST_F(Folder, AFolderNameEndingInADotOrABlankIsTheFolderUsed) {
     tf::Deletion d = tf::deleteSavedPath(folder, L"C:\\a.txt");
     EXPECT_EQ(1, d.matches);
     EXPECT_TRUE(d.rewritten);
-    EXPECT_EQ("\"C:\\b.txt\"\r\n", ReadBytes(Long(folder + L"\\save.txt")));
-    EXPECT_EQ("\"C:\\b.txt\"\r\n", ReadBytes(Long(folder + L"\\Temp.txt")));
-    EXPECT_EQ("\"C:\\twin.txt\"\r\n", ReadBytes(twin + L"\\save.txt")) << "the twin is untouched";
-    EXPECT_FALSE(Exists(twin + L"\\Temp.txt"));
+    EXPECT_EQ("\"C:\\b.txt\"\r\n", BytesOrMissing(Long(folder + L"\\save.txt")));
+    EXPECT_EQ("\"C:\\b.txt\"\r\n", BytesOrMissing(Long(folder + L"\\Temp.txt")));
+    EXPECT_EQ("\"C:\\twin.txt\"\r\n", BytesOrMissing(twin + L"\\save.txt")) << "the twin is untouched";
+    EXPECT_FALSE(FileExists(twin + L"\\Temp.txt"));
     RemoveExactly(folder);
   }
   DeleteFileW((twin + L"\\save.txt").c_str());
@@ -543,9 +515,9 @@ TEST_F(Folder, AHundredThousandRecords) {
     before += "\"" + p + "\"\r\n";
     paths.push_back(W(p));
   }
-  WriteBytes(Save(), before);
+  ASSERT_TRUE(WriteBytes(Save(), before)) << Narrow(Save());
   tf::appendSavedPath(dir_, L"C:\\one more.txt");
-  EXPECT_TRUE(SameBytes(before + "\"C:\\one more.txt\"\r\n", ReadBytes(Save())));
+  EXPECT_TRUE(SameBytes(before + "\"C:\\one more.txt\"\r\n", BytesOrMissing(Save())));
   paths.push_back(L"C:\\one more.txt");
   tf::SavedPaths read = tf::readSavedPaths(dir_);
   EXPECT_EQ(paths.size(), read.records.size());
@@ -553,7 +525,7 @@ TEST_F(Folder, AHundredThousandRecords) {
   EXPECT_EQ(1, tf::deleteSavedPath(dir_, L"C:\\records\\r99999.txt").matches);
   EXPECT_TRUE(SameBytes(before.substr(0, before.size() - std::string("\"C:\\records\\r99999.txt\"\r\n").size()) +
                 "\"C:\\one more.txt\"\r\n",
-            ReadBytes(Save())));
+            BytesOrMissing(Save())));
 }
 
 // A small volume of its own that is full (a tmpfs mounted as a Wine drive by
@@ -602,23 +574,23 @@ TEST_F(FullVolume, ASaveThatDoesNotFitLeavesTheFileAsItWas) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    WriteBytes(Save(), r.before);
+    ASSERT_TRUE(WriteBytes(Save(), r.before)) << Narrow(Save());
     Fill();
     EXPECT_EQ(61, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\a path that needs room.txt"); }));
-    EXPECT_TRUE(SameBytes(r.before, ReadBytes(Save())));
+    EXPECT_TRUE(SameBytes(r.before, BytesOrMissing(Save())));
     tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\one.txt");
     EXPECT_FALSE(d.rewritten);
-    EXPECT_TRUE(SameBytes(r.before, ReadBytes(Save())));
+    EXPECT_TRUE(SameBytes(r.before, BytesOrMissing(Save())));
     Free();
     EXPECT_EQ(0, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\a path that needs room.txt"); }));
     const bool lineEnd = r.before.back() == '\n';
-    EXPECT_TRUE(SameBytes(r.before + (lineEnd ? "" : "\r\n") + record, ReadBytes(Save())));
+    EXPECT_TRUE(SameBytes(r.before + (lineEnd ? "" : "\r\n") + record, BytesOrMissing(Save())));
   }
   // No save.txt before: none after.
   DeleteFileW(Save().c_str());
   Fill();
   EXPECT_EQ(61, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\x.txt"); }));
-  EXPECT_EQ("<missing>", ReadBytes(Save()));
+  EXPECT_EQ("<missing>", BytesOrMissing(Save()));
 }
 
 int main(int argc, char** argv) {

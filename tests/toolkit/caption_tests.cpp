@@ -3,6 +3,7 @@
 // for draws bold and inside the width it is measured with.
 #include <vector>
 
+#include "tests/support/memory_bitmap.h"
 #include "tests/toolkit/test_support.h"
 
 namespace {
@@ -12,29 +13,12 @@ using tk::Set;
 
 // The window's client area as it stands, read back in one piece.
 std::vector<COLORREF> ClientPixels(HWND w, int& width, int& height) {
-  RECT r;
-  GetClientRect(w, &r);
-  width = r.right;
-  height = r.bottom;
-  HDC dc = GetDC(w);
-  HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  std::vector<COLORREF> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + width * height);
+  const testsupport::MemoryBitmap copy(w);
+  width = copy.width();
+  height = copy.height();
+  const uint32_t* bits = copy.pixels();
+  std::vector<COLORREF> pixels(bits, bits + copy.count());
   for (auto& p : pixels) p = RGB(GetBValue(p), GetGValue(p), GetRValue(p));  // DIB order is BGR
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(w, dc);
   return pixels;
 }
 
@@ -103,20 +87,13 @@ struct Drawn { int extent, inkRight, ink; std::wstring face; };
 
 Drawn DrawText(const wchar_t* text, double points, bool bold) {
   HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
   const int height = -static_cast<int>(points * GetDeviceCaps(screen, LOGPIXELSY) / 72.0 + 0.5);
+  ReleaseDC(nullptr, screen);
   HFONT font = CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
                            DEFAULT_QUALITY, 0, L"Tahoma");
   const int w = 1200, h = 60;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ oldBmp = SelectObject(dc, bmp);
+  testsupport::MemoryBitmap bitmap(w, h);
+  HDC dc = bitmap.dc();
   HGDIOBJ oldFont = SelectObject(dc, font);
   RECT all = {0, 0, w, h};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -127,12 +104,11 @@ Drawn DrawText(const wchar_t* text, double points, bool bold) {
   GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
   d.extent = size.cx;
   TextOutW(dc, 0, 0, text, lstrlenW(text));
-  GdiFlush();
   wchar_t face[LF_FACESIZE];
   GetTextFaceW(dc, LF_FACESIZE, face);
   d.face = face;
   d.inkRight = -1;
-  const DWORD* p = static_cast<const DWORD*>(bits);
+  const uint32_t* p = bitmap.pixels();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int dark = 255 - static_cast<int>(p[y * w + x] & 0xFF);
@@ -142,11 +118,7 @@ Drawn DrawText(const wchar_t* text, double points, bool bold) {
       }
     }
   SelectObject(dc, oldFont);
-  SelectObject(dc, oldBmp);
-  DeleteObject(bmp);
   DeleteObject(font);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
   return d;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <thread>
 
+#include "tests/support/memory_bitmap.h"
 #include "tests/toolkit/test_support.h"
 
 namespace {
@@ -222,29 +223,11 @@ constexpr DWORD kTickSlack = 16;
 
 // Pixels of a window's client area darker than mid-grey: the text drawn in it.
 int DarkPixels(HWND w) {
-  RECT rc;
-  GetClientRect(w, &rc);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = rc.right;
-  bi.bmiHeader.biHeight = -rc.bottom;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = GetDC(w);
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP copy = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, copy);
-  BitBlt(mem, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
-  GdiFlush();
+  const testsupport::MemoryBitmap copy(w);
   int n = 0;
-  const unsigned char* p = static_cast<const unsigned char*>(bits);
-  for (LONG i = 0; bits && i < rc.right * rc.bottom; ++i, p += 4)
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(copy.pixels());
+  for (int i = 0; i < copy.count(); ++i, p += 4)
     if (p[0] + p[1] + p[2] < 3 * 128) ++n;
-  SelectObject(mem, old);
-  DeleteObject(copy);
-  DeleteDC(mem);
-  ReleaseDC(w, dc);
   return n;
 }
 

@@ -57,11 +57,7 @@ VARIANT ByRef(VARIANT* inner) {
 
 // The same small tree searched with every argument form, by id and by name.
 TEST_F(ClientTest, EveryArgumentFormByIdAndByName) {
-  TempTree tree(L"forms");
-  tree.Folder(L"A");
-  tree.File(L"A\\a.txt");
-  tree.File(L"top.txt");
-  tree.File(L"other.doc");
+  TempTree tree(L"C:", L"trawlbox-forms", {L"A\\", L"A\\a.txt", L"top.txt", L"other.doc"});
 
   enum Form { kVariantByRef, kByValue, kDirectByRef, kUnknownByValue };
   struct Case {
@@ -80,7 +76,7 @@ TEST_F(ClientTest, EveryArgumentFormByIdAndByName) {
     SCOPED_TRACE(c.name);
     RecordingList list;
     RecordingCaption caption;
-    BSTR start = SysAllocString(tree.root().c_str());
+    BSTR start = SysAllocString(tree.Root().c_str());
     BSTR pattern = SysAllocString(L"*.txt");
     IDispatch* list_ptr = &list;
     IDispatch* caption_ptr = &caption;
@@ -121,11 +117,11 @@ TEST_F(ClientTest, EveryArgumentFormByIdAndByName) {
 
     std::vector<std::wstring> expected = {tree.Path(L"A\\a.txt"), tree.Path(L"top.txt")};
     EXPECT_EQ(list.texts, expected);
-    std::vector<std::wstring> captions = {L"Searching " + tree.root(), L"Searching " + tree.Path(L"A"),
-                                          L"Searching " + tree.root()};
+    std::vector<std::wstring> captions = {L"Searching " + tree.Root(), L"Searching " + tree.Path(L"A"),
+                                          L"Searching " + tree.Root()};
     EXPECT_EQ(caption.texts, captions);
     // Arguments unchanged, no reference kept.
-    EXPECT_EQ(Bstr(start), tree.root());
+    EXPECT_EQ(Bstr(start), tree.Root());
     EXPECT_EQ(Bstr(pattern), L"*.txt");
     EXPECT_EQ(list_ptr, static_cast<IDispatch*>(&list));
     EXPECT_EQ(caption_ptr, static_cast<IDispatch*>(&caption));
@@ -139,15 +135,14 @@ TEST_F(ClientTest, EveryArgumentFormByIdAndByName) {
 }
 
 TEST_F(ClientTest, VtableCallBehavesLikeDispatch) {
-  TempTree tree(L"vtable");
-  tree.File(L"x.txt");
+  TempTree tree(L"C:", L"trawlbox-vtable", {L"x.txt"});
   _Trawler* dual = nullptr;
   ASSERT_EQ(control->QueryInterface(IID__Trawler, reinterpret_cast<void**>(&dual)), S_OK);
   RecordingList list;
   RecordingCaption caption;
   IDispatch* l = &list;
   IDispatch* c = &caption;
-  BSTR start = SysAllocString(tree.root().c_str());
+  BSTR start = SysAllocString(tree.Root().c_str());
   BSTR pattern = SysAllocString(L"*.TXT");
   VARIANT result;
   VariantInit(&result);
@@ -204,8 +199,7 @@ TEST_F(ClientTest, MissingStartFolderIsTheCallsError) {
 // Errors raised by the caller's list: number 7 ends the walk with its
 // message; another error shows its own description.
 TEST_F(ClientTest, ListErrorsBecomeTheWalksMessages) {
-  TempTree tree(L"full");
-  for (const wchar_t* f : {L"1.txt", L"2.txt", L"3.txt", L"4.txt"}) tree.File(f);
+  TempTree tree(L"C:", L"trawlbox-full", {L"1.txt", L"2.txt", L"3.txt", L"4.txt"});
   struct Case {
     const char* name;
     long number;
@@ -222,7 +216,7 @@ TEST_F(ClientTest, ListErrorsBecomeTheWalksMessages) {
     list.fail_number = c.number;
     list.fail_text = c.description;
     RecordingCaption caption;
-    BSTR start = SysAllocString(tree.root().c_str());
+    BSTR start = SysAllocString(tree.Root().c_str());
     BSTR pattern = SysAllocString(L"*.txt");
     VARIANT args[4] = {ByValObject(&list), ByValText(start), ByValText(pattern), ByValObject(&caption)};
     VARIANT result;
@@ -288,12 +282,10 @@ TEST_F(ClientTest, BadCallsAreRefused) {
 // A second SearchFile on the same control from inside the walk (here from
 // the list's AddItem) is refused with an error; the first walk goes on.
 TEST_F(ClientTest, OverlappingCallIsRefused) {
-  TempTree tree(L"overlap");
-  tree.File(L"a.txt");
-  tree.File(L"b.txt");
+  TempTree tree(L"C:", L"trawlbox-overlap", {L"a.txt", L"b.txt"});
   RecordingList list;
   RecordingCaption caption;
-  BSTR start = SysAllocString(tree.root().c_str());
+  BSTR start = SysAllocString(tree.Root().c_str());
   BSTR pattern = SysAllocString(L"*.txt");
   std::vector<HRESULT> inner;
   list.on_call = [&](const std::wstring&) {

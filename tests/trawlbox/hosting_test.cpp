@@ -2,6 +2,7 @@
 // window class of atl.dll, created by its ProgID.
 #include <gtest/gtest.h>
 
+#include "tests/support/memory_bitmap.h"
 #include "tests/trawlbox/test_support.h"
 
 using namespace trawltest;
@@ -93,9 +94,7 @@ TEST_F(HostingTest, HostedControlIsSitedAndSearches) {
   EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_Trawler));
   ole->Release();
 
-  TempTree tree(L"hosted");
-  tree.Folder(L"sub");
-  tree.File(L"sub\\found.txt");
+  TempTree tree(L"C:", L"trawlbox-hosted", {L"sub\\", L"sub\\found.txt"});
   IDispatch* disp = nullptr;
   ASSERT_EQ(control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)), S_OK);
   RecordingList list;
@@ -103,7 +102,7 @@ TEST_F(HostingTest, HostedControlIsSitedAndSearches) {
   VARIANT args[4];
   for (VARIANT& v : args) VariantInit(&v);
   args[3].vt = VT_DISPATCH, args[3].pdispVal = &list;  // rgvarg holds the arguments last to first
-  args[2].vt = VT_BSTR, args[2].bstrVal = SysAllocString(tree.root().c_str());
+  args[2].vt = VT_BSTR, args[2].bstrVal = SysAllocString(tree.Root().c_str());
   args[1].vt = VT_BSTR, args[1].bstrVal = SysAllocString(L"*.txt");
   args[0].vt = VT_DISPATCH, args[0].pdispVal = &caption;
   DISPPARAMS params = {args, nullptr, 4, 0};
@@ -127,24 +126,15 @@ TEST_F(HostingTest, DrawsItsBannerForADesigner) {
   EXPECT_GT(extent.cx, 0);
 
   const int w = 306, h = 42;  // 4590 x 630 twips at 96 dpi
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(bmp, nullptr);
-  HGDIOBJ old = SelectObject(dc, bmp);
+  testsupport::MemoryBitmap bitmap(w, h);
+  ASSERT_TRUE(bitmap.ok());
+  HDC dc = bitmap.dc();
   const DWORD kMarker = 0x00123456;
-  DWORD* px = static_cast<DWORD*>(bits);
+  uint32_t* px = bitmap.pixels();
   for (int i = 0; i < w * h; ++i) px[i] = kMarker;
   RECTL bounds = {0, 0, w, h};
   EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), S_OK);
-  GdiFlush();
+  px = bitmap.pixels();
   int changed = 0, background = 0;
   DWORD face = GetSysColor(COLOR_BTNFACE);
   DWORD face_px = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
@@ -155,10 +145,6 @@ TEST_F(HostingTest, DrawsItsBannerForADesigner) {
   EXPECT_GT(changed, w * h / 2) << "the banner covers the control";
   EXPECT_LT(background, changed) << "text and border are drawn on the face";
   EXPECT_EQ(view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), DV_E_DVASPECT);
-  SelectObject(dc, old);
-  DeleteObject(bmp);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
   view->Release();
 }
 

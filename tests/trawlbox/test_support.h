@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "automation/com_object.h"
-#include "tests/support/remove_tree.h"
+#include "tests/support/temp_tree.h"
 #include "trawlbox/trawler.h"
 
 namespace trawltest {
@@ -33,26 +33,7 @@ struct ComApartment {
   ~ComApartment() { OleUninitialize(); }
 };
 
-// A folder tree under C:\ made for one test and removed afterwards.
-class TempTree {
- public:
-  explicit TempTree(const std::wstring& name) {
-    root_ = L"C:\\trawlbox-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
-    testsupport::RemoveTree(root_);
-    CreateDirectoryW(root_.c_str(), nullptr);
-  }
-  ~TempTree() { testsupport::RemoveTree(root_); }
-  const std::wstring& root() const { return root_; }
-  std::wstring Path(const std::wstring& rel) const { return rel.empty() ? root_ : root_ + L"\\" + rel; }
-  void Folder(const std::wstring& rel) const { CreateDirectoryW(Path(rel).c_str(), nullptr); }
-  void File(const std::wstring& rel) const {
-    HANDLE h = CreateFileW(Path(rel).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-
- private:
-  std::wstring root_;
-};
+using testsupport::TempTree;
 
 // A minimal late-bound object with one member answered by name; it lives on
 // the test's stack and counts its references so that tests can see none is kept.

@@ -13,79 +13,27 @@
 #include <string>
 #include <vector>
 
-#include "../support/remove_tree.h"
+#include "tests/support/remove_tree.h"
 #include "trawlbox/folder_list.h"
 #include "trawlbox/lister.h"
 #include "trawlbox/pattern.h"
 #include "trawlbox/walk.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/text.h"
+#include "tests/support/test_drive.h"
 
 using trawlbox::WalkError;
 using trawlbox::WalkHost;
 
 namespace {
 
-std::string Utf8(const std::wstring& w) {
-  if (w.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), &s[0], n, nullptr, nullptr);
-  return s;
-}
-
-std::wstring Wide(const std::string& s) {
-  if (s.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), &w[0], n);
-  return w;
-}
-
-std::wstring Env(const wchar_t* name) {
-  wchar_t buf[1024];
-  DWORD n = GetEnvironmentVariableW(name, buf, 1024);
-  return (n > 0 && n < 1024) ? std::wstring(buf, n) : std::wstring();
-}
-
+using testsupport::EnvText;
+using testsupport::Narrow;
 using testsupport::RemoveTree;
+using testsupport::TempFolder;
+using testsupport::TempTree;
+using testsupport::Widen;
 
-// A folder of its own under the temp folder of the Wine drive, removed afterwards.
-class TempTree {
- public:
-  TempTree() {
-    static int counter = 0;
-    wchar_t tmp[MAX_PATH];
-    GetTempPathW(MAX_PATH, tmp);
-    root_ = tmp;
-    if (root_.size() > 1 && root_[1] == L':') root_[0] = towupper(root_[0]);
-    root_ += L"walk-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
-    RemoveTree(root_);
-    CreateDirectoryW(root_.c_str(), nullptr);
-  }
-  ~TempTree() { RemoveTree(root_); }
-  const std::wstring& Root() const { return root_; }
-  std::wstring Path(const std::string& rel) const { return root_ + L"\\" + Wide(rel); }
-  void Dir(const std::string& rel, DWORD attrs = 0) const {
-    EXPECT_TRUE(CreateDirectoryW(Path(rel).c_str(), nullptr)) << rel;
-    if (attrs) SetFileAttributesW(Path(rel).c_str(), attrs);
-  }
-  void File(const std::string& rel, DWORD attrs = 0) const {
-    HANDLE h = CreateFileW(Path(rel).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           attrs ? attrs : FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(h, INVALID_HANDLE_VALUE) << rel;
-    CloseHandle(h);
-    if (attrs) SetFileAttributesW(Path(rel).c_str(), attrs);
-  }
-  // Builds folders (names ending in "\") and files, one per entry.
-  void Make(const std::vector<std::string>& entries) const {
-    for (const auto& e : entries) {
-      if (!e.empty() && e.back() == '\\') Dir(e.substr(0, e.size() - 1));
-      else File(e);
-    }
-  }
-
- private:
-  std::wstring root_;
-};
 
 // A planned failure: the occurrence-th call of one kind with this text throws.
 struct Failure {
@@ -111,7 +59,7 @@ class Recorder : public WalkHost {
     trace.push_back("Y");
     if (onYield) onYield();
   }
-  void ShowMessage(const std::wstring& text) override { trace.push_back("M " + Utf8(text)); }
+  void ShowMessage(const std::wstring& text) override { trace.push_back("M " + Narrow(text)); }
 
   std::vector<std::string> Of(char kind) const {
     std::vector<std::string> out;
@@ -126,13 +74,13 @@ class Recorder : public WalkHost {
     std::wstring t = text;
     size_t at = root_.empty() ? std::wstring::npos : t.find(root_);
     if (at != std::wstring::npos) t.replace(at, root_.size(), L"T");
-    return Utf8(t);
+    return Narrow(t);
   }
   void Call(char kind, const std::wstring& text) {
     std::string s = Short(text);
     int n = ++seen_[std::string(1, kind) + s];
     for (const auto& f : failures)
-      if (f.kind == kind && f.text == s && f.occurrence == n) throw WalkError{f.number, Wide(f.description)};
+      if (f.kind == kind && f.text == s && f.occurrence == n) throw WalkError{f.number, Widen(f.description)};
     trace.push_back(kind == '+' ? "+" + s : "C " + s);
   }
   std::wstring root_;
@@ -148,7 +96,7 @@ std::string Join(const std::vector<std::string>& v) {
 // --- results, order and captions ------------------------------------------
 
 TEST(Walk, ResultsOrderSubfoldersLastToFirstThenOwnFiles) {
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"A\\", "B\\", "A\\a.txt", "B\\b.txt", "s.txt"});
   Recorder r(t.Root());
   trawlbox::SearchFile(r, t.Root(), L"*.txt");
@@ -156,7 +104,7 @@ TEST(Walk, ResultsOrderSubfoldersLastToFirstThenOwnFiles) {
 }
 
 TEST(Walk, ExactTraceOfSmallTree) {
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"A\\", "A\\A1\\", "B\\", "A\\a.txt", "f.txt", "skip.doc"});
   Recorder r(t.Root());
   trawlbox::SearchFile(r, t.Root(), L"*.txt");
@@ -185,7 +133,7 @@ TEST(Walk, CaptionAndYieldCountsFollowTheLevels) {
       {"mixed", {"A\\", "A\\X\\", "A\\Y\\", "B\\"}, 4 + (4 + 1) + 1 + 1 + 1, 5},
   };
   for (const auto& c : cases) {
-    TempTree t;
+    TempTree t(TempFolder(), L"walk");
     t.Make(c.tree);
     Recorder r(t.Root());
     trawlbox::SearchFile(r, t.Root(), L"*.*");
@@ -195,7 +143,7 @@ TEST(Walk, CaptionAndYieldCountsFollowTheLevels) {
 }
 
 TEST(Walk, StartFolderWithoutSubfoldersOrMatchesTouchesNothing) {
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"a.doc", "b.rtf"});
   Recorder r(t.Root());
   trawlbox::SearchFile(r, t.Root(), L"*.txt");
@@ -203,7 +151,7 @@ TEST(Walk, StartFolderWithoutSubfoldersOrMatchesTouchesNothing) {
 }
 
 TEST(Walk, EachFolderIsReadOnce) {
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"A\\", "A\\X\\", "A\\Y\\", "B\\", "B\\Z\\", "B\\Z\\W\\", "A\\X\\x.txt"});
   Recorder r(t.Root());
   trawlbox::WalkStats stats;
@@ -231,12 +179,12 @@ TEST(Pattern, MatchesByOwnRule) {
       {"*a", "banana", true},          {"*.t?t", "x.tat", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(trawlbox::Pattern(Wide(c.pattern)).Matches(Wide(c.name)), c.match)
+    EXPECT_EQ(trawlbox::Pattern(Widen(c.pattern)).Matches(Widen(c.name)), c.match)
         << "pattern \"" << c.pattern << "\" name \"" << c.name << "\"";
 }
 
 TEST(Walk, PatternsOnRealFiles) {
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"a.rtf", "b.doc", "C.DOC", "c.txt", "Work.TXT", "x.html", "x.htm", "noext"});
   struct Case { const char* pattern; std::vector<std::string> found; };
   const Case cases[] = {
@@ -250,7 +198,7 @@ TEST(Walk, PatternsOnRealFiles) {
   };
   for (const auto& c : cases) {
     Recorder r(t.Root());
-    trawlbox::SearchFile(r, t.Root(), Wide(c.pattern));
+    trawlbox::SearchFile(r, t.Root(), Widen(c.pattern));
     std::vector<std::string> expected;
     for (const auto& f : c.found) expected.push_back("T\\" + f);
     EXPECT_EQ(r.Of('+'), expected) << "pattern " << c.pattern;
@@ -258,7 +206,7 @@ TEST(Walk, PatternsOnRealFiles) {
 }
 
 TEST(Walk, ListsSortedByNameWithoutRegardToCase) {
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"b\\", "A\\", "C\\", "b\\x.txt", "A\\x.txt", "C\\x.txt", "e.txt", "D.txt", "f.TXT"});
   Recorder r(t.Root());
   trawlbox::SearchFile(r, t.Root(), L"*.txt");
@@ -267,7 +215,7 @@ TEST(Walk, ListsSortedByNameWithoutRegardToCase) {
 }
 
 TEST(Walk, HiddenAndSystemEntriesAreLeftOut) {
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"n.txt", "HidDir\\", "SysDir\\", "HidDir\\in.txt", "SysDir\\in.txt"});
   t.File("h.txt", FILE_ATTRIBUTE_HIDDEN);
   t.File("s.txt", FILE_ATTRIBUTE_SYSTEM);
@@ -324,7 +272,7 @@ TEST(Walk, ErrorsEndTheirLevelAsTabled) {
         "M Invalid procedure call or argument", "C Searching T", "C Searching T\\A", "Y",
         "+T\\A\\a.txt", "C Searching T", "+T\\s.txt"}},
   };
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"A\\", "B\\", "A\\a.txt", "B\\b1.txt", "B\\b2.txt", "s.txt"});
   for (const auto& c : cases) {
     Recorder r(t.Root());
@@ -335,7 +283,7 @@ TEST(Walk, ErrorsEndTheirLevelAsTabled) {
 }
 
 TEST(Walk, UnreachableStartThrowsBeforeAnything) {
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"file.txt"});
   struct Case { const char* name; std::wstring start; long number; };
   const Case cases[] = {
@@ -353,7 +301,7 @@ TEST(Walk, UnreachableStartThrowsBeforeAnything) {
       trawlbox::SearchFile(r, c.start, L"*.*");
       ADD_FAILURE() << c.name << ": no error";
     } catch (const WalkError& e) {
-      EXPECT_EQ(e.number, c.number) << c.name << ": " << Utf8(e.description);
+      EXPECT_EQ(e.number, c.number) << c.name << ": " << Narrow(e.description);
       EXPECT_FALSE(e.description.empty()) << c.name;
     }
     EXPECT_TRUE(r.trace.empty()) << c.name << "\n" << Join(r.trace);
@@ -361,12 +309,12 @@ TEST(Walk, UnreachableStartThrowsBeforeAnything) {
 }
 
 TEST(Walk, StartTextWithTrailingBackslashOrBlankIsTheSameFolder) {
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"s.txt"});
   for (const std::wstring& start : {t.Root(), t.Root() + L"\\", t.Root() + L" "}) {
     Recorder r(t.Root());
     trawlbox::SearchFile(r, start, L"*.txt");
-    EXPECT_EQ(r.Of('+'), std::vector<std::string>{"T\\s.txt"}) << Utf8(start);
+    EXPECT_EQ(r.Of('+'), std::vector<std::string>{"T\\s.txt"}) << Narrow(start);
   }
 }
 
@@ -466,7 +414,7 @@ TEST(WalkAhead, EveryTraceTheSameWithListersOnAndOff) {
       {"return caption fails", errorsTree, L"*.txt", {{'C', "Searching T", 2, 5, "Invalid procedure call"}}},
   };
   for (const auto& c : cases) {
-    TempTree t;
+    TempTree t(TempFolder(), L"walk");
     t.Make(c.tree);
     ExpectSameTraceAhead(c.name, t.Root(), c.pattern, c.failures);
   }
@@ -475,7 +423,7 @@ TEST(WalkAhead, EveryTraceTheSameWithListersOnAndOff) {
 TEST(WalkAhead, WiderTreeWithErrorsDeepInsideTheSame) {
   // Three levels of eight folders, each with files; failures at several depths
   // make the walk pass by planned folders, which the workers have read.
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   std::vector<std::string> tree;
   for (int a = 0; a < 8; ++a) {
     std::string da = "d" + std::to_string(a) + "\\";
@@ -510,7 +458,7 @@ size_t ThreadCount() {
 }
 
 TEST(WalkAhead, WorkersAreJoinedOnEveryWayOut) {
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"A\\", "B\\", "A\\a.txt", "B\\b1.txt", "B\\b2.txt", "s.txt", "B\\C\\", "B\\C\\c.txt"});
   struct Case { const char* name; std::vector<Failure> failures; };
   const Case cases[] = {
@@ -555,7 +503,7 @@ TEST(WalkAhead, NoWorkersOnOneCpuTwoOrThreeElsewhere) {
     const int n = cpus(seen);
     if (n == 1 || n == 2 || n == 4) masks.push_back({seen, n == 1 ? 0 : n == 2 ? 2 : 3});
   }
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"A\\", "A\\a.txt"});
   SetEnvironmentVariableW(L"TRAWLBOX_LISTERS", nullptr);
   for (const auto& m : masks) {
@@ -592,7 +540,7 @@ TEST(WalkAhead, FilesAndFoldersDeletedDuringTheWalk) {
   }
   tree.push_back("top.txt");
   for (const auto& setting : AheadSettings()) {
-    TempTree t;
+    TempTree t(TempFolder(), L"walk");
     t.Make(tree);
     Recorder r(t.Root());
     int yields = 0;
@@ -629,7 +577,7 @@ TEST(WalkAhead, FilesAndFoldersDeletedDuringTheWalk) {
 // the host, with the classic number and the platform's words for the cause;
 // inside the walk the same causes show the short standard texts (above).
 TEST(Walk, AStartFolderThatCannotBeReadIsTheCallersErrorInThePlatformsWords) {
-  TempTree t;
+  TempTree t(TempFolder(), L"walk");
   t.Make({"file.txt"});
   struct Row {
     const char* name;
@@ -648,7 +596,7 @@ TEST(Walk, AStartFolderThatCannotBeReadIsTheCallersErrorInThePlatformsWords) {
       ADD_FAILURE() << row.name << ": no error";
     } catch (const WalkError& e) {
       EXPECT_EQ(76, e.number) << row.name;
-      EXPECT_EQ(Utf8(automation::SystemText(row.cause)), Utf8(e.description)) << row.name;
+      EXPECT_EQ(Narrow(automation::SystemText(row.cause)), Narrow(e.description)) << row.name;
       EXPECT_FALSE(e.description.empty()) << row.name;
     }
     EXPECT_TRUE(r.trace.empty()) << row.name << "\n" << Join(r.trace);
@@ -658,22 +606,22 @@ TEST(Walk, AStartFolderThatCannotBeReadIsTheCallersErrorInThePlatformsWords) {
 // --- prepared by walk_env.sh: drive letters, links, locked folders ----------
 
 TEST(WalkEnv, DriveOnlyStartTextsSearchTheRoot) {
-  const std::wstring drive = Env(L"WALK_DRIVE");  // "X:", mapped to an empty folder
+  const std::wstring drive = EnvText(L"WALK_DRIVE");  // "X:", mapped to an empty folder
   if (drive.empty()) GTEST_SKIP() << "WALK_DRIVE not set (run through walk_env.sh)";
   const std::wstring root = drive + L"\\";
   ASSERT_TRUE(CreateDirectoryW((root + L"Data").c_str(), nullptr));
   CloseHandle(CreateFileW((root + L"a.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
   CloseHandle(CreateFileW((root + L"Data\\b.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
-  const std::string d = Utf8(drive.substr(0, 1));
+  const std::string d = Narrow(drive.substr(0, 1));
   wchar_t lower = towlower(drive[0]);
   for (const std::wstring& start : {drive, std::wstring(1, lower) + L": ", root, std::wstring(1, lower) + L":"}) {
     Recorder r;
     trawlbox::SearchFile(r, start, L"*.txt");
     EXPECT_EQ(r.Of('+'), (std::vector<std::string>{d + ":\\Data\\b.txt", d + ":\\a.txt"}))
-        << "start \"" << Utf8(start) << "\"";
+        << "start \"" << Narrow(start) << "\"";
     EXPECT_EQ(r.Of('C'), (std::vector<std::string>{"Searching " + d + ":\\", "Searching " + d + ":\\Data",
                                                   "Searching " + d + ":\\"}))
-        << "start \"" << Utf8(start) << "\"";
+        << "start \"" << Narrow(start) << "\"";
   }
   RemoveTree(root + L"Data");
   DeleteFileW((root + L"a.txt").c_str());
@@ -682,7 +630,7 @@ TEST(WalkEnv, DriveOnlyStartTextsSearchTheRoot) {
 TEST(WalkEnv, NamesEndingInDotOrBlankAreEnteredAndListedExactly) {
   // exact{both{inside.txt}, both.{dotonly.txt}, dots..{in2.txt}, "sp "{s.txt}, star\uF02Ax{st.txt},
   //       trail.{deeper.{d.txt}, t.txt}, notes, "notes ", report, report., x.txt}
-  const std::wstring exact = Env(L"WALK_EXACT");
+  const std::wstring exact = EnvText(L"WALK_EXACT");
   if (exact.empty()) GTEST_SKIP() << "WALK_EXACT not set (run through walk_env.sh)";
   Recorder r(exact);
   trawlbox::WalkStats stats;
@@ -706,7 +654,7 @@ TEST(WalkEnv, NamesEndingInDotOrBlankAreEnteredAndListedExactly) {
 }
 
 TEST(WalkEnv, LinkToAnAncestorIsNotFollowed) {
-  const std::wstring loop = Env(L"WALK_LINK_LOOP");  // loop{a{b{f.txt, up -> loop}}, g.txt}
+  const std::wstring loop = EnvText(L"WALK_LINK_LOOP");  // loop{a{b{f.txt, up -> loop}}, g.txt}
   if (loop.empty()) GTEST_SKIP() << "WALK_LINK_LOOP not set (run through walk_env.sh)";
   Recorder r(loop);
   trawlbox::SearchFile(r, loop, L"*.txt");
@@ -715,7 +663,7 @@ TEST(WalkEnv, LinkToAnAncestorIsNotFollowed) {
 }
 
 TEST(WalkEnv, UnmarkedFolderLoopIsCutByIdentity) {
-  const std::wstring loop = Env(L"WALK_BIND_LOOP");  // loop{s{m = loop bound again}, r.txt}
+  const std::wstring loop = EnvText(L"WALK_BIND_LOOP");  // loop{s{m = loop bound again}, r.txt}
   if (loop.empty()) GTEST_SKIP() << "WALK_BIND_LOOP not set (bind mounts unavailable here)";
   Recorder r(loop);
   trawlbox::SearchFile(r, loop, L"*.txt");
@@ -725,7 +673,7 @@ TEST(WalkEnv, UnmarkedFolderLoopIsCutByIdentity) {
 
 TEST(WalkEnv, SubfolderThatCannotBeEntered) {
   // locked{M{m.txt}, Z{A{a.txt}, B (unreadable), C{c.txt}}, s.txt}
-  const std::wstring locked = Env(L"WALK_LOCKED");
+  const std::wstring locked = EnvText(L"WALK_LOCKED");
   if (locked.empty()) GTEST_SKIP() << "WALK_LOCKED not set (no way to make a folder unreadable here)";
   Recorder r(locked);
   trawlbox::SearchFile(r, locked, L"*.txt");
@@ -744,7 +692,7 @@ TEST(WalkEnv, SubfolderThatCannotBeEntered) {
 TEST(WalkEnv, FolderWithMoreMatchesThanACountHoldsIsAnOverflowOfItsLevel) {
   // big{Big{0.txt .. 32767.txt}, s.txt}: made on the Unix side, where making
   // 32,768 files takes a moment instead of minutes.
-  const std::wstring big = Env(L"WALK_BIG");
+  const std::wstring big = EnvText(L"WALK_BIG");
   if (big.empty()) GTEST_SKIP() << "WALK_BIG not set (run through walk_env.sh)";
   Recorder r(big);
   trawlbox::SearchFile(r, big, L"*.txt");
@@ -762,7 +710,7 @@ TEST(WalkEnv, FolderWithMoreMatchesThanACountHoldsIsAnOverflowOfItsLevel) {
 TEST(WalkEnv, FolderBeyondThePathLimitIsAnErrorOfTheLevelThatEntersIt) {
   // deep{N1{N2{N3{l3.txt, N4{l4.txt, N5{l5.txt}}}}}, top.txt}, names of 51 characters:
   // N5's path is longer than the limit, so N4's level ends when it tries to enter it.
-  const std::wstring deep = Env(L"WALK_DEEP");
+  const std::wstring deep = EnvText(L"WALK_DEEP");
   if (deep.empty()) GTEST_SKIP() << "WALK_DEEP not set (run through walk_env.sh)";
   const std::string n(50, 'n');
   Recorder r(deep);
@@ -779,10 +727,10 @@ TEST(WalkEnv, SameTraceWithListersOnAndOff) {
   int compared = 0;
   for (const wchar_t* name : {L"WALK_LINK_LOOP", L"WALK_BIND_LOOP", L"WALK_BIG", L"WALK_DEEP", L"WALK_EXACT",
                               L"WALK_LOCKED"}) {
-    const std::wstring root = Env(name);
+    const std::wstring root = EnvText(name);
     if (root.empty()) continue;
-    ExpectSameTraceAhead(Utf8(name), root, L"*.*");
-    ExpectSameTraceAhead(Utf8(name) + " *.txt", root, L"*.txt");
+    ExpectSameTraceAhead(Narrow(name), root, L"*.*");
+    ExpectSameTraceAhead(Narrow(name) + " *.txt", root, L"*.txt");
     ++compared;
   }
   if (compared == 0) GTEST_SKIP() << "no prepared tree (run through walk_env.sh)";
