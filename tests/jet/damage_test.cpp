@@ -29,7 +29,11 @@ using testsupport::WriteBytes;
 
 std::string fixtures;  // from the command line; may be absent
 
-std::string temp_path(const std::string& name) { return ::testing::TempDir() + "/jet_damage_" + name; }
+// Named for this process, so that two trees' runs sharing one temporary
+// folder never write each other's files.
+std::string temp_path(const std::string& name) {
+  return ::testing::TempDir() + "/jet_damage_" + std::to_string(getpid()) + "_" + name;
+}
 
 struct DumpRun {
   int status;

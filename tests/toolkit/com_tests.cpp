@@ -368,8 +368,11 @@ TEST(RepaintSchedule, ASlowRepaintWaitsInProportionACheapOneKeepsTheInterval) {
   HWND ws = slow.Label1.hWnd(), wc = cheap.Label1.hWnd();
   slow.Label1.SetCaption(L"MMMM");
   cheap.Label1.SetCaption(L"MMMM");
-  tk::DoEvents();
+  // Both repaint inside this yield, the cheap one before the slow one's paint
+  // runs: counting from before the yield never makes a wait look shorter
+  // than it was.
   const DWORD repainted = GetTickCount();
+  tk::DoEvents();
   ASSERT_GT(DarkPixels(ws), 0) << "both painted at the yield";
   ASSERT_GT(DarkPixels(wc), 0);
   slow.Label1.SetCaption(L"");
