@@ -379,7 +379,9 @@ TEST_F(SavedPaths, OpenSaveAndDeleteOnDamagedFiles) {
     EXPECT_EQ(r.shown, Entries(panel().lstEmployee));
     EXPECT_EQ(std::to_wstring(r.shown.size()), panel().Label18.Caption());
     EXPECT_EQ(r.note.empty() ? Strings{} : Strings{r.note}, prompts(shown()));
-    if (!r.note.empty()) EXPECT_EQ(48, shown().back().style);
+    if (!r.note.empty()) {
+      EXPECT_EQ(48, shown().back().style);
+    }
 
     const size_t beforeSave = shown().size();
     save(r.saved);
