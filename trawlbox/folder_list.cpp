@@ -198,6 +198,7 @@ void ReadFolder(FolderListing& listing, const Pattern* pattern) {
   if (h == INVALID_HANDLE_VALUE) {
     DWORD err = GetLastError();
     DWORD attrs = GetFileAttributesW(platformPath.c_str());
+    const DWORD attrsErr = attrs == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
     if (attrs != INVALID_FILE_ATTRIBUTES) {
       // An empty drive root has no "." entry, so nothing at all is found.
       if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && (err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES))
@@ -205,6 +206,12 @@ void ReadFolder(FolderListing& listing, const Pattern* pattern) {
       // A file is no folder to search.
       if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) throw ErrorFromWin32(ERROR_DIRECTORY);
     }
+    // A folder removed while it is being opened for listing can be refused as
+    // an invalid name (Wine does so when the folder goes between the lookup
+    // of its name and the opening). A name that is really invalid is refused
+    // as such again; one that is now simply not there is a folder that went.
+    if (err == ERROR_INVALID_NAME && (attrsErr == ERROR_FILE_NOT_FOUND || attrsErr == ERROR_PATH_NOT_FOUND))
+      err = ERROR_PATH_NOT_FOUND;
     throw ErrorFromWin32(err);
   }
   std::vector<std::wstring> folders, files;
