@@ -789,18 +789,20 @@ TEST_F(Actions, SlideshowWaitsAtTheEndWhileASearchAddsEntries) {
   EXPECT_TRUE(f.List1.Enabled());
 }
 
+// A thread timer of the test's own, whose ticks act while a search runs (at
+// the search's yields, as a user's clicks would arrive).
+namespace during_search {
+std::function<void()> onTimer;
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  if (onTimer) onTimer();
+}
+}  // namespace during_search
+
 // Files deleted while a search with a slideshow runs: Delete File on the
 // shown picture, and pictures of folders the walk has not listed yet (it may
 // have read them ahead, and then lists them though they are gone). The show
 // steps onto entries whose file is gone; the search neither crashes nor
 // hangs, and ends with its summary.
-namespace deleting {
-std::function<void()> onTimer;
-void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-  if (onTimer) onTimer();
-}
-}  // namespace deleting
-
 TEST_F(Actions, DeleteFileDuringASlideshowInASearch) {
   Form1& f = form1();
   PictureViewer& v = f.viewer;
@@ -829,7 +831,7 @@ TEST_F(Actions, DeleteFileDuringASlideshowInASearch) {
   int deletedShown = 0;
   size_t nextAhead = 0;
   std::wstring lastShown;
-  deleting::onTimer = [&] {
+  during_search::onTimer = [&] {
     if (f.Enabled()) return;  // only while the search runs
     // The last entry listed so far, clicked and deleted as a user would.
     const int listed = f.List1.ListCount();
@@ -848,12 +850,12 @@ TEST_F(Actions, DeleteFileDuringASlideshowInASearch) {
     if (nextAhead < static_cast<size_t>(listed) + 20) nextAhead = static_cast<size_t>(listed) + 20;
     for (int k = 0; k < 3 && nextAhead < pictures.size(); ++k, nextAhead += 7) DeleteFileW(pictures[nextAhead].c_str());
   };
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, deleting::Tick);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, during_search::Tick);
   int countAtEnd = -1;
   boxes_->Answer(IDOK, [&] { countAtEnd = f.List1.ListCount(); });
   f.search();
   KillTimer(nullptr, timer);
-  deleting::onTimer = nullptr;
+  during_search::onTimer = nullptr;
   ASSERT_GE(countAtEnd, 1) << "the search ended with its summary";
   std::printf("listed %d of %d pictures; Delete File removed %d shown ones\n", countAtEnd, kFolders, deletedShown);
   EXPECT_LE(countAtEnd, kFolders + 1);
@@ -898,12 +900,31 @@ TEST_F(Actions, SlideshowRunsDuringASearch) {
     atEnd = f.List1.ListIndex();
     countAtEnd = f.List1.ListCount();
   });
+  // However fast the walk, it outlasts a step of the show: once a few entries
+  // are listed and the show has not passed the first, one of the walk's
+  // yields is held for longer than the show's interval, so that the show's
+  // timer is due when the walk yields next. Holds stand apart, so that the
+  // show's timer gets its turn between them.
+  int holds = 0;
+  DWORD lastHold = 0;
+  during_search::onTimer = [&] {
+    if (f.Enabled() || holds >= 5) return;  // only while the search runs
+    if (f.List1.ListCount() >= 3 && f.List1.ListIndex() < 1 && (holds == 0 || GetTickCount() - lastHold >= 300)) {
+      ++holds;
+      Sleep(150);
+      lastHold = GetTickCount();
+    }
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, during_search::Tick);
   // The search ends when the walk is over and every entry has been listed.
   const DWORD start = GetTickCount();
   f.search();
   const DWORD took = GetTickCount() - start;
+  KillTimer(nullptr, timer);
+  during_search::onTimer = nullptr;
   ASSERT_EQ(kFolders + 1, countAtEnd);
-  std::printf("walk of %d folders: %lu ms; the show stood at entry %d\n", kFolders, took, atEnd);
+  std::printf("walk of %d folders: %lu ms, %d of its yields held; the show stood at entry %d\n", kFolders, took,
+              holds, atEnd);
   EXPECT_GE(atEnd, 1) << "the show stepped while the walk ran";
   EXPECT_EQ(f.List1.List(atEnd), f.Text3.Text());
   EXPECT_TRUE(v.Timer1.Enabled());
