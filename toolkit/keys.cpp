@@ -24,6 +24,10 @@ bool KeyRouter::Route(Form& form, Control* from, UINT msg, WPARAM& key) {
 
 static bool Held(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
+void KeyRouter::Swallow(Control* from) {
+  if (from) from->swallowChar_ = true;
+}
+
 bool KeyRouter::KeyDown(Form& form, Control* from, WPARAM key) {
   switch (key) {
     case VK_RETURN: {
@@ -97,11 +101,4 @@ CommandButton* Form::DefaultButton() const {
   return detail::FirstUsable<CommandButton>(*this, [](const CommandButton& b) { return b.IsDefault(); });
 }
 
-namespace detail {
-
-void KeyRouter::Swallow(Control* from) {
-  if (from) from->swallowChar_ = true;
-}
-
-}  // namespace detail
 }  // namespace tk
