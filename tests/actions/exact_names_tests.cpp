@@ -376,6 +376,7 @@ TEST_F(ExactNames, ThePictureLoadedIsExactlyTheSelectedFile) {
 // Select lists the tables of exactly the selected database.
 TEST_F(ExactNames, SelectListsTheTablesOfExactlyTheSelectedDatabase) {
   const std::wstring dir = twins() + L"\\databases";
+  if (GetFileAttributesW(dir.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "shared fixtures not found";
   DatabasePanel& panel = form1().database;
   std::vector<std::vector<std::wstring>> seen;
   int n = 0;

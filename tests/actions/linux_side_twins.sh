@@ -47,14 +47,23 @@ bmp "$root/pictures/pic.bmp.." 20 e0 e0   # yellow
 bmp "$root/pictures/box/p.bmp" 80 80 80   # grey
 bmp "$root/pictures/box./p.bmp" e0 e0 20  # cyan
 
-# Databases of distinct tables, each also under a plain name for reference.
-mkdir -p "$root/databases"
-n=1
-for pair in "db.mdb:nwind.mdb" "db.mdb.:testV1997.mdb" "db.mdb :DateTestDatabase.mdb"; do
-  cp "$fixtures/${pair#*:}" "$root/databases/${pair%%:*}"
-  cp "$fixtures/${pair#*:}" "$root/databases/reference-$n.mdb"
-  n=$((n + 1))
-done
+# Databases of distinct tables, each also under a plain name for reference,
+# from the shared fixtures; without them the folder stays absent and the
+# database test skips.
+pairs=("db.mdb:nwind.mdb" "db.mdb.:testV1997.mdb" "db.mdb :DateTestDatabase.mdb")
+have_fixtures=1
+for pair in "${pairs[@]}"; do [ -f "$fixtures/${pair#*:}" ] || have_fixtures=0; done
+if [ $have_fixtures = 1 ]; then
+  mkdir -p "$root/databases"
+  n=1
+  for pair in "${pairs[@]}"; do
+    cp "$fixtures/${pair#*:}" "$root/databases/${pair%%:*}"
+    cp "$fixtures/${pair#*:}" "$root/databases/reference-$n.mdb"
+    n=$((n + 1))
+  done
+else
+  echo "linux_side_twins: shared fixtures not found in $fixtures; the database twins are not made" >&2
+fi
 
 host=dorvane-twins-$$
 unc=$WINEPREFIX/dosdevices/unc
