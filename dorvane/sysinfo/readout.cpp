@@ -30,7 +30,7 @@ std::wstring formatNumber(double value, const wchar_t* pattern) {
 
 class Platform : public SystemFigures {
  public:
-  void MemoryStatus(MEMORYSTATUS* status) override { GlobalMemoryStatus(status); }
+  BOOL MemoryStatus(MEMORYSTATUSEX* status) override { return GlobalMemoryStatusEx(status); }
   BOOL UserName(wchar_t* buffer, DWORD* size) override { return GetUserNameW(buffer, size); }
 };
 
@@ -38,7 +38,7 @@ class Platform : public SystemFigures {
 
 std::wstring computerNameText(const std::wstring& hostName) { return L"Computer Name: " + hostName; }
 
-std::wstring memoryText(SIZE_T availBytes, SIZE_T totalBytes) {
+std::wstring memoryText(DWORDLONG availBytes, DWORDLONG totalBytes) {
   if (totalBytes == 0) tk::Raise(11, L"Division by zero");
   double avail = static_cast<double>(availBytes), total = static_cast<double>(totalBytes);
   double used = 100.0 - avail / total * 100.0;
@@ -58,10 +58,10 @@ SystemFigures& platformSystemFigures() {
 SystemFigures& currentSystemFigures() { return Replaceable<SystemFigures>::current(platformSystemFigures()); }
 
 std::wstring currentMemoryText() {
-  MEMORYSTATUS status{};
-  status.dwLength = sizeof status;  // 32
-  currentSystemFigures().MemoryStatus(&status);
-  return memoryText(status.dwAvailPhys, status.dwTotalPhys);
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;  // 64
+  if (!currentSystemFigures().MemoryStatus(&status)) tk::Raise(automation::NumberFromWin32(GetLastError()));
+  return memoryText(status.ullAvailPhys, status.ullTotalPhys);
 }
 
 std::wstring currentUserText() {

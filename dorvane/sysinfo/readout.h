@@ -21,8 +21,9 @@ std::wstring computerNameText(const std::wstring& hostName);
 // "RAM: 128 MB of 512 MB   [75.00% in used]" from the free and total physical
 // memory in bytes: megabytes with the pattern "#,000", the share in use with
 // "0.00", both formatted by the platform in the user's locale. A total of 0
-// raises error 11 (division by zero).
-std::wstring memoryText(SIZE_T availBytes, SIZE_T totalBytes);
+// raises error 11 (division by zero). The figures are 64-bit: a machine with
+// more than 4 GB is described whole.
+std::wstring memoryText(DWORDLONG availBytes, DWORDLONG totalBytes);
 
 // "Your Domain: " and a blank before the name when it was read; otherwise
 // "You are not logged in".
@@ -32,14 +33,17 @@ std::wstring userText(bool read, const std::wstring& name);
 class SystemFigures {
  public:
   virtual ~SystemFigures() = default;
-  virtual void MemoryStatus(MEMORYSTATUS* status) = 0;          // GlobalMemoryStatus
+  // GlobalMemoryStatusEx: the older GlobalMemoryStatus caps both figures at
+  // 2 GB in a 32-bit process, whatever the machine holds.
+  virtual BOOL MemoryStatus(MEMORYSTATUSEX* status) = 0;
   virtual BOOL UserName(wchar_t* buffer, DWORD* size) = 0;      // GetUserNameW
 };
 SystemFigures& platformSystemFigures();
 SystemFigures& currentSystemFigures();
 using UseSystemFigures = Replaceable<SystemFigures>::Use;  // scoped, nestable
 
-// The memory text of a fresh memory record (dwLength 32).
+// The memory text of a fresh memory record (dwLength its size, 64); a failed
+// query raises the platform's error, so the tick keeps the last text.
 std::wstring currentMemoryText();
 // The user text from a 1024-character buffer of NULs.
 std::wstring currentUserText();

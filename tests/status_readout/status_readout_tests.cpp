@@ -18,15 +18,16 @@ using namespace dorvane::sysinfo;
 
 namespace {
 
-constexpr SIZE_T kMB = 1048576;
+constexpr DWORDLONG kMB = 1048576;
 
 struct Figures : SystemFigures {
-  SIZE_T avail = 128 * kMB, total = 512 * kMB;
+  DWORDLONG avail = 128 * kMB, total = 512 * kMB;
   bool userRead = true;
   std::wstring user = L"mara";
-  void MemoryStatus(MEMORYSTATUS* s) override {
-    s->dwAvailPhys = avail;
-    s->dwTotalPhys = total;
+  BOOL MemoryStatus(MEMORYSTATUSEX* s) override {
+    s->ullAvailPhys = avail;
+    s->ullTotalPhys = total;
+    return TRUE;
   }
   BOOL UserName(wchar_t* buffer, DWORD* size) override {
     if (!userRead) return FALSE;

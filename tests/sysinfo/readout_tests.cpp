@@ -2,7 +2,9 @@
 // stand-in for the platform's figures and on real controls.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ using sysinfo_test::Prompts;
 
 namespace {
 
-constexpr SIZE_T kMB = 1048576;
+constexpr DWORDLONG kMB = 1048576;
 
 bool German() {
   const char* loc = std::getenv("DORVANE_TEST_LOCALE");
@@ -32,15 +34,21 @@ std::wstring Localised(std::wstring english) {
 }
 
 struct FakeFigures : dorvane::sysinfo::SystemFigures {
-  SIZE_T avail = 128 * kMB, total = 512 * kMB;
+  DWORDLONG avail = 128 * kMB, total = 512 * kMB;
   bool userRead = true;
   std::wstring user = L"mara";
   DWORD lengthGiven = 0, sizeGiven = 0;
   bool bufferAllNul = false;
-  void MemoryStatus(MEMORYSTATUS* s) override {
+  bool memoryRead = true;
+  BOOL MemoryStatus(MEMORYSTATUSEX* s) override {
     lengthGiven = s->dwLength;
-    s->dwAvailPhys = avail;
-    s->dwTotalPhys = total;
+    if (!memoryRead) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    s->ullAvailPhys = avail;
+    s->ullTotalPhys = total;
+    return TRUE;
   }
   BOOL UserName(wchar_t* buffer, DWORD* size) override {
     sizeGiven = *size;
@@ -74,12 +82,16 @@ struct Recorded {
 }  // namespace
 
 TEST(ReadoutText, MemoryFiguresWithTheUsersSeparators) {
-  struct Row { SIZE_T avail, total; const wchar_t* english; } rows[] = {
+  struct Row { DWORDLONG avail, total; const wchar_t* english; } rows[] = {
       {128 * kMB, 512 * kMB, L"RAM: 128 MB of 512 MB   [75.00% in used]"},
       {64 * kMB, 512 * kMB, L"RAM: 064 MB of 512 MB   [87.50% in used]"},
       // 2047.6 MB rounds up; what a 32-bit process is told at most, too.
       {512 * kMB, 2147064218, L"RAM: 512 MB of 2,048 MB   [75.00% in used]"},
       {2147483647, 2147483647, L"RAM: 2,048 MB of 2,048 MB   [0.00% in used]"},
+      // Past what 32 bits hold: a 24 GB machine, a 4 GB one, a terabyte.
+      {6144 * kMB, 24576 * kMB, L"RAM: 6,144 MB of 24,576 MB   [75.00% in used]"},
+      {4096 * kMB, 4096 * kMB, L"RAM: 4,096 MB of 4,096 MB   [0.00% in used]"},
+      {262144 * kMB, 1048576 * kMB, L"RAM: 262,144 MB of 1,048,576 MB   [75.00% in used]"},
       // Halves away from zero: 2.5 MB and 1.5 MB round up.
       {3 * kMB / 2, 5 * kMB / 2, L"RAM: 002 MB of 003 MB   [40.00% in used]"},
       {0, 1000 * kMB, L"RAM: 000 MB of 1,000 MB   [100.00% in used]"},
@@ -109,7 +121,7 @@ TEST(ReadoutText, PlatformCallsGetTheirBuffers) {
   FakeFigures figures;
   dorvane::sysinfo::UseSystemFigures use(figures);
   EXPECT_EQ(Localised(L"RAM: 128 MB of 512 MB   [75.00% in used]"), dorvane::sysinfo::currentMemoryText());
-  EXPECT_EQ(32u, figures.lengthGiven);
+  EXPECT_EQ(sizeof(MEMORYSTATUSEX), figures.lengthGiven);
   EXPECT_EQ(L"Your Domain:  mara", dorvane::sysinfo::currentUserText());
   EXPECT_EQ(1024u, figures.sizeGiven);
   EXPECT_TRUE(figures.bufferAllNul);
@@ -128,6 +140,43 @@ TEST(ReadoutText, TheRealUserAndMemory) {
   EXPECT_EQ(0u, memory.find(L"RAM: ")) << Narrow(memory);
   EXPECT_NE(std::wstring::npos, memory.find(L" MB   [")) << Narrow(memory);
   EXPECT_NE(std::wstring::npos, memory.find(L"% in used]")) << Narrow(memory);
+}
+
+// The total in the readout is the machine's whole memory as the Linux kernel
+// counts it (MemTotal of /proc/meminfo, which Wine reports), not a figure
+// capped at what 32 bits or a 32-bit process's address space hold.
+TEST(ReadoutText, TheTotalIsTheSystemsOwnFigure) {
+  FILE* meminfo = _wfopen(L"Z:\\proc\\meminfo", L"rb");
+  if (!meminfo) GTEST_SKIP() << "no Z:\\proc\\meminfo in this prefix to compare with";
+  unsigned long long totalKiB = 0;
+  char line[256];
+  while (fgets(line, sizeof line, meminfo))
+    if (sscanf(line, "MemTotal: %llu kB", &totalKiB) == 1) break;
+  fclose(meminfo);
+  ASSERT_GT(totalKiB, 0u);
+  const double totalMB = static_cast<double>(totalKiB) / 1024.0;
+  const std::wstring memory = dorvane::sysinfo::currentMemoryText();
+  // The figure after " of ", read back in the user's separators.
+  const size_t of = memory.find(L" of ");
+  ASSERT_NE(std::wstring::npos, of) << Narrow(memory);
+  std::wstring digits;
+  for (size_t i = of + 4; i < memory.size() && memory[i] != L' '; ++i)
+    if (iswdigit(memory[i])) digits += memory[i];
+  const double shown = std::stod(digits);
+  EXPECT_NEAR(totalMB, shown, 1.0) << Narrow(memory);
+  if (totalMB > 2048.5) EXPECT_GT(shown, 2048.0) << "capped at 2 GB: " << Narrow(memory);
+}
+
+TEST(ReadoutText, AFailedMemoryQueryRaisesTheSystemsError) {
+  FakeFigures figures;
+  figures.memoryRead = false;
+  dorvane::sysinfo::UseSystemFigures use(figures);
+  try {
+    dorvane::sysinfo::currentMemoryText();
+    FAIL() << "no error";
+  } catch (const tk::Error& e) {
+    EXPECT_NE(0, e.number);
+  }
 }
 
 // The stand-ins a tick runs against, in use while the object lives, and the
