@@ -11,6 +11,7 @@
 // and every column.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -91,6 +92,76 @@ inline void text_columns_read_one_slot(std::vector<uint8_t>& f, uint32_t owner) 
   }
 }
 
+// The rows of `table` made into moved rows that all lead to its first row:
+// that row stays where it is, marked as a moved row's new place, and the
+// first `pages` data pages of the table are filled with `pointers` moved
+// rows of four bytes each (as many as there is room for when `pointers` is
+// 0; pages past the last pointer are left without rows).
+struct Moved {
+  std::vector<uint8_t> file;
+  unsigned pointers = 0;  // moved rows written
+  size_t target_page = 0;
+};
+inline Moved lead_rows_to_first(std::vector<uint8_t> file, const std::u16string& table, unsigned pointers,
+                                unsigned pages = 1) {
+  Moved out{std::move(file), 0, 0};
+  std::vector<uint8_t>& f = out.file;
+  const std::vector<size_t> own = data_pages(f, definition_page(f, table));
+  if (own.size() < pages) throw std::logic_error("the table has fewer data pages than asked for");
+  const size_t tp = own[0];
+  out.target_page = tp;
+  put16(f, tp * kPage + kRowTable, uint16_t(row_start(f, tp, 0) | kDeleted));
+  unsigned left = pointers == 0 ? ~0u : pointers;
+  for (size_t p : own) {
+    const bool first = p == tp;
+    const unsigned n =
+        fill_with_pointers(f, p, first ? 1 : 0, first ? row_start(f, tp, 0) : kPage, uint32_t(tp), 0, left);
+    out.pointers += n;
+    left -= n;
+  }
+  return out;
+}
+
+// The first row of `table`'s first data page written anew at the page's
+// end, its fixed-length values kept and its one variable-length column, a
+// text, holding `units` UTF-16 code units ("0123456789" over and over), as
+// long as a row on a page of its own can be: read once for each pointer
+// that leads to it, such a row gives a page of text each time.
+inline void widen_first_row(std::vector<uint8_t>& f, const std::u16string& table, size_t units) {
+  const jet::Table t = jet::Database::from_bytes(f).table(table);
+  size_t fixed_end = 0, variable = 0;
+  for (const jet::Column& c : t.columns()) {
+    if (c.fixed()) {
+      const size_t n = c.type == jet::ColumnType::Boolean ? 0 : c.type == jet::ColumnType::Long ? 4 :
+                       c.type == jet::ColumnType::Integer ? 2 : c.type == jet::ColumnType::Byte ? 1 : 8;
+      fixed_end = std::max(fixed_end, c.fixed_offset + n);
+    } else {
+      ++variable;
+    }
+  }
+  if (variable != 1) throw std::logic_error("the table has not one variable-length column");
+  const size_t columns = t.columns().size();
+  const size_t p = data_pages(f, t.def().definition_page).at(0);
+  const size_t old_at = p * kPage + row_start(f, p, 0);
+  std::vector<uint8_t> row(f.begin() + long(old_at), f.begin() + long(old_at + 2 + fixed_end));
+  put16(row, 0, uint16_t(columns));
+  const size_t text_at = row.size();
+  for (size_t i = 0; i < units; ++i) {
+    row.push_back(uint8_t('0' + i % 10));
+    row.push_back(0);
+  }
+  const size_t text_end = row.size();
+  row.resize(row.size() + 4);
+  put16(row, text_end, uint16_t(text_end));    // where the variable-length data ends
+  put16(row, text_end + 2, uint16_t(text_at));  // where the text starts
+  row.push_back(1);                            // one variable-length column
+  row.push_back(0);
+  row.resize(row.size() + (columns + 7) / 8, 0xFF);  // every value present
+  const size_t at = kPage - row.size();
+  std::copy(row.begin(), row.end(), f.begin() + long(p * kPage + at));
+  put16(f, p * kPage + kRowTable, uint16_t(at));
+}
+
 // Table "Moved": an auto-number "Id" and `text_columns` text columns T000...
 // Its first row (Id 1, T000 holding `text` characters, every other text
 // column empty but present) is marked as a moved row's new place, and
@@ -99,11 +170,6 @@ inline void text_columns_read_one_slot(std::vector<uint8_t>& f, uint32_t owner) 
 // without rows). With `one_slot`, every text column reads T000's slot.
 // Filler rows make the table at least `pages` data pages long before they
 // are overwritten with pointers.
-struct Moved {
-  std::vector<uint8_t> file;
-  unsigned pointers = 0;  // moved rows written
-  size_t target_page = 0;
-};
 inline Moved many_pointers_to_one_row(unsigned pointers, unsigned text_columns, bool one_slot, unsigned pages = 1,
                                       unsigned text = 255) {
   namespace wr = jet::write;
@@ -124,25 +190,9 @@ inline Moved many_pointers_to_one_row(unsigned pointers, unsigned text_columns, 
   for (unsigned i = 0; i < text; ++i) big += char('A' + i % 26);
   t.add_row(row_of(big));
   for (unsigned i = 1; i < pages * 16; ++i) t.add_row(row_of(big));
-  Moved out{db.build(), 0, 0};
-  std::vector<uint8_t>& f = out.file;
-  const uint32_t owner = definition_page(f, u"Moved");
-  const std::vector<size_t> own = data_pages(f, owner);
-  if (own.size() < pages) throw std::logic_error("the table has fewer data pages than asked for");
-  out.target_page = own[0];
-  // the first row stays where it is, marked as the new place of a moved row
-  const size_t tp = own[0];
-  put16(f, tp * kPage + kRowTable, uint16_t(row_start(f, tp, 0) | kDeleted));
-  unsigned left = pointers == 0 ? ~0u : pointers;
-  for (size_t p : own) {
-    const bool first = p == tp;
-    const unsigned n = fill_with_pointers(f, p, first ? 1 : 0, first ? row_start(f, tp, 0) : kPage, uint32_t(tp), 0,
-                                          left);
-    out.pointers += n;
-    left -= n;
-  }
-  if (one_slot) text_columns_read_one_slot(f, owner);
-  return out;
+  std::vector<uint8_t> f = db.build();
+  if (one_slot) text_columns_read_one_slot(f, definition_page(f, u"Moved"));
+  return lead_rows_to_first(std::move(f), u"Moved", pointers, pages);
 }
 
 // Table "Wide": an auto-number "Id" and `text_columns` text columns, `rows`
@@ -207,27 +257,31 @@ inline std::vector<uint8_t> overlapping_slots() {
   return f;
 }
 
-// The catalog's rows on its first data page: which hold a user table's name.
-// Every user table's row after the first becomes a moved row leading to
-// the first one's row (marked as a moved row's new place): read naively,
-// the table list names that table once for each.
-inline bool catalog_pointers_to_one_row(std::vector<uint8_t>& file, const std::string& first_table) {
+// The catalog's rows on its first data page, from the one holding
+// `first_table`'s name on, made into moved rows that all lead to that row
+// (marked as a moved row's new place): read naively, the table list names
+// that table once for each. Gives the row's page and number; false when the
+// name is not found.
+inline bool catalog_pointers_to_one_row(std::vector<uint8_t>& file, const std::string& first_table, size_t& page,
+                                        unsigned& target) {
   const std::vector<size_t> pages = data_pages(file, 2);
   if (pages.empty()) return false;
   const size_t p = pages[0];
   const unsigned count = get16(file, p * kPage + kRowCount);
-  // the target: the row holding the table's name (stored as UTF-16 or compressed)
-  int target = -1;
+  // the row holding the table's name (as UTF-16, or compressed)
   std::string wide;
   for (char c : first_table) wide += std::string{c, '\0'};
-  for (unsigned r = 0; r < count && target < 0; ++r) {
+  int found = -1;
+  for (unsigned r = 0; r < count && found < 0; ++r) {
     const std::string bytes(file.begin() + long(p * kPage + row_start(file, p, r)),
                             file.begin() + long(p * kPage + row_end(file, p, r)));
-    if (bytes.find(first_table) != std::string::npos || bytes.find(wide) != std::string::npos) target = int(r);
+    if (bytes.find(first_table) != std::string::npos || bytes.find(wide) != std::string::npos) found = int(r);
   }
-  if (target < 0 || unsigned(target) + 1 >= count) return false;
-  put16(file, p * kPage + kRowTable + 2 * target, uint16_t(row_start(file, p, unsigned(target)) | kDeleted));
-  for (unsigned r = unsigned(target) + 1; r < count; ++r) {
+  if (found < 0 || unsigned(found) + 2 >= count) return false;
+  page = p;
+  target = unsigned(found);
+  put16(file, p * kPage + kRowTable + 2 * target, uint16_t(row_start(file, p, target) | kDeleted));
+  for (unsigned r = target + 1; r < count; ++r) {
     const size_t at = p * kPage + row_start(file, p, r);
     file[at] = uint8_t(target);
     file[at + 1] = uint8_t(p);
@@ -236,6 +290,35 @@ inline bool catalog_pointers_to_one_row(std::vector<uint8_t>& file, const std::s
     put16(file, p * kPage + kRowTable + 2 * r, uint16_t(row_start(file, p, r) | kMoved));
   }
   return true;
+}
+
+// Every moved row of a file's catalog (Jet 3 or Jet 4, as Access wrote it)
+// made to lead where the first one leads. Gives that row's page and number;
+// false when the catalog has fewer than two moved rows.
+inline bool catalog_moved_rows_lead_to_one(std::vector<uint8_t>& file, size_t& to_page, unsigned& to_row) {
+  const bool jet4 = file.at(0x14) != 0;
+  const jet::Layout& l = jet4 ? jet::jet4_layout : jet::jet3_layout;
+  const size_t ps = l.page_size;
+  int moved = 0;
+  uint8_t pointer[4] = {0, 0, 0, 0};
+  for (size_t p = 3; (p + 1) * ps <= file.size(); ++p) {
+    const size_t base = p * ps;
+    if (file[base] != 0x01 || get32(file, base + l.page_owner) != 2) continue;
+    const unsigned count = get16(file, base + l.data_row_count);
+    for (unsigned r = 0; r < count; ++r) {
+      const uint16_t raw = get16(file, base + l.data_row_offsets + 2 * r);
+      if ((raw & (kMoved | kDeleted)) != kMoved) continue;
+      const size_t at = base + (raw & kOffsetMask);
+      if (moved++ == 0) {
+        std::copy(file.begin() + long(at), file.begin() + long(at + 4), pointer);
+        to_row = pointer[0];
+        to_page = pointer[1] | size_t(pointer[2]) << 8 | size_t(pointer[3]) << 16;
+      } else {
+        std::copy(pointer, pointer + 4, file.begin() + long(at));
+      }
+    }
+  }
+  return moved >= 2;
 }
 
 // The catalog's column Owner made to read the slot of its column Name, so
@@ -258,6 +341,24 @@ inline bool catalog_owner_reads_name(std::vector<uint8_t>& file) {
   if (!name_entry || !owner_entry) return false;
   put16(file, owner_entry + l.col_var_index, get16(file, name_entry + l.col_var_index));
   return true;
+}
+
+// Table "Authors" as the ADO reports read it (Au_ID, Author, Year Born),
+// its first row (Au_ID 1) holding an author's name of `units` characters,
+// and the table's first `pages` data pages filled with moved rows leading
+// to that row: read naively, Database Information lists the row once for
+// each.
+inline Moved authors_leading_to_one_row(unsigned pages, size_t units = 1900) {
+  namespace wr = jet::write;
+  wr::DatabaseWriter db;
+  wr::TableWriter& t = db.add_table("Authors", {{"Au_ID", wr::ColumnType::Long},
+                                                {"Author", wr::ColumnType::Text, 50},
+                                                {"Year Born", wr::ColumnType::Integer}});
+  for (unsigned i = 0; i < pages * 150; ++i)
+    t.add_row({int64_t(i + 1), "Author number " + std::to_string(i + 1), int64_t(1900 + i % 100)});
+  std::vector<uint8_t> f = db.build();
+  widen_first_row(f, u"Authors", units);
+  return lead_rows_to_first(std::move(f), u"Authors", 0, pages);
 }
 
 }  // namespace amplifying
