@@ -6,7 +6,9 @@
 // - a row whose text columns all read one variable-length slot;
 // - a row whose variable-length slots are out of order, so that two present
 //   values overlap;
-// - the same damage in the catalog, where the table list reads it.
+// - ADODEMO.MDB's table Authors with its rows leading to one long row;
+// - the same damage in the catalog, where the table list reads it, and
+//   Access's own moved catalog rows made to lead to one row.
 // Read naively, the first two give their row's values once for every pointer
 // and every column.
 #pragma once
