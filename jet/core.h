@@ -61,9 +61,21 @@ struct RawRow {
   Bytes bytes;
 };
 
-// Reads row `row` of data page `page` following moved rows (bounded hops).
-// Returns false when the row is deleted.
-bool read_row(const Pager& pager, uint32_t page, uint32_t row, RawRow& out, bool follow_moves);
+// What one pass over a table has read of its rows. The pass reads the rows
+// of its pages in place, and a moved row through its pointer, so each row is
+// read once: a pointer that leads to a row the pass reads in its place, or
+// to a row another pointer reached, is damage, and the rows a pass gives
+// stay within what the file holds.
+struct PassRows {
+  const std::vector<uint32_t>* pages = nullptr;  // the pages the pass reads in place, sorted
+  uint32_t owner = 0;                            // their table's definition page
+  std::unordered_set<uint64_t> reached;          // rows reached through pointers: page << 16 | row
+};
+
+// Reads row `row` of data page `page`, following a moved row to where it
+// went (bounded hops) and counting it in `pass`. Returns false when the row
+// is deleted.
+bool read_row(const Pager& pager, uint32_t page, uint32_t row, RawRow& out, PassRows& pass);
 
 // Reads the bytes of a row without regard to its flags (usage maps, long values).
 RawRow read_row_any(const Pager& pager, uint32_t page, uint32_t row);
@@ -98,6 +110,9 @@ struct TableCore {
   // Long values are checked against `long_rows` when given (see LongValueRows).
   void decode_row(const RawRow& row, std::vector<Value>& out, const std::vector<bool>* wanted = nullptr,
                   LongValueRows* long_rows = nullptr) const;
+  // Fails when two present variable-length values of a row overlap.
+  void check_variable_values(Bytes mask, size_t row_cols, const std::vector<size_t>& offsets,
+                             size_t var_count, size_t var_end_limit) const;
 };
 
 std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, const TableDef& def);

@@ -50,18 +50,60 @@ RawRow read_row_any(const Pager& pager, uint32_t page_number, uint32_t row) {
   return {std::move(page), bytes};
 }
 
-bool read_row(const Pager& pager, uint32_t page_number, uint32_t row, RawRow& out, bool follow_moves) {
+namespace {
+
+std::string row_name(uint32_t page, uint32_t row) {
+  return "row " + std::to_string(row) + " of page " + std::to_string(page);
+}
+
+// True when the pass reads this page's rows in place.
+bool read_in_place(const PassRows& pass, const Page& page, const Layout& l) {
+  return pass.pages && std::binary_search(pass.pages->begin(), pass.pages->end(), page.number) &&
+         page.view().u32(l.page_owner) == pass.owner;
+}
+
+}  // namespace
+
+bool read_row(const Pager& pager, uint32_t page_number, uint32_t row, RawRow& out, PassRows& pass) {
+  const Layout& l = layout_of(pager.info().format);
   PagePtr page = pager.page(page_number);
   RowSlot slot = row_slot(pager, *page, row);
   if (slot.flags & row_offset::deleted) return false;
-  for (int hop = 0; (slot.flags & row_offset::moved) && follow_moves; ++hop) {
+  // The slots of this row's chain: one that comes back on itself is a loop,
+  // which the bound on hops names.
+  uint64_t chain[max_move_hops + 1];
+  int chain_length = 0;
+  if (slot.flags & row_offset::moved) {
+    // A moved row in its place: a pointer that reached it before, or one
+    // that reaches it later, would read its row a second time.
+    chain[chain_length++] = uint64_t(page_number) << 16 | row;
+    if (!pass.reached.insert(chain[0]).second) {
+      damaged(row_name(page_number, row) +
+              " is reached by a moved row's pointer and read in its own place too (a pass over a table reads each "
+              "row once)");
+    }
+  }
+  for (int hop = 0; slot.flags & row_offset::moved; ++hop) {
     // The row holds where it went: row number, then a three-byte page.
     if (hop >= max_move_hops) damaged("a row moves through too many pages");
     Bytes pointer = page->view().sub(slot.start, slot.end - slot.start, "a moved row");
     const uint32_t to_row = pointer.u8(0, "a moved row's pointer");
     const uint32_t to_page = pointer.u24(1, "a moved row's pointer");
+    const uint64_t to = uint64_t(to_page) << 16 | to_row;
+    if (!pass.reached.insert(to).second && std::find(chain, chain + chain_length, to) == chain + chain_length) {
+      damaged(row_name(to_page, to_row) +
+              " is reached twice by moved rows' pointers (a pass over a table reads each row once)");
+    }
+    chain[chain_length++] = to;
     page = pager.page(to_page);
     slot = row_slot(pager, *page, to_row);
+    if (!(slot.flags & (row_offset::deleted | row_offset::moved)) && read_in_place(pass, *page, l)) {
+      // The new place of a moved row is marked deleted, so that the pass
+      // does not read it there; one that is not would be read twice.
+      damaged(row_name(to_page, to_row) +
+              " is reached by a moved row's pointer and read in its own place too (a pass over a table reads each "
+              "row once)");
+    }
   }
   out.bytes = page->view().sub(slot.start, slot.end - slot.start);
   out.page = std::move(page);
@@ -193,6 +235,36 @@ std::vector<size_t> jet3_var_offsets(Bytes row, size_t mask_size) {
   return offsets;
 }
 
+// Each byte of a row's variable-length data belongs to one value: two
+// present values whose bytes overlap (two columns reading one slot, or slots
+// out of order) are damage, so the values of a row stay within its bytes.
+// Slots that are empty, or that lie outside the row (damage found when the
+// value is read), are left out.
+void TableCore::check_variable_values(Bytes mask, size_t row_cols, const std::vector<size_t>& offsets,
+                                      size_t var_count, size_t var_end_limit) const {
+  struct Span {
+    size_t from, to, column;
+  };
+  std::vector<Span> spans;
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const Column& c = columns[k];
+    if (c.fixed() || c.type == ColumnType::Boolean || c.var_index >= var_count) continue;
+    if (!(c.number < row_cols && (mask.u8(c.number / 8) >> (c.number % 8) & 1))) continue;
+    const size_t from = offsets[c.var_index], to = offsets[c.var_index + 1];
+    if (from < to && to <= var_end_limit) spans.push_back({from, to, k});
+  }
+  if (spans.size() < 2) return;
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.from != b.from ? a.from < b.from : a.column < b.column; });
+  for (size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].from < spans[i - 1].to) {
+      damaged("the values of columns \"" + to_utf8(escaped_name(columns[spans[i - 1].column].name)) + "\" and \"" +
+              to_utf8(escaped_name(columns[spans[i].column].name)) +
+              "\" overlap in their row (each byte of a row belongs to one value)");
+    }
+  }
+}
+
 // Row layout: column count, fixed-length area, variable-length data, then
 // from the end backwards: the null mask (a set bit means a value is present;
 // for booleans it is the value), the count of variable-length columns and
@@ -227,6 +299,7 @@ void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out, const std
     var_count = var_offsets.size() - 1;
   }
   const size_t var_end_limit = size - mask_size;
+  check_variable_values(mask, row_cols, var_offsets, var_count, var_end_limit);
 
   out.resize(columns.size());
   for (size_t k = 0; k < columns.size(); ++k) {
@@ -265,6 +338,7 @@ namespace jet {
 
 struct RowCursor::State {
   std::vector<uint32_t> pages;
+  detail::PassRows rows;            // of this pass
   size_t page_index = 0;
   uint32_t row = 0;
   uint32_t rows_on_page = 0;
@@ -283,6 +357,7 @@ void RowCursor::restart() {
   state_->row = 0;
   state_->rows_on_page = 0;
   state_->long_rows.clear();
+  state_->rows.reached.clear();
   values_.clear();
 }
 
@@ -298,6 +373,8 @@ bool RowCursor::next() {
   const Layout& l = layout_of(pager.info().format);
   if (!s.loaded) {
     s.pages = table_->data_pages();
+    s.rows.pages = &s.pages;
+    s.rows.owner = table_->def.definition_page;
     s.loaded = true;
   }
   for (;;) {
@@ -313,13 +390,13 @@ bool RowCursor::next() {
         if (v.u8(0) == page_data && v.u32(l.page_owner) == table_->def.definition_page) {
           s.rows_on_page = v.u16(l.data_row_count);
           s.row = 0;
-          break;
+          if (s.rows_on_page > 0) break;  // a page without rows has none to read
         }
       }
     }
     RawRow raw;
     const uint32_t page = s.pages[s.page_index - 1];
-    if (read_row(pager, page, s.row++, raw, true)) {
+    if (read_row(pager, page, s.row++, raw, s.rows)) {
       table_->decode_row(raw, values_, wanted_.empty() ? nullptr : &wanted_, &s.long_rows);
       return true;
     }

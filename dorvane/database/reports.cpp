@@ -65,6 +65,32 @@ struct ReportObjects {
   }
 };
 
+// The lines of one report on their way to the list, their text counted:
+// the line that would take it past the limit fails with error 7 "Out of
+// memory", as a full list fails, and is not written. The error reports go
+// to the list itself.
+class BoundedLines : public LineList {
+ public:
+  BoundedLines(LineList& list, size_t limit) : list_(list), limit_(limit) {}
+  void Clear() override {
+    list_.Clear();
+    bytes_ = 0;
+  }
+  void AddItem(const std::wstring& line) override {
+    const size_t bytes = 2 * line.size();
+    if (bytes > limit_ - bytes_) throw Failure(7, L"Dorvane", L"Out of memory");
+    list_.AddItem(line);
+    bytes_ += bytes;
+  }
+  size_t ListCount() const override { return list_.ListCount(); }
+  void RowRead() override { list_.RowRead(); }
+
+ private:
+  LineList& list_;
+  const size_t limit_;
+  size_t bytes_ = 0;
+};
+
 void general_failure(LineList& list, LastErrorTexts& last, ReportObjects& o) {
   texts_of_current_failure(last);
   try {
@@ -99,8 +125,11 @@ void property_dump(LineList& list, const ado::PropertyList& properties) {
 // body's lines, "*** Success! ***" and both closed (a failure from the
 // opening on gives the ADO error report too). The objects are released in
 // either case.
+// `list` counts the report's text on its way to `out`, where the error
+// reports go.
 template <class Heading, class Body>
-void run_report(LineList& list, const std::wstring& app_folder, LastErrorTexts& last, Heading heading, Body body) {
+void run_report(LineList& out, BoundedLines& list, const std::wstring& app_folder, LastErrorTexts& last,
+                Heading heading, Body body) {
   ReportObjects o;
   try {
     list.Clear();
@@ -108,7 +137,7 @@ void run_report(LineList& list, const std::wstring& app_folder, LastErrorTexts& 
     o.connection = std::make_unique<ado::Connection>();
     o.connection->set_row_read([&list] { list.RowRead(); });
   } catch (...) {
-    general_failure(list, last, o);
+    general_failure(out, last, o);
     return;
   }
   try {
@@ -118,7 +147,7 @@ void run_report(LineList& list, const std::wstring& app_folder, LastErrorTexts& 
     o.recordset->Close();
     o.connection->Close();
   } catch (...) {
-    ado_failure(list, last, o);
+    ado_failure(out, last, o);
     return;
   }
   o.release();
@@ -126,14 +155,15 @@ void run_report(LineList& list, const std::wstring& app_folder, LastErrorTexts& 
 
 }  // namespace
 
-void database_information(LineList& list, const std::wstring& app_folder, LastErrorTexts& last,
-                          int32_t parameter) {
+void database_information(LineList& out, const std::wstring& app_folder, LastErrorTexts& last, int32_t parameter,
+                          size_t text_limit) {
+  BoundedLines list(out, text_limit);
   const auto heading = [&list] {
     list.AddItem(L"Opening Access Database ADODEMO.MDB...");
     list.AddItem(tab + std::wstring(L"...Assumes ADODEMO.MDB is in the same directory"));
     list.AddItem(tab + std::wstring(L"...With Error Handling Using Connection Object"));
   };
-  run_report(list, app_folder, last, heading, [&](ReportObjects& o) {
+  run_report(out, list, app_folder, last, heading, [&](ReportObjects& o) {
     list.AddItem(tab + std::wstring(L"...Parameterized Command Object"));
     o.command = std::make_unique<ado::Command>();
     o.command->ActiveConnection = o.connection.get();
@@ -180,8 +210,9 @@ void database_information(LineList& list, const std::wstring& app_folder, LastEr
   });
 }
 
-void database_properties(LineList& list, const std::wstring& app_folder, LastErrorTexts& last) {
-  run_report(list, app_folder, last, [] {}, [&](ReportObjects& o) {
+void database_properties(LineList& out, const std::wstring& app_folder, LastErrorTexts& last, size_t text_limit) {
+  BoundedLines list(out, text_limit);
+  run_report(out, list, app_folder, last, [] {}, [&](ReportObjects& o) {
     const std::wstring before = L"*** *** *** *** *** Dumping contents of the Properties Collection for the ";
     const std::wstring after = L" object *** *** *** *** ***";
     list.AddItem(before + L"Connection" + after);
@@ -197,6 +228,14 @@ void database_properties(LineList& list, const std::wstring& app_folder, LastErr
     list.AddItem(before + L"Field" + after);
     property_dump(list, o.recordset->Fields().Item(0).Properties());
   });
+}
+
+void database_information(LineList& list, const std::wstring& app_folder, LastErrorTexts& last, int32_t parameter) {
+  database_information(list, app_folder, last, parameter, report_text_limit);
+}
+
+void database_properties(LineList& list, const std::wstring& app_folder, LastErrorTexts& last) {
+  database_properties(list, app_folder, last, report_text_limit);
 }
 
 }  // namespace dorvane::database

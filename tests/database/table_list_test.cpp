@@ -14,6 +14,7 @@
 #include "dorvane/database/table_list.h"
 #include "jet/writer.h"
 #include "tests/database/support.h"
+#include "tests/jet/amplifying_rows.h"
 #include "tests/support/damaged_mdb.h"
 
 #ifndef _WIN32
@@ -230,6 +231,31 @@ TEST(TableList, ADamagedDatabaseListsNothingAndNamesWhatIsWrong) {
     auto b = many;
     ASSERT_TRUE(testsupport::catalogNameAsLongValue(b));
     cases.push_back({"catalog names read as long values", b, L"Damaged database: a long value ..."});
+  }
+  {
+    // read naively, these list Table000 once for each catalog row after it
+    auto b = many;
+    size_t page = 0;
+    unsigned row = 0;
+    ASSERT_TRUE(amplifying::catalog_pointers_to_one_row(b, "Table000 with a name", page, row));
+    cases.push_back({"catalog rows leading to one row", b,
+                     L"Damaged database: row " + std::to_wstring(row) + L" of page " + std::to_wstring(page) +
+                         L" is reached twice by moved rows' pointers (a pass over a table reads each row once)."});
+    b = many;
+    ASSERT_TRUE(amplifying::catalog_owner_reads_name(b));
+    cases.push_back({"catalog's Owner reading the slot of its Name", b,
+                     L"Damaged database: the values of columns \"Name\" and \"Owner\" overlap in their row (each byte "
+                     L"of a row belongs to one value)."});
+  }
+  if (dbtest::have_fixtures()) {
+    // Access's own moved catalog rows, all made to lead to one row
+    auto b = testsupport::ReadByteVector(dbtest::fixtures + "/nwind.mdb");
+    size_t page = 0;
+    unsigned row = 0;
+    ASSERT_TRUE(amplifying::catalog_moved_rows_lead_to_one(b, page, row));
+    cases.push_back({"Jet 3 catalog whose moved rows lead to one row", b,
+                     L"Damaged database: row " + std::to_wstring(row) + L" of page " + std::to_wstring(page) +
+                         L" is reached twice by moved rows' pointers (a pass over a table reads each row once)."});
   }
   {
     auto b = many;

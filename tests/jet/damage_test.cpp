@@ -1,7 +1,7 @@
 // jetdump on damaged files, through its commands in process: every cut of
 // every fixture at a page boundary, wrong version bytes, names holding
-// control characters, rows sharing one long value, and paths that are no
-// regular file. A damaged file either gives exactly what the whole file
+// control characters, rows sharing one long value, rows that would multiply
+// what the file holds, and paths that are no regular file. A damaged file either gives exactly what the whole file
 // gives, or fails: exit status 1, nothing on standard output, one line on
 // standard error.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "jet/dump.h"
 #include "jet/jet.h"
 #include "tests/support/file_bytes.h"
+#include "amplifying_rows.h"
 #include "shared_long_value.h"
 #include "jet/writer.h"
 
@@ -265,6 +266,88 @@ TEST(LongValues, ASharedValueIsReadOnce) {
     rows.restart();
   }
   EXPECT_EQ(0, jetdump({"schema", path}).status);
+  std::remove(path.c_str());
+}
+
+// Rows that would multiply what the file holds: many moved rows leading to
+// one row, a row whose 110 text columns read one slot, both at once, slots
+// out of order, a moved row leading to a row read in its own place. Each
+// export fails at the first row read a second time or the first overlap,
+// with one line naming the rule and nothing on standard output, after
+// giving no more rows than the file holds; tables and schema still answer.
+TEST(AmplifyingRows, EachIsRefusedAsDamage) {
+  using amplifying::Moved;
+  struct Case {
+    std::string what;
+    std::vector<uint8_t> file;
+    std::string table;
+    std::string message;
+    int rows_before;  // rows the cursor gives before it fails
+  };
+  std::vector<Case> cases;
+  const std::string twice = "is reached twice by moved rows' pointers (a pass over a table reads each row once)";
+  const std::string in_place =
+      "is reached by a moved row's pointer and read in its own place too (a pass over a table reads each row once)";
+  {
+    const Moved m = amplifying::many_pointers_to_one_row(0, 1, false);
+    ASSERT_GT(m.pointers, 600u);
+    cases.push_back({"many moved rows leading to one row", m.file, "Moved",
+                     "row 0 of page " + std::to_string(m.target_page) + " " + twice, 1});
+  }
+  {
+    const Moved m = amplifying::many_pointers_to_one_row(2, 1, false, 2);
+    cases.push_back({"two moved rows leading to one row, then pages without rows", m.file, "Moved",
+                     "row 0 of page " + std::to_string(m.target_page) + " " + twice, 1});
+    Moved unmarked = m;  // the row they lead to is read in its own place too
+    amplifying::put16(unmarked.file, m.target_page * amplifying::kPage + amplifying::kRowTable,
+                      uint16_t(amplifying::row_start(m.file, m.target_page, 0)));
+    cases.push_back({"a moved row leading to a row read in its own place", unmarked.file, "Moved",
+                     "row 0 of page " + std::to_string(m.target_page) + " " + in_place, 1});
+  }
+  const std::string one_slot =
+      "the values of columns \"T000\" and \"T001\" overlap in their row (each byte of a row belongs to one value)";
+  cases.push_back({"110 text columns reading one slot", amplifying::rows_reading_one_slot(40), "Wide", one_slot, 0});
+  cases.push_back({"many moved rows leading to one row of 110 columns reading one slot",
+                   amplifying::many_pointers_to_one_row(0, 110, true).file, "Moved", one_slot, 0});
+  cases.push_back({"slots out of order", amplifying::overlapping_slots(), "Overlap",
+                   "the values of columns \"A\" and \"C\" overlap in their row (each byte of a row belongs to one value)",
+                   0});
+  const std::string path = temp_path("amplifying.mdb");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(WriteBytes(path, c.file)) << path;
+    const DumpRun r = jetdump({"export", path, c.table});
+    expect_failure(r, "export");
+    EXPECT_EQ("jetdump: " + path + ": damaged database: " + c.message + "\n", r.err);
+    EXPECT_EQ(0, jetdump({"tables", path}).status);
+    EXPECT_EQ(0, jetdump({"schema", path}).status);
+    // in process: the rows given before the failure, on every pass
+    jet::Database db = jet::Database::open(path);
+    jet::RowCursor rows = db.table(jet::from_utf8(c.table)).rows();
+    for (int pass = 0; pass < 2; ++pass) {
+      int given = 0;
+      try {
+        while (rows.next()) ++given;
+        ADD_FAILURE() << "the pass ended without a failure";
+      } catch (const jet::Error& e) {
+        EXPECT_EQ(jet::Error::Kind::Damaged, e.kind());
+        EXPECT_EQ("damaged database: " + c.message, e.what());
+      }
+      EXPECT_EQ(c.rows_before, given) << "pass " << pass;
+      rows.restart();
+    }
+  }
+  // One moved row leading to its new place, marked as such, is a row like
+  // any other: read once, through its pointer.
+  {
+    const Moved one = amplifying::many_pointers_to_one_row(1, 1, false, 2);
+    EXPECT_TRUE(WriteBytes(path, one.file)) << path;
+    const DumpRun r = jetdump({"export", path, "Moved"});
+    EXPECT_EQ(0, r.status) << r.err;
+    std::string text;
+    for (int i = 0; i < 255; ++i) text += char('A' + i % 26);
+    EXPECT_EQ("Id,T000\n1," + text + "\n", r.out);  // the header, then the one row
+  }
   std::remove(path.c_str());
 }
 
