@@ -761,9 +761,6 @@ TEST(WalkEnv, FolderWithMoreMatchesThanACountHoldsIsListedWhole) {
     EXPECT_EQ(r.trace.size(), expected.size()) << setting.name;
     EXPECT_TRUE(r.trace == expected) << setting.name << ": not every match in list order";
     ExpectWindowKept(setting.options, stats, setting.name);
-    if (setting.options.windowBytes < (4u << 20)) {
-      EXPECT_GE(stats.foldersGivenUp, 1) << setting.name << ": Big's listing outgrows the window";
-    }
     Recorder listBox(big);
     listBox.failures.push_back(listBoxFull);
     trawlbox::SearchFile(listBox, big, L"*.txt", nullptr, setting.options);
@@ -771,6 +768,23 @@ TEST(WalkEnv, FolderWithMoreMatchesThanACountHoldsIsListedWhole) {
     EXPECT_TRUE(listBox.trace == full) << setting.name << "; ends with:\n"
                                        << Join(std::vector<std::string>(listBox.trace.end() - 3, listBox.trace.end()));
   }
+}
+
+// A worker that finds a listing outgrowing its window gives it up and leaves
+// it to the caller, instead of holding it beyond the window.
+TEST(WalkEnv, AListingLargerThanTheWindowIsLeftToTheCaller) {
+  const std::wstring big = EnvText(L"WALK_BIG");  // big{Big{33,000 files}, s.txt}
+  if (big.empty()) GTEST_SKIP() << "WALK_BIG not set (run through walk_env.sh)";
+  trawlbox::FolderStore store;
+  const trawlbox::ListingPtr top = store.Read(big, 0, true);
+  const size_t window = 2u << 20;
+  trawlbox::ListerAhead ahead(1, 64, window, trawlbox::Pattern(L"*.txt"));
+  ahead.PlanBelow(*top);
+  for (int i = 0; i < 6000 && ahead.GivenUp() == 0; ++i) Sleep(5);
+  EXPECT_EQ(1, ahead.GivenUp());
+  EXPECT_EQ(nullptr, ahead.Take(big + L"\\Big")) << "the caller reads it itself";
+  EXPECT_LE(ahead.PeakBytes(), window + 64 * 3 * (sizeof(std::wstring) + MAX_PATH * sizeof(wchar_t)));
+  EXPECT_GT(ahead.PeakBytes(), window / 2) << "it was read until it outgrew the window";
 }
 
 TEST(WalkEnv, FolderWithMoreSubfoldersThanACountHoldsIsWalkedWhole) {
