@@ -577,6 +577,42 @@ TEST(WalkAhead, FilesAndFoldersDeletedDuringTheWalk) {
   }
 }
 
+// A folder replaced by another folder between its listing and its opening
+// (renamed away, another moved into its name) is not the folder listed: it
+// is seen empty, with the lister off and on; the seam sees every opening.
+TEST(WalkAhead, FolderReplacedByAnotherFolderBeforeItIsOpenedIsSeenEmpty) {
+  const std::vector<std::string> expected = {
+      "Y", "C Searching T", "C Searching T\\C", "Y", "+T\\C\\c.txt", "C Searching T",
+      "C Searching T", "C Searching T\\B", "Y", "C Searching T",  // B is seen empty
+      "C Searching T", "C Searching T\\A", "Y", "+T\\A\\a.txt", "C Searching T", "+T\\s.txt"};
+  for (const auto& setting : AheadSettings()) {
+    TempTree t(TempFolder(), L"walk");
+    t.Make({"A\\", "B\\", "C\\", "A\\a.txt", "B\\b.txt", "C\\c.txt", "s.txt"});
+    TempTree other(TempFolder(), L"walk-other");
+    other.Make({"o1.txt", "o2.txt", "sub\\", "sub\\o3.txt"});
+    const std::wstring b = t.Path("B"), away = t.Root() + L"-B-away";
+    std::mutex mutex;
+    std::set<std::wstring> opened;
+    bool replaced = false;
+    Recorder r(t.Root());
+    {
+      trawlbox::BeforeEnteringForTests hook([&](const std::wstring& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        opened.insert(path);
+        if (path != b || replaced) return;
+        replaced = MoveFileW(b.c_str(), away.c_str()) && MoveFileW(other.Root().c_str(), b.c_str());
+      });
+      trawlbox::SearchFile(r, t.Root(), L"*.txt", nullptr, setting.options);
+    }
+    EXPECT_TRUE(replaced) << setting.name;
+    EXPECT_EQ(opened, (std::set<std::wstring>{t.Path("A"), b, t.Path("C")})) << setting.name;
+    EXPECT_EQ(r.trace, expected) << setting.name << "\ngot:\n" << Join(r.trace);
+    // Put back, so that both trees go.
+    MoveFileW(b.c_str(), other.Root().c_str());
+    MoveFileW(away.c_str(), b.c_str());
+  }
+}
+
 // A start folder that cannot be read ends the call before anything reaches
 // the host, with the classic number and the platform's words for the cause;
 // inside the walk the same causes show the short standard texts (above).
