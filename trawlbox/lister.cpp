@@ -155,6 +155,7 @@ void ListerAhead::Run() {
     size_t reserved = 0;
     const ListingFits fits = [this, &reserved](size_t bytes) {
       std::lock_guard<std::mutex> guard(mutex_);
+      if (stop_) return false;  // the walk is over: no need to read on
       preparedBytes_ += bytes - reserved;
       reserved = bytes;
       peakBytes_ = std::max(peakBytes_, preparedBytes_);
