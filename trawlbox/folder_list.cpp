@@ -1,10 +1,12 @@
 #include "trawlbox/folder_list.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include "automation/automation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <utility>
 
@@ -129,10 +131,10 @@ size_t FolderListing::Bytes() const {
   using Texts = const std::vector<std::wstring>;
   for (Texts* v : {&subfolders_, &files_, &filesFolded_, static_cast<Texts*>(&memoMatches_)})
     for (const auto& s : *v) bytes += sizeof(std::wstring) + s.capacity() * sizeof(wchar_t);
-  return bytes;
+  return bytes + subfolderIds_.capacity() * sizeof(uint64_t);
 }
 
-ListingPtr FolderStore::Read(const std::wstring& fullPath) {
+ListingPtr FolderStore::Read(const std::wstring& fullPath, uint64_t listedId, bool start) {
   std::wstring key = FoldCase(fullPath);
   auto it = held_.find(key);
   if (it != held_.end()) {
@@ -143,6 +145,8 @@ ListingPtr FolderStore::Read(const std::wstring& fullPath) {
   if (readHere) {
     listing = std::make_shared<FolderListing>();
     listing->path_ = fullPath;
+    listing->listedId_ = listedId;
+    listing->entered_ = !start;
     ReadFolder(*listing, nullptr);
   }
   listing->key_ = key;
@@ -157,6 +161,7 @@ ListingPtr FolderStore::Read(const std::wstring& fullPath) {
   }
   if (listing->loop_) {
     listing->subfolders_.clear();
+    listing->subfolderIds_.clear();
     listing->files_.clear();
     listing->filesFolded_.clear();
     listing->memoMatches_.clear();
@@ -187,68 +192,149 @@ bool FolderStore::IdOf(FolderListing& listing, FolderId& id) {
   return listing.idState_ == 1;
 }
 
-void ReadFolder(FolderListing& listing, const Pattern* pattern) {
+namespace {
+
+// The hook of the innermost BeforeEnteringForTests, or null.
+std::atomic<const std::function<void(const std::wstring&)>*> g_beforeEntering{nullptr};
+
+// Why a folder could not be opened for listing, in the walk's terms.
+SystemFailure OpenFailure(DWORD err, const std::wstring& platformPath) {
+  DWORD attrs = GetFileAttributesW(platformPath.c_str());
+  const DWORD attrsErr = attrs == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+  // A file is no folder to search.
+  if (attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY)) return ErrorFromWin32(ERROR_DIRECTORY);
+  // What is missing is a folder.
+  if (err == ERROR_FILE_NOT_FOUND) err = ERROR_PATH_NOT_FOUND;
+  // A folder removed while it is being opened can be refused as an invalid
+  // name (Wine does so when the folder goes between the lookup of its name
+  // and the opening). A name that is really invalid is refused as such
+  // again; one that is now simply not there is a folder that went.
+  if (err == ERROR_INVALID_NAME && (attrsErr == ERROR_FILE_NOT_FOUND || attrsErr == ERROR_PATH_NOT_FOUND))
+    err = ERROR_PATH_NOT_FOUND;
+  return ErrorFromWin32(err);
+}
+
+struct HandleCloser {
+  HANDLE h;
+  ~HandleCloser() { CloseHandle(h); }
+};
+
+// What a listing of so many entries takes, roughly, as its read goes on
+// (a file's name is kept three times: as listed, folded, and as a match).
+size_t EntryBytes(size_t nameLength, size_t prefixLength, bool folder) {
+  return folder ? sizeof(std::wstring) + sizeof(uint64_t) + (prefixLength + nameLength + 1) * sizeof(wchar_t)
+                : 3 * (sizeof(std::wstring) + (nameLength + 1) * sizeof(wchar_t));
+}
+
+}  // namespace
+
+BeforeEnteringForTests::BeforeEnteringForTests(std::function<void(const std::wstring&)> hook)
+    : hook_(std::move(hook)), previous_(g_beforeEntering.exchange(&hook_)) {}
+
+BeforeEnteringForTests::~BeforeEnteringForTests() { g_beforeEntering.store(previous_); }
+
+void ReadFolder(FolderListing& listing, const Pattern* pattern, const ListingFits* fits) {
   const std::wstring& path = listing.path_;
   const bool root = path.size() <= 3;
   const std::wstring platformPath = PlatformPath(path);
-  std::wstring query = platformPath + (root ? L"*" : L"\\*");
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileExW(query.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                              FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) {
-    DWORD err = GetLastError();
-    DWORD attrs = GetFileAttributesW(platformPath.c_str());
-    const DWORD attrsErr = attrs == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
-    if (attrs != INVALID_FILE_ATTRIBUTES) {
-      // An empty drive root has no "." entry, so nothing at all is found.
-      if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && (err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES))
-        return;
-      // A file is no folder to search.
-      if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) throw ErrorFromWin32(ERROR_DIRECTORY);
-    }
-    // A folder removed while it is being opened for listing can be refused as
-    // an invalid name (Wine does so when the folder goes between the lookup
-    // of its name and the opening). A name that is really invalid is refused
-    // as such again; one that is now simply not there is a folder that went.
-    if (err == ERROR_INVALID_NAME && (attrsErr == ERROR_FILE_NOT_FOUND || attrsErr == ERROR_PATH_NOT_FOUND))
-      err = ERROR_PATH_NOT_FOUND;
-    throw ErrorFromWin32(err);
+  if (listing.entered_) {
+    if (const auto* hook = g_beforeEntering.load()) (*hook)(path);
   }
+  // A folder entered from a listing is opened as itself if it has become a
+  // link since; a start folder is reached as named.
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (listing.entered_ ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE h = CreateFileW(platformPath.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw OpenFailure(GetLastError(), platformPath);
+  HandleCloser closer{h};
+  FILE_ATTRIBUTE_TAG_INFO tag = {};
+  if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) throw ErrorFromWin32(GetLastError());
+  if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw ErrorFromWin32(ERROR_DIRECTORY);
+  if (listing.entered_) {
+    bool asListed = !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (asListed && listing.listedId_ != 0) {
+      IO_STATUS_BLOCK io = {};
+      FILE_INTERNAL_INFORMATION internal = {};
+      if (NtQueryInformationFile(h, &io, &internal, sizeof internal, FileInternalInformation) >= 0 &&
+          internal.IndexNumber.QuadPart != 0)
+        asListed = static_cast<uint64_t>(internal.IndexNumber.QuadPart) == listing.listedId_;
+    }
+    if (!asListed) {
+      // Not the folder that was listed: nothing of it is read.
+      listing.notAsListed_ = true;
+      return;
+    }
+  }
+
   std::vector<std::wstring> folders, files;
+  std::vector<uint64_t> folderIds;
   const DWORD hiddenOrSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  const size_t prefixLength = path.size() + (root ? 0 : 1);
+  size_t bytes = sizeof(FolderListing), entries = 0;
+  constexpr size_t kBufferBytes = 64 * 1024;
+  std::unique_ptr<LONGLONG[]> buffer(new LONGLONG[kBufferBytes / sizeof(LONGLONG)]);
   for (;;) {
-    const wchar_t* name = fd.cFileName;
-    const DWORD attrs = fd.dwFileAttributes;
-    if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
-      bool dots = name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
-      if (!dots && !(attrs & (hiddenOrSystem | FILE_ATTRIBUTE_REPARSE_POINT))) folders.emplace_back(name);
-    } else if (!(attrs & hiddenOrSystem)) {
-      files.emplace_back(name);
+    if (!GetFileInformationByHandleEx(h, FileIdBothDirectoryInfo, buffer.get(), kBufferBytes)) {
+      const DWORD err = GetLastError();
+      // An empty drive root has no "." entry, so there is nothing at all.
+      if (err == ERROR_NO_MORE_FILES || err == ERROR_FILE_NOT_FOUND) break;
+      throw ErrorFromWin32(err);
     }
-    if (!FindNextFileW(h, &fd)) {
-      DWORD err = GetLastError();
-      FindClose(h);
-      if (err != ERROR_NO_MORE_FILES) throw ErrorFromWin32(err);
-      break;
+    const char* at = reinterpret_cast<const char*>(buffer.get());
+    for (;;) {
+      const auto* e = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      const wchar_t* name = e->FileName;
+      const size_t length = e->FileNameLength / sizeof(wchar_t);
+      const DWORD attrs = e->FileAttributes;
+      if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
+        const bool dots = name[0] == L'.' && (length == 1 || (length == 2 && name[1] == L'.'));
+        if (!dots && !(attrs & (hiddenOrSystem | FILE_ATTRIBUTE_REPARSE_POINT))) {
+          folders.emplace_back(name, length);
+          folderIds.push_back(static_cast<uint64_t>(e->FileId.QuadPart));
+          bytes += EntryBytes(length, prefixLength, true);
+        }
+      } else if (!(attrs & hiddenOrSystem)) {
+        files.emplace_back(name, length);
+        bytes += EntryBytes(length, 0, false);
+      }
+      // A worker's read asks its window now and then whether it may go on.
+      if (fits && ++entries % 64 == 0 && !(*fits)(bytes)) throw ListingTooLarge();
+      if (!e->NextEntryOffset) break;
+      at += e->NextEntryOffset;
     }
   }
-  SortByFoldedName(folders, nullptr);
-  SortByFoldedName(files, &listing.filesFolded_);
-  const std::wstring prefix = root ? path : path + L"\\";
-  // FNV-1a over the folded names, folders and files apart.
-  uint64_t hash = 1469598103934665603ull;
-  auto mix = [&hash](const std::wstring& name) {
-    for (wchar_t c : name) hash = (hash ^ uint64_t(c)) * 1099511628211ull;
-    hash = (hash ^ 0xFFFFu) * 1099511628211ull;
-  };
-  listing.subfolders_.reserve(folders.size());
-  for (auto& f : folders) {
-    mix(FoldCase(f));
-    listing.subfolders_.push_back(prefix + f);
+  if (fits && !(*fits)(bytes)) throw ListingTooLarge();
+  // Folders sorted with their ids.
+  {
+    std::vector<size_t> order(folders.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::vector<std::wstring> folded;
+    folded.reserve(folders.size());
+    for (const auto& f : folders) folded.push_back(FoldCase(f));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      int c = folded[a].compare(folded[b]);
+      return c != 0 ? c < 0 : folders[a] < folders[b];
+    });
+    const std::wstring prefix = root ? path : path + L"\\";
+    listing.subfolders_.reserve(folders.size());
+    listing.subfolderIds_.reserve(folders.size());
+    for (size_t i : order) {
+      listing.subfolders_.push_back(prefix + folders[i]);
+      listing.subfolderIds_.push_back(folderIds[i]);
+    }
+    // FNV-1a over the folded names, folders and files apart.
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](const std::wstring& name) {
+      for (wchar_t c : name) hash = (hash ^ uint64_t(c)) * 1099511628211ull;
+      hash = (hash ^ 0xFFFFu) * 1099511628211ull;
+    };
+    for (size_t i : order) mix(folded[i]);
+    hash = (hash ^ 0x1FFFFu) * 1099511628211ull;
+    SortByFoldedName(files, &listing.filesFolded_);
+    for (const auto& f : listing.filesFolded_) mix(f);
+    listing.namesHash_ = hash;
   }
-  hash = (hash ^ 0x1FFFFu) * 1099511628211ull;
-  for (const auto& f : listing.filesFolded_) mix(f);
-  listing.namesHash_ = hash;
   listing.files_.swap(files);
   if (pattern) listing.Matches(*pattern);
 }
@@ -259,17 +345,17 @@ void DirectoryList::SetPath(const std::wstring& text) {
   if (listing_ && text == path_) return;
   std::wstring full = ResolveFolderText(text);
   if (listing_ && full == path_) return;
-  ListingPtr next = store_.Read(full);
+  ListingPtr next = store_.Read(full, 0, true);
   path_ = std::move(full);
   listing_ = std::move(next);
   // The change handler: the file list follows to the same folder.
   if (files_) files_->Show(listing_);
 }
 
-void DirectoryList::Enter(const std::wstring& fullPath) {
+void DirectoryList::Enter(const std::wstring& fullPath, uint64_t listedId) {
   if (listing_ && fullPath == path_) return;
   if (fullPath.size() + 2 >= MAX_PATH) throw kPathTooLong;
-  ListingPtr next = store_.Read(fullPath);
+  ListingPtr next = store_.Read(fullPath, listedId);
   path_ = fullPath;
   listing_ = std::move(next);
   if (files_) files_->Show(listing_);
@@ -280,15 +366,27 @@ int16_t DirectoryList::ListCount() const {
 }
 
 const std::wstring& DirectoryList::List(int16_t index) const {
-  if (!listing_ || index < 0 || static_cast<size_t>(index) >= listing_->Subfolders().size())
-    throw kBadIndex;
+  if (index < 0) throw kBadIndex;
+  return Entry(static_cast<size_t>(index));
+}
+
+size_t DirectoryList::Count() const { return listing_ ? listing_->Subfolders().size() : 0; }
+
+const std::wstring& DirectoryList::Entry(size_t index) const {
+  if (!listing_ || index >= listing_->Subfolders().size()) throw kBadIndex;
   return listing_->Subfolders()[index];
+}
+
+void DirectoryList::EnterSubfolder(size_t index) {
+  const ListingPtr from = listing_;  // the entry's texts stay while it moves
+  const std::wstring& path = Entry(index);
+  Enter(path, from->SubfolderIds()[index]);
 }
 
 void FileList::SetPath(const std::wstring& text) {
   std::wstring full = ResolveFolderText(text);
   if (listing_ && full == path_) return;
-  Show(store_.Read(full));
+  Show(store_.Read(full, 0, true));
 }
 
 void FileList::Show(const ListingPtr& listing) {
@@ -306,8 +404,15 @@ int16_t FileList::ListCount() const {
 }
 
 const std::wstring& FileList::List(int16_t index) const {
+  if (index < 0) throw kBadIndex;
+  return Entry(static_cast<size_t>(index));
+}
+
+size_t FileList::Count() const { return Entries().size(); }
+
+const std::wstring& FileList::Entry(size_t index) const {
   const auto& entries = Entries();
-  if (index < 0 || static_cast<size_t>(index) >= entries.size()) throw kBadIndex;
+  if (index >= entries.size()) throw kBadIndex;
   return entries[index];
 }
 

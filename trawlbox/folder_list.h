@@ -1,8 +1,16 @@
 // The directory list and the file list the walk drives, as small classes over
-// FindFirstFileExW. Both present their entries sorted by name without regard
-// to case. Folders and files that are hidden or system are left out; folders
-// that are reparse points (junctions, symbolic links) are left out as well, so
-// the walk never follows a link.
+// a folder handle and its directory listing. Both present their entries sorted
+// by name without regard to case. Folders and files that are hidden or system
+// are left out; folders that are reparse points (junctions, symbolic links)
+// are left out as well, so the walk never follows a link.
+//
+// A folder entered from a listing is opened by name and then checked through
+// its handle before anything is read from it: it must still be a folder that
+// is no reparse point, with the file id that the listing gave. A folder that
+// was replaced after it was listed (by a link, or by another folder) is seen
+// as empty, so that nothing from elsewhere is listed under its name. Wine
+// opens a Linux symbolic link as its target even when asked for the link
+// itself, so there the file id is what tells.
 //
 // A folder is read once and its listing shared: the FolderStore hands out the
 // listing that is still held (by a walk level or a list) instead of reading
@@ -10,6 +18,7 @@
 // folders costs nothing.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,8 +32,25 @@
 namespace trawlbox {
 
 // Counts and indices of the lists are 16-bit; a value outside that range is
-// the overflow error (6).
+// the overflow error (6). The walk itself takes the full counts (Count and
+// Entry), so that a folder with more entries than that is walked whole.
 int16_t CheckedInt16(long long value);
+
+// Test seam: while one lives, `hook` is called with the full path of every
+// folder the walk is about to open after a listing named it (on the caller's
+// thread or a worker's), between that listing and the opening. Scoped and
+// nestable; without one the walk pays one test of a pointer per folder.
+class BeforeEnteringForTests {
+ public:
+  explicit BeforeEnteringForTests(std::function<void(const std::wstring&)> hook);
+  ~BeforeEnteringForTests();
+  BeforeEnteringForTests(const BeforeEnteringForTests&) = delete;
+  BeforeEnteringForTests& operator=(const BeforeEnteringForTests&) = delete;
+
+ private:
+  std::function<void(const std::wstring&)> hook_;
+  const std::function<void(const std::wstring&)>* previous_;
+};
 
 // A folder the platform could not read: the walk's error, and the system
 // error code it came from, so that the start of a search can tell its caller
@@ -69,6 +95,11 @@ class FolderListing {
  public:
   const std::wstring& Path() const { return path_; }
   const std::vector<std::wstring>& Subfolders() const { return subfolders_; }  // full paths
+  // The file id each subfolder had when this folder was listed (0: unknown).
+  const std::vector<uint64_t>& SubfolderIds() const { return subfolderIds_; }
+  // Opened, it was not the folder its parent's listing named (a link or
+  // another folder put in its place since): shown empty.
+  bool NotAsListed() const { return notAsListed_; }
   // Names of the admitted files matching the pattern (memoised per pattern).
   const std::vector<std::wstring>& Matches(const Pattern& pattern) const;
   size_t Bytes() const;  // what its texts take in memory, roughly
@@ -77,10 +108,14 @@ class FolderListing {
  private:
   friend class FolderStore;
   friend class ListerAhead;
-  friend void ReadFolder(FolderListing& listing, const Pattern* pattern);
+  friend void ReadFolder(FolderListing& listing, const Pattern* pattern, const ListingFits* fits);
   FolderStore* store_ = nullptr;
   std::wstring path_;
+  uint64_t listedId_ = 0;  // the file id its parent's listing gave; 0: none to check
+  bool entered_ = true;    // entered from a listing; false: a start folder, reached as named
+  bool notAsListed_ = false;
   std::vector<std::wstring> subfolders_;
+  std::vector<uint64_t> subfolderIds_;
   std::vector<std::wstring> files_;        // names, in list order
   std::vector<std::wstring> filesFolded_;  // the same, upper-cased
   std::wstring key_;                       // folded path in the store
@@ -102,8 +137,10 @@ class FolderStore {
   FolderStore& operator=(const FolderStore&) = delete;
 
   // The listing of a resolved full path: the one still held, or a new read.
-  // Throws WalkError when the folder cannot be read.
-  ListingPtr Read(const std::wstring& fullPath);
+  // `listedId` is the file id a listing gave for it (0: none); a start
+  // folder is reached as named, links included. Throws WalkError when the
+  // folder cannot be read.
+  ListingPtr Read(const std::wstring& fullPath, uint64_t listedId, bool start = false);
 
   // Number of folders actually read from the disk (for tests and benchmarks).
   long ReadCount() const { return reads_; }
@@ -138,10 +175,14 @@ class DirectoryList {
   // a folder the list showed before), without resolving it again: the walk
   // enters exactly the folder it listed. Throws the path error when the
   // path is beyond the limit.
-  void Enter(const std::wstring& fullPath);
+  void Enter(const std::wstring& fullPath, uint64_t listedId = 0);
+  // Moves to subfolder entry `index`, checked against the id it was listed with.
+  void EnterSubfolder(size_t index);
   const std::wstring& Path() const { return path_; }
   int16_t ListCount() const;
   const std::wstring& List(int16_t index) const;
+  size_t Count() const;  // the same, without the 16-bit limit
+  const std::wstring& Entry(size_t index) const;
   const ListingPtr& Listing() const { return listing_; }
 
  private:
@@ -161,6 +202,8 @@ class FileList {
   const std::wstring& Path() const { return path_; }
   int16_t ListCount() const;
   const std::wstring& List(int16_t index) const;
+  size_t Count() const;  // the same, without the 16-bit limit
+  const std::wstring& Entry(size_t index) const;
 
  private:
   friend class DirectoryList;

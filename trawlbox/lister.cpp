@@ -9,6 +9,10 @@
 
 namespace trawlbox {
 
+namespace {
+constexpr size_t kOneListing = size_t(1) << 20;
+}  // namespace
+
 int DefaultListerWorkers() {
   DWORD_PTR mine = 0, system = 0;
   int cpus = 0;
@@ -54,6 +58,7 @@ void ListerAhead::PlanChildren(Plan::iterator pos, const FolderListing& listing,
     if (byPath_.count(subs[i])) continue;
     Node node;
     node.path = subs[i];
+    node.listedId = listing.SubfolderIds()[i];
     node.ancestors = below;
     auto it = plan_.insert(pos, std::move(node));
     byPath_.emplace(it->path, it);
@@ -130,7 +135,7 @@ void ListerAhead::Run() {
     Plan::iterator pick = plan_.end();
     if (preparedCount_ < windowCount_ && preparedBytes_ < windowBytes_) {
       for (auto p = plan_.begin(); p != plan_.end(); ++p) {
-        if (p->state == kPlanned) {
+        if (p->state == kPlanned && !p->tooLarge) {
           pick = p;
           break;
         }
@@ -143,30 +148,58 @@ void ListerAhead::Run() {
     pick->state = kReading;
     ++preparedCount_;
     const std::wstring path = pick->path;
+    const uint64_t listedId = pick->listedId;
     lock.unlock();
 
+    // The bytes this read holds in the window so far, grown as it goes.
+    size_t reserved = 0;
+    const ListingFits fits = [this, &reserved](size_t bytes) {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (stop_) return false;  // the walk is over: no need to read on
+      preparedBytes_ += bytes - reserved;
+      reserved = bytes;
+      peakBytes_ = std::max(peakBytes_, preparedBytes_);
+      // Alone in the window, one listing of up to 1 MB is held whatever the
+      // window, so that a window set smaller still prepares folders.
+      return preparedBytes_ <= windowBytes_ || (preparedBytes_ == bytes && bytes <= kOneListing);
+    };
     std::shared_ptr<FolderListing> listing;
     std::exception_ptr error;
+    bool tooLarge = false;
     size_t bytes = 0;
     try {
       listing = std::make_shared<FolderListing>();
       listing->path_ = path;
-      ReadFolder(*listing, &pattern_);
+      listing->listedId_ = listedId;
+      ReadFolder(*listing, &pattern_, &fits);
       bytes = listing->Bytes();
+    } catch (const ListingTooLarge&) {
+      tooLarge = true;
+      listing.reset();
     } catch (...) {
       error = std::current_exception();
       listing.reset();
     }
 
     lock.lock();
+    preparedBytes_ -= reserved;
     if (pick->dropped) {
       --preparedCount_;
       plan_.erase(pick);
       continue;
     }
+    if (tooLarge) {
+      --preparedCount_;
+      ++givenUp_;
+      pick->state = kPlanned;
+      pick->tooLarge = true;
+      ready_.notify_all();
+      continue;
+    }
     pick->state = kReady;
     pick->bytes = bytes;
     preparedBytes_ += bytes;
+    peakBytes_ = std::max(peakBytes_, preparedBytes_);
     pick->error = error;
     if (listing && !stop_) {
       try {

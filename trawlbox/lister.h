@@ -10,6 +10,11 @@
 // no worker got there first; folders the walk passes by (after an error, say)
 // are dropped. Nothing is read twice.
 //
+// A folder whose listing outgrows what is left of the window is given up by
+// its worker, which takes the next one; the caller reads it itself when it
+// gets there. So the prepared listings never take more than the window's
+// bytes (give or take the entries a read takes between two looks at it).
+//
 // No folder is planned below one whose names are those of an ancestor (it may
 // be the ancestor met again through a link, which only the caller can tell),
 // nor below a path the walk will refuse as too long, nor below a folder that
@@ -19,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -33,10 +39,16 @@ namespace trawlbox {
 
 class FolderListing;
 
+// Whether a listing that has grown to so many bytes may go on growing; a
+// worker's read asks its window now and then, and gives up when told no.
+using ListingFits = std::function<bool(size_t bytes)>;
+struct ListingTooLarge {};
+
 // Reads one folder into a listing: entries filtered, sorted and folded, and
 // its matches of `pattern` (if given) found. Throws WalkError when the folder
-// cannot be read. Safe to run on any thread.
-void ReadFolder(FolderListing& listing, const Pattern* pattern);
+// cannot be read, ListingTooLarge when `fits` said no. Safe to run on any
+// thread.
+void ReadFolder(FolderListing& listing, const Pattern* pattern, const ListingFits* fits = nullptr);
 
 // Number of workers for this process: none on one CPU, 2 on two or three,
 // 3 from four on (Wine lists a folder under one process-wide lock, so more
@@ -63,12 +75,16 @@ class ListerAhead {
   long Prepared() const { return taken_; }  // listings the caller took from workers
   long Waits() const { return waits_; }       // takes that waited for a read under way
   double WaitedSeconds() const { return waited_; }
+  size_t PeakBytes() const { return peakBytes_; }  // most the window held at once
+  long GivenUp() const { return givenUp_; }        // reads given up as too large for it
 
  private:
   enum State { kPlanned, kReading, kReady };
   struct Node {
     std::wstring path;
+    uint64_t listedId = 0;  // the file id its parent's listing gave
     State state = kPlanned;
+    bool tooLarge = false;  // given up by a worker: the caller reads it
     bool dropped = false;  // passed by while a worker read it; the worker removes it
     std::shared_ptr<FolderListing> listing;
     std::exception_ptr error;
@@ -95,6 +111,8 @@ class ListerAhead {
   std::wstring ownPath_;
   std::shared_ptr<const std::vector<uint64_t>> ownAncestors_;
   long taken_ = 0;
+  long givenUp_ = 0;
+  size_t peakBytes_ = 0;
   long waits_ = 0;
   double waited_ = 0;
   std::vector<std::thread> threads_;

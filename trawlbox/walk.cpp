@@ -56,14 +56,17 @@ LevelOutcome Walk::Level(const std::wstring& folder, const std::wstring& parent)
   host_.Yield();
   try {
     try {
-      int16_t passes = dirList_.ListCount();
+      // The pass counter and the file index take any count: a folder with
+      // more subfolders or matches than a 16-bit count holds is walked and
+      // listed whole (a list that fills ends the walk with its message).
+      size_t passes = dirList_.Count();
       int16_t nested = kGoOn;
       while (passes > 0) {
         const std::wstring saved = dirList_.Path();
         dirList_.Enter(folder);
         Caption();
-        if (dirList_.ListCount() > 0) {
-          dirList_.Enter(dirList_.List(CheckedInt16(passes - 1)));
+        if (dirList_.Count() > 0) {
+          dirList_.EnterSubfolder(passes - 1);
           Caption();
           const std::wstring entered = dirList_.Path();
           LevelOutcome below = Level(entered, saved);
@@ -72,14 +75,14 @@ LevelOutcome Walk::Level(const std::wstring& folder, const std::wstring& parent)
           // statement did; bring it back to this level's folder first.
           if (below.failed && nested != kStop) dirList_.Enter(folder);
         }
-        passes = CheckedInt16(passes - 1);
+        --passes;
         if (nested == kStop) return {kStop, false};
       }
-      const int16_t count = filList_.ListCount();
+      const size_t count = filList_.Count();
       if (count > 0) {
         std::wstring prefix = dirList_.Path();
         if (prefix.size() > 3) prefix += L'\\';
-        for (int16_t i = 0; i < count; ++i) host_.AddItem(prefix + filList_.List(i));
+        for (size_t i = 0; i < count; ++i) host_.AddItem(prefix + filList_.Entry(i));
       }
       if (!parent.empty()) {
         dirList_.Enter(parent);
@@ -165,6 +168,8 @@ void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring
     stats->listers = ahead ? ahead->Workers() : 0;
     stats->waits = ahead ? ahead->Waits() : 0;
     stats->waitedSeconds = ahead ? ahead->WaitedSeconds() : 0;
+    stats->peakPreparedBytes = ahead ? ahead->PeakBytes() : 0;
+    stats->foldersGivenUp = ahead ? ahead->GivenUp() : 0;
   }
   store.ListAhead(nullptr);
 }

@@ -51,6 +51,8 @@ struct WalkStats {
   int listers = 0;           // workers that listed ahead
   long waits = 0;            // times the walk waited for a worker's read
   double waitedSeconds = 0;  // and how long in all
+  size_t peakPreparedBytes = 0;  // most the workers' window held at once
+  long foldersGivenUp = 0;       // reads the workers gave up as too large for it
 };
 void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring& pattern,
                 WalkStats* stats);

@@ -237,6 +237,72 @@ TEST_F(ClientTest, ListErrorsBecomeTheWalksMessages) {
   }
 }
 
+// Folders beyond a 16-bit count (made by big_trees.sh): a list that takes
+// everything gets all 33,000 matches in list order, 33,000 subfolders are
+// all walked, and a list that takes 32,767 entries, as a list box does, ends
+// the search with one full-list message after its 32,767th.
+TEST_F(ClientTest, FoldersBeyondASixteenBitCountAreSearchedWhole) {
+  const std::wstring many = L"C:\\trawlbox-big\\many", wide = L"C:\\trawlbox-big\\wide";
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(many.c_str())) << "made by big_trees.sh";
+  auto search = [&](RecordingList& list, RecordingCaption& caption, const std::wstring& folder,
+                    std::vector<std::wstring>* messages) {
+    BSTR start = SysAllocString(folder.c_str());
+    BSTR pattern = SysAllocString(L"*.txt");
+    VARIANT args[4] = {ByValObject(&list), ByValText(start), ByValText(pattern), ByValObject(&caption)};
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO excep = {};
+    HRESULT hr;
+    {
+      MessageBoxAnswerer answerer;
+      hr = Call(TRAWLER_DISPID_SEARCHFILE, args, &result, &excep);
+      *messages = answerer.Texts();
+    }
+    SysFreeString(start);
+    SysFreeString(pattern);
+    return hr;
+  };
+  auto name = [](const wchar_t* format, int i) {
+    wchar_t text[16];
+    swprintf(text, 16, format, i);
+    return std::wstring(text);
+  };
+  std::vector<std::wstring> messages;
+  {
+    RecordingList list;
+    RecordingCaption caption;
+    ASSERT_EQ(S_OK, search(list, caption, many, &messages));
+    ASSERT_EQ(33000u, list.texts.size());
+    for (int i = 0; i < 33000; ++i)
+      if (list.texts[i] != many + L"\\" + name(L"p%05d.txt", i)) {
+        ADD_FAILURE() << "entry " << i << " out of order";
+        break;
+      }
+    EXPECT_TRUE(caption.texts.empty()) << "a start folder without subfolders writes no caption";
+    EXPECT_TRUE(messages.empty());
+  }
+  {
+    RecordingList list;
+    RecordingCaption caption;
+    ASSERT_EQ(S_OK, search(list, caption, wide, &messages));
+    EXPECT_EQ(list.texts, (std::vector<std::wstring>{wide + L"\\d32999\\a.txt", wide + L"\\d16500\\a.txt",
+                                                     wide + L"\\d00000\\a.txt", wide + L"\\top.txt"}));
+    ASSERT_EQ(3u * 33000, caption.texts.size());
+    EXPECT_EQ(L"Searching " + wide + L"\\d32999", caption.texts[1]);
+    EXPECT_EQ(L"Searching " + wide + L"\\d00000", caption.texts[3 * 33000 - 2]);
+    EXPECT_TRUE(messages.empty());
+  }
+  {
+    RecordingList list;
+    list.fail_after = 32767;
+    RecordingCaption caption;
+    ASSERT_EQ(S_OK, search(list, caption, many, &messages));
+    ASSERT_EQ(32767u, list.texts.size());
+    EXPECT_EQ(many + L"\\p32766.txt", list.texts.back());
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"You've filled the list box. Abandoning search..."});
+  }
+}
+
 TEST_F(ClientTest, BadCallsAreRefused) {
   RecordingList list;
   BSTR text = SysAllocString(L"C:\\");

@@ -28,11 +28,12 @@ string(REPLACE "/" "\\" script_win "Z:${SCRIPT}")
 string(REPLACE "/" "\\" answerer_win "Z:${ANSWERER}")
 execute_process(
   COMMAND ${WINE_RUN} cscript //nologo "${script_win}" "C:\\${name}" "${answerer_win}" "${ARCH}" "C:\\${name}-exact"
+          "C:\\trawlbox-big\\many" "C:\\trawlbox-big\\wide"
   RESULT_VARIABLE rc
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
-  TIMEOUT 90)
-file(REMOVE_RECURSE "${root}" "${exact}" "${root}-answers.txt")
+  TIMEOUT 240)
+file(REMOVE_RECURSE "${root}" "${exact}" "${root}-answers.txt" "${root}-answers-big.txt")
 message("${out}")
 if(NOT rc EQUAL 0 OR NOT out MATCHES "ALL PASSED" OR out MATCHES "FAIL")
   message(FATAL_ERROR "cscript client failed (exit ${rc})\n${err}")

@@ -1,8 +1,9 @@
 ' Trawlkit.Trawler driven by VBScript, a late-bound client that passes
 ' variables by reference and expressions by value.
-' Usage: cscript //nologo search_client.vbs ROOT ANSWERER ARCH EXACT
-' (ROOT and EXACT made by run_cscript.cmake; ANSWERER is answer_boxes.exe;
-' ARCH the processor architecture the script must run as, x86 or AMD64)
+' Usage: cscript //nologo search_client.vbs ROOT ANSWERER ARCH EXACT MANY WIDE
+' (ROOT and EXACT made by run_cscript.cmake, MANY and WIDE by big_trees.sh;
+' ANSWERER is answer_boxes.exe; ARCH the processor architecture the script
+' must run as, x86 or AMD64)
 Option Explicit
 
 Class Collector
@@ -43,6 +44,45 @@ Class LimitedList
     Room = Room - 1
     Items = Items & text & "|"
   End Sub
+End Class
+
+' Counts what it is given and checks that each entry sorts after the one
+' before (a text log of 33,000 entries would take the engine minutes). With
+' Room set, it takes that many, then raises error 7 as a full list box does.
+Class CountingList
+  Public Count
+  Public First
+  Public Last
+  Public OutOfOrder
+  Public Room
+  Private Sub Class_Initialize()
+    Count = 0
+    OutOfOrder = 0
+    Room = -1
+  End Sub
+  Public Sub AddItem(text)
+    If Room = 0 Then Err.Raise 7
+    If Room > 0 Then Room = Room - 1
+    If Count = 0 Then
+      First = text
+    ElseIf StrComp(text, Last, 0) <= 0 Then
+      OutOfOrder = OutOfOrder + 1
+    End If
+    Last = text
+    Count = Count + 1
+  End Sub
+End Class
+
+Class CountingProgress
+  Public Count
+  Public Last
+  Private Sub Class_Initialize()
+    Count = 0
+  End Sub
+  Public Property Let Caption(value)
+    Last = value
+    Count = Count + 1
+  End Property
 End Class
 
 ' The caption as a plain public variable, as in the demonstration client.
@@ -140,6 +180,38 @@ Check "full list keeps its entries", limited.Items, root & "\Docs\n.txt|" & root
 noted = ""
 If fso.FileExists(answers) Then noted = fso.OpenTextFile(answers).ReadAll()
 Check "full list message", noted, "You've filled the list box. Abandoning search..." & vbCrLf
+
+' Folders beyond a 16-bit count: 33,000 matches listed whole, in order, and
+' 33,000 subfolders walked whole; a list that takes 32,767 ends the search
+' with the full-list message.
+Dim many, wide, counting, counted
+many = WScript.Arguments(4)
+wide = WScript.Arguments(5)
+Set counting = New CountingList
+Set counted = New CountingProgress
+trawler.SearchFile counting, many, "*.txt", counted
+Check "33,000 matches all listed", counting.Count, 33000
+Check "in list order", counting.OutOfOrder, 0
+Check "first match", counting.First, many & "\p00000.txt"
+Check "last match", counting.Last, many & "\p32999.txt"
+Check "a folder without subfolders writes no caption", counted.Count, 0
+Set list = New Collector
+Set counted = New CountingProgress
+trawler.SearchFile list, wide, "*.txt", counted
+Check "33,000 subfolders all walked", list.Items, wide & "\d32999\a.txt|" & wide & "\d16500\a.txt|" & _
+  wide & "\d00000\a.txt|" & wide & "\top.txt|"
+Check "their captions", counted.Count, 3 * 33000
+Check "last caption", counted.Last, "Searching " & wide
+answers = root & "-answers-big.txt"
+shell.Run """" & WScript.Arguments(1) & """ """ & answers & """ 1 60", 0, False
+Set counting = New CountingList
+counting.Room = 32767
+trawler.SearchFile counting, many, "*.txt", New PlainProgress
+Check "a list box's worth kept", counting.Count, 32767
+Check "the last one it took", counting.Last, many & "\p32766.txt"
+noted = ""
+If fso.FileExists(answers) Then noted = fso.OpenTextFile(answers).ReadAll()
+Check "full list message once", noted, "You've filled the list box. Abandoning search..." & vbCrLf
 
 If failures = 0 Then
   WScript.Echo "ALL PASSED"

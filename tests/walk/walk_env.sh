@@ -5,7 +5,11 @@
 #   WALK_DRIVE      a free drive letter in dosdevices, mapped to an empty folder
 #   WALK_LINK_LOOP  a tree holding a symbolic link to its own top folder
 #   WALK_BIND_LOOP  a tree holding a bind mount of its own top folder (if mounts work)
-#   WALK_BIG        a folder with 32,768 matching files, one more than a count holds
+#   WALK_BIG        a folder with 33,000 matching files, more than a 16-bit count holds
+#   WALK_WIDE       a folder with 33,000 subfolders, three of them with a match
+#   WALK_SWAP       a tree whose folder B a helper here swaps for a link to a
+#                   folder of six files outside it, when the test asks through
+#                   the folder WALK_SWAP_CONTROL (and puts it back again)
 #   WALK_DEEP       a chain of folders whose fifth lies beyond the path limit
 #   WALK_EXACT      folders and files whose names end in "." or " ", beside
 #                   their twins: Windows programs make such names only through
@@ -19,8 +23,9 @@ prefix=$1 wine_run=$2 exe=$3
 export WINEPREFIX=$prefix
 work=$(mktemp -d "$prefix/drive_c/walk-env-XXXXXX")
 win_work='C:\'$(basename "$work")
-letter= bound= copy=
+letter= bound= copy= swapper=
 cleanup() {
+  [ -n "$swapper" ] && kill "$swapper" 2>/dev/null && wait "$swapper" 2>/dev/null
   [ -n "$bound" ] && umount "$bound" 2>/dev/null
   [ -n "$letter" ] && rm -f "$prefix/dosdevices/$letter:"
   if [ -n "$copy" ]; then WINEPREFIX=$copy wineserver -k 2>/dev/null; rm -rf "$copy"; fi
@@ -52,8 +57,35 @@ fi
 
 mkdir -p "$work/big/Big"
 touch "$work/big/s.txt"
-(cd "$work/big/Big" && seq 0 32767 | sed 's/$/.txt/' | xargs touch)
+(cd "$work/big/Big" && seq 0 32999 | sed 's/$/.txt/' | xargs touch)
 export WALK_BIG="$win_work\\big"
+
+mkdir -p "$work/wide"
+(cd "$work/wide" && seq -f 'd%05g' 0 32999 | xargs mkdir)
+touch "$work/wide/d00000/a.txt" "$work/wide/d16500/a.txt" "$work/wide/d32999/a.txt" "$work/wide/top.txt"
+export WALK_WIDE="$win_work\\wide"
+
+# The swap runs on this side: a Windows program cannot make a Linux link, and
+# Wine's rename of a link moves the folder it leads to.
+mkdir -p "$work/swap/A" "$work/swap/B" "$work/swap/C" "$work/outside" "$work/swapctl"
+touch "$work/swap/A/a.txt" "$work/swap/B/b.txt" "$work/swap/C/c.txt" "$work/swap/s.txt"
+for i in 1 2 3 4 5 6; do touch "$work/outside/o$i.txt"; done
+(
+  ctl=$work/swapctl
+  while :; do
+    if [ -e "$ctl/swap" ]; then
+      mv "$work/swap/B" "$work/B.away" && ln -s "$work/outside" "$work/swap/B" && touch "$ctl/swapped"
+      rm -f "$ctl/swap"
+    fi
+    if [ -e "$ctl/restore" ]; then
+      rm -f "$work/swap/B" && mv "$work/B.away" "$work/swap/B" && touch "$ctl/restored"
+      rm -f "$ctl/restore"
+    fi
+    sleep 0.005
+  done
+) </dev/null >/dev/null 2>&1 &
+swapper=$!
+export WALK_SWAP="$win_work\\swap" WALK_SWAP_CONTROL="$win_work\\swapctl"
 
 n50=$(printf 'n%.0s' $(seq 1 50))
 deep="$work/deep/${n50}1/${n50}2/${n50}3/${n50}4/${n50}5"

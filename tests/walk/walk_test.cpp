@@ -3,10 +3,14 @@
 #include <windows.h>
 // after windows.h
 #include <tlhelp32.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <mutex>
 
 #include <map>
 #include <set>
@@ -573,6 +577,42 @@ TEST(WalkAhead, FilesAndFoldersDeletedDuringTheWalk) {
   }
 }
 
+// A folder replaced by another folder between its listing and its opening
+// (renamed away, another moved into its name) is not the folder listed: it
+// is seen empty, with the lister off and on; the seam sees every opening.
+TEST(WalkAhead, FolderReplacedByAnotherFolderBeforeItIsOpenedIsSeenEmpty) {
+  const std::vector<std::string> expected = {
+      "Y", "C Searching T", "C Searching T\\C", "Y", "+T\\C\\c.txt", "C Searching T",
+      "C Searching T", "C Searching T\\B", "Y", "C Searching T",  // B is seen empty
+      "C Searching T", "C Searching T\\A", "Y", "+T\\A\\a.txt", "C Searching T", "+T\\s.txt"};
+  for (const auto& setting : AheadSettings()) {
+    TempTree t(TempFolder(), L"walk");
+    t.Make({"A\\", "B\\", "C\\", "A\\a.txt", "B\\b.txt", "C\\c.txt", "s.txt"});
+    TempTree other(TempFolder(), L"walk-other");
+    other.Make({"o1.txt", "o2.txt", "sub\\", "sub\\o3.txt"});
+    const std::wstring b = t.Path("B"), away = t.Root() + L"-B-away";
+    std::mutex mutex;
+    std::set<std::wstring> opened;
+    bool replaced = false;
+    Recorder r(t.Root());
+    {
+      trawlbox::BeforeEnteringForTests hook([&](const std::wstring& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        opened.insert(path);
+        if (path != b || replaced) return;
+        replaced = MoveFileW(b.c_str(), away.c_str()) && MoveFileW(other.Root().c_str(), b.c_str());
+      });
+      trawlbox::SearchFile(r, t.Root(), L"*.txt", nullptr, setting.options);
+    }
+    EXPECT_TRUE(replaced) << setting.name;
+    EXPECT_EQ(opened, (std::set<std::wstring>{t.Path("A"), b, t.Path("C")})) << setting.name;
+    EXPECT_EQ(r.trace, expected) << setting.name << "\ngot:\n" << Join(r.trace);
+    // Put back, so that both trees go.
+    MoveFileW(b.c_str(), other.Root().c_str());
+    MoveFileW(away.c_str(), b.c_str());
+  }
+}
+
 // A start folder that cannot be read ends the call before anything reaches
 // the host, with the classic number and the platform's words for the cause;
 // inside the walk the same causes show the short standard texts (above).
@@ -689,22 +729,175 @@ TEST(WalkEnv, SubfolderThatCannotBeEntered) {
       << Join(r.trace);
 }
 
-TEST(WalkEnv, FolderWithMoreMatchesThanACountHoldsIsAnOverflowOfItsLevel) {
-  // big{Big{0.txt .. 32767.txt}, s.txt}: made on the Unix side, where making
-  // 32,768 files takes a moment instead of minutes.
+// What a walk of a big tree cost, printed for the measurements.
+struct WalkFigures {
+  double seconds;
+  SIZE_T peakPagefileBytes;
+};
+WalkFigures Measure(const std::function<void()>& walk) {
+  LARGE_INTEGER t0, t1, f;
+  QueryPerformanceCounter(&t0);
+  walk();
+  QueryPerformanceCounter(&t1);
+  QueryPerformanceFrequency(&f);
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return {double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart), counters.PeakPagefileUsage};
+}
+void Print(const std::string& what, const WalkFigures& figures, const trawlbox::WalkStats& stats) {
+  std::printf("[ FIGURES  ] %s: %.2f s, process peak %.1f MB, window peak %.1f MB, %ld read ahead, %ld given up\n",
+              what.c_str(), figures.seconds, figures.peakPagefileBytes / 1048576.0,
+              stats.peakPreparedBytes / 1048576.0, stats.foldersPrepared, stats.foldersGivenUp);
+}
+
+// The settings the big trees are walked under: off, the default workers, and
+// workers whose window is smaller than the big folder's listing (which they
+// then give up, leaving it to the caller).
+std::vector<AheadSetting> BigTreeSettings() {
+  trawlbox::WalkOptions off, ahead, small;
+  off.listers = 0;
+  ahead.listers = 3;
+  small.listers = 3;
+  small.windowBytes = 2u << 20;
+  return {{"off", off}, {"3 workers", ahead}, {"3 workers, window 2 MB", small}};
+}
+
+// The window never holds more than its bytes, give or take the entries a
+// read takes between two looks at it (64 of at most MAX_PATH characters, per
+// worker), and a listing of up to 1 MB alone.
+void ExpectWindowKept(const trawlbox::WalkOptions& o, const trawlbox::WalkStats& stats, const std::string& name) {
+  const size_t slack = size_t(o.listers) * 64 * (3 * (sizeof(std::wstring) + MAX_PATH * sizeof(wchar_t)));
+  EXPECT_LE(stats.peakPreparedBytes, std::max<size_t>(o.windowBytes, 1u << 20) + slack) << name;
+}
+
+TEST(WalkEnv, FolderWithMoreMatchesThanACountHoldsIsListedWhole) {
+  // big{Big{0.txt .. 32999.txt}, s.txt}: made on the Unix side, where making
+  // 33,000 files takes a moment instead of minutes.
   const std::wstring big = EnvText(L"WALK_BIG");
   if (big.empty()) GTEST_SKIP() << "WALK_BIG not set (run through walk_env.sh)";
-  Recorder r(big);
-  trawlbox::SearchFile(r, big, L"*.txt");
-  EXPECT_EQ(r.trace, (std::vector<std::string>{"Y", "C Searching T", "C Searching T\\Big", "Y",
-                                               "M Overflow", "+T\\s.txt"}))
-      << Join(r.trace);
-  // One file fewer fits: the whole folder is listed.
-  ASSERT_TRUE(DeleteFileW((big + L"\\Big\\0.txt").c_str()));
-  Recorder r2(big);
-  trawlbox::SearchFile(r2, big, L"*.txt");
-  EXPECT_EQ(r2.Count('+'), 32768u);
-  EXPECT_EQ(r2.Count('M'), 0u);
+  std::vector<std::string> names;
+  for (int i = 0; i < 33000; ++i) names.push_back(std::to_string(i) + ".txt");
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = {"Y", "C Searching T", "C Searching T\\Big", "Y"};
+  for (const auto& n : names) expected.push_back("+T\\Big\\" + n);
+  expected.push_back("C Searching T");
+  expected.push_back("+T\\s.txt");
+  // A list that takes 32,767 entries, as a list box does: the next one is
+  // refused with error 7, which ends the walk with the full-list message.
+  std::vector<std::string> full(expected.begin(), expected.begin() + 4 + 32767);
+  full.push_back("M You've filled the list box. Abandoning search...");
+  const Failure listBoxFull{'+', "T\\Big\\" + names[32767], 1, 7, "Out of memory"};
+  for (const auto& setting : BigTreeSettings()) {
+    Recorder r(big);
+    trawlbox::WalkStats stats;
+    const WalkFigures figures =
+        Measure([&] { trawlbox::SearchFile(r, big, L"*.txt", &stats, setting.options); });
+    Print(std::string("33,000 matches, ") + setting.name, figures, stats);
+    EXPECT_EQ(r.trace.size(), expected.size()) << setting.name;
+    EXPECT_TRUE(r.trace == expected) << setting.name << ": not every match in list order";
+    ExpectWindowKept(setting.options, stats, setting.name);
+    Recorder listBox(big);
+    listBox.failures.push_back(listBoxFull);
+    trawlbox::SearchFile(listBox, big, L"*.txt", nullptr, setting.options);
+    EXPECT_EQ(listBox.Count('+'), 32767u) << setting.name;
+    EXPECT_TRUE(listBox.trace == full) << setting.name << "; ends with:\n"
+                                       << Join(std::vector<std::string>(listBox.trace.end() - 3, listBox.trace.end()));
+  }
+}
+
+// A worker that finds a listing outgrowing its window gives it up and leaves
+// it to the caller, instead of holding it beyond the window.
+TEST(WalkEnv, AListingLargerThanTheWindowIsLeftToTheCaller) {
+  const std::wstring big = EnvText(L"WALK_BIG");  // big{Big{33,000 files}, s.txt}
+  if (big.empty()) GTEST_SKIP() << "WALK_BIG not set (run through walk_env.sh)";
+  trawlbox::FolderStore store;
+  const trawlbox::ListingPtr top = store.Read(big, 0, true);
+  const size_t window = 2u << 20;
+  trawlbox::ListerAhead ahead(1, 64, window, trawlbox::Pattern(L"*.txt"));
+  ahead.PlanBelow(*top);
+  for (int i = 0; i < 6000 && ahead.GivenUp() == 0; ++i) Sleep(5);
+  EXPECT_EQ(1, ahead.GivenUp());
+  EXPECT_EQ(nullptr, ahead.Take(big + L"\\Big")) << "the caller reads it itself";
+  EXPECT_LE(ahead.PeakBytes(), window + 64 * 3 * (sizeof(std::wstring) + MAX_PATH * sizeof(wchar_t)));
+  EXPECT_GT(ahead.PeakBytes(), window / 2) << "it was read until it outgrew the window";
+}
+
+TEST(WalkEnv, FolderWithMoreSubfoldersThanACountHoldsIsWalkedWhole) {
+  // wide{d00000 .. d32999, with a.txt in d00000, d16500 and d32999; top.txt}
+  const std::wstring wide = EnvText(L"WALK_WIDE");
+  if (wide.empty()) GTEST_SKIP() << "WALK_WIDE not set (run through walk_env.sh)";
+  std::vector<std::string> expected = {"Y"};
+  for (int i = 32999; i >= 0; --i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "d%05d", i);
+    expected.push_back("C Searching T");
+    expected.push_back(std::string("C Searching T\\") + name);
+    expected.push_back("Y");
+    if (i == 0 || i == 16500 || i == 32999) expected.push_back(std::string("+T\\") + name + "\\a.txt");
+    expected.push_back("C Searching T");
+  }
+  expected.push_back("+T\\top.txt");
+  for (const auto& setting : BigTreeSettings()) {
+    Recorder r(wide);
+    trawlbox::WalkStats stats;
+    const WalkFigures figures =
+        Measure([&] { trawlbox::SearchFile(r, wide, L"*.txt", &stats, setting.options); });
+    Print(std::string("33,000 subfolders, ") + setting.name, figures, stats);
+    EXPECT_EQ(r.Count('Y'), 33001u) << setting.name;
+    EXPECT_EQ(r.Of('+'), (std::vector<std::string>{"T\\d32999\\a.txt", "T\\d16500\\a.txt", "T\\d00000\\a.txt",
+                                                  "T\\top.txt"}))
+        << setting.name;
+    EXPECT_TRUE(r.trace == expected) << setting.name << ": not the whole walk in order";
+    EXPECT_EQ(stats.foldersRead, 33001) << setting.name;
+    ExpectWindowKept(setting.options, stats, setting.name);
+  }
+}
+
+TEST(WalkEnv, FolderSwappedForALinkBetweenListingAndEnteringIsSeenEmpty) {
+  // swap{A{a.txt}, B{b.txt}, C{c.txt}, s.txt}; at the moment the walk is
+  // about to open B, walk_env.sh puts a link to six files outside in its place.
+  const std::wstring swap = EnvText(L"WALK_SWAP"), control = EnvText(L"WALK_SWAP_CONTROL");
+  if (swap.empty()) GTEST_SKIP() << "WALK_SWAP not set (run through walk_env.sh)";
+  // Asks the helper for one change and waits until it is done.
+  auto ask = [&](const wchar_t* request, const wchar_t* done) {
+    const std::wstring doneFile = control + L"\\" + done;
+    CloseHandle(CreateFileW((control + L"\\" + request).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    for (int i = 0; i < 2000 && GetFileAttributesW(doneFile.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(5);
+    return DeleteFileW(doneFile.c_str()) != 0;
+  };
+  const std::wstring b = swap + L"\\B";
+  const std::vector<std::string> expected = {
+      "Y", "C Searching T", "C Searching T\\C", "Y", "+T\\C\\c.txt", "C Searching T",
+      "C Searching T", "C Searching T\\B", "Y", "C Searching T",  // B is seen empty
+      "C Searching T", "C Searching T\\A", "Y", "+T\\A\\a.txt", "C Searching T", "+T\\s.txt"};
+  for (const auto& setting : AheadSettings()) {
+    for (const wchar_t* pattern : {L"*.txt", L"*.*"}) {
+      std::mutex mutex;
+      int opensOfB = 0;
+      bool swapped = false;
+      Recorder r(swap);
+      {
+        trawlbox::BeforeEnteringForTests hook([&](const std::wstring& path) {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (path != b || opensOfB++ != 0) return;
+          swapped = ask(L"swap", L"swapped");
+        });
+        trawlbox::SearchFile(r, swap, pattern, nullptr, setting.options);
+      }
+      const DWORD attrs = GetFileAttributesW(b.c_str());
+      ASSERT_TRUE(ask(L"restore", L"restored")) << "B put back";
+      ASSERT_TRUE(swapped) << setting.name << ": the helper did not swap B";
+      EXPECT_EQ(opensOfB, 1) << setting.name;
+      EXPECT_TRUE(attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT))
+          << setting.name << ": B was a link during the walk (" << attrs << ")";
+      EXPECT_EQ(r.trace, expected) << setting.name << ", " << Narrow(pattern) << "\ngot:\n" << Join(r.trace);
+    }
+  }
+  // Without the swap, B's own file is found; the seam is gone with its scope.
+  Recorder r(swap);
+  trawlbox::SearchFile(r, swap, L"*.txt");
+  EXPECT_EQ(r.Of('+'), (std::vector<std::string>{"T\\C\\c.txt", "T\\B\\b.txt", "T\\A\\a.txt", "T\\s.txt"}));
 }
 
 TEST(WalkEnv, FolderBeyondThePathLimitIsAnErrorOfTheLevelThatEntersIt) {
@@ -722,7 +915,7 @@ TEST(WalkEnv, FolderBeyondThePathLimitIsAnErrorOfTheLevelThatEntersIt) {
 }
 
 TEST(WalkEnv, SameTraceWithListersOnAndOff) {
-  // Each tree walk_env.sh prepared for this run: links, bind mounts, 32,768
+  // Each tree walk_env.sh prepared for this run: links, bind mounts, 33,000
   // files, the path limit, exact names, an unreadable folder.
   int compared = 0;
   for (const wchar_t* name : {L"WALK_LINK_LOOP", L"WALK_BIND_LOOP", L"WALK_BIG", L"WALK_DEEP", L"WALK_EXACT",
