@@ -1,5 +1,8 @@
-# The release's version, in one place: the version resources of both
-# Trawlbox.ocx files and the name of the release archive take it from here.
+# The release's version, in one place: the version resources of Dorvane.exe,
+# both Trawlbox.ocx files and jetdump.exe, the tools' --version lines, the
+# names of the release archive and the installer, and the installer's product
+# version take it from here. Windows Installer compares only the first three
+# fields, so a new release raises MAJOR, MINOR or PATCH, never BUILD alone.
 set(DORVANE_VERSION_MAJOR 1)
 set(DORVANE_VERSION_MINOR 0)
 set(DORVANE_VERSION_PATCH 0)
