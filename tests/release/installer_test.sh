@@ -6,8 +6,9 @@
 #     controls registered with exactly the keys their own DllRegisterServer
 #     writes (compared by unregistering and registering them with regsvr32);
 #   - in use: a 32-bit and a 64-bit script create the control by ProgID and
-#     search; jetdump.exe reads ADODEMO.MDB; the user's files appear beside
-#     the program and as the first-use record;
+#     search; jetdump.exe reads ADODEMO.MDB; Dorvane started by its shortcut
+#     makes its Logs folder and the first-use record; the saved paths beside
+#     the program;
 #   - msiexec /x by product code, silently: what is left afterwards, files and
 #     the registry of both views, is the user's files and nothing else.
 set -uo pipefail
@@ -115,12 +116,27 @@ check "unregistered: none of the keys left" "$(control_keys | wc -l)" 0
 control_keys | sed 's/^\(.*\\helpdir @="C:\\\\Dorvane\\\\x64\)"$/\1\\\\"/' >"$work/keys.regsvr32"
 check "installer's keys = regsvr32's keys" "$(diff "$work/keys.regsvr32" "$work/keys.msi" | head -20)" ""
 
-# The user's files: what the program keeps beside itself and the first-use record.
-mkdir -p "$c/Dorvane/Logs" "$c/SAVE/KV"
+# The program started through its shortcut, as from the Start menu: on its
+# first start it makes Logs beside itself and writes the first-use record,
+# then shows the agreement; it is stopped there.
+if [ -n "$shortcut" ]; then
+  link='C:\'$(realpath --relative-to="$c" "$shortcut" | tr / '\\')
+  "$wine64" start "$link" >/dev/null 2>&1
+  for _ in $(seq 1 120); do
+    [ -d "$c/Dorvane/Logs" ] && [ -f "$c/SAVE/KV/kv001.txt" ] && break
+    sleep 0.5
+  done
+  sleep 1
+  "$wine64" taskkill /f /im Dorvane.exe >/dev/null 2>&1
+  check "still running at the agreement, then stopped" "$?" 0
+fi
+check "started from the shortcut: Logs beside the program" "$([ -d "$c/Dorvane/Logs" ] && echo made || echo missing)" made
+check "started from the shortcut: the first-use record" "$([ -f "$c/SAVE/KV/kv001.txt" ] && echo written || echo missing)" written
+# The saved paths, as Save writes them (Save itself is tested elsewhere).
 printf '"C:\\Photos\\a.jpg"\r\n' >"$c/Dorvane/save.txt"
 : >"$c/Dorvane/Temp.txt"
-printf 'Dorvane\r\nquennick\r\n-\r\n-\r\n1/4/2027\r\n' >"$c/SAVE/KV/kv001.txt"
-cp "$c/Dorvane/save.txt" "$work/save.txt"; cp "$c/SAVE/KV/kv001.txt" "$work/kv001.txt"
+mkdir -p "$c/SAVE/KV"
+cp "$c/Dorvane/save.txt" "$work/save.txt"; cp "$c/SAVE/KV/kv001.txt" "$work/kv001.txt" 2>/dev/null
 
 # Uninstall, as Add/Remove Programs does: by product code.
 "$wine64" msiexec /x "{$product}" /qn /l*v "$(win "$work/uninstall.log")"
