@@ -80,6 +80,23 @@ inline Arguments read(const Tool& tool, const std::vector<std::string>& args,
   return r;
 }
 
+// The line end of a tool's text output: CR LF or LF as --crlf or --lf chose
+// (the last one given counts), else the platform's own: CR LF on Windows, as
+// its tools expect, LF elsewhere. Pass kLineEndOptions among the tool's own.
+inline const std::vector<std::string> kLineEndOptions = {"--crlf", "--lf"};
+inline bool crlf_line_ends(const Arguments& args) {
+#ifdef _WIN32
+  bool crlf = true;
+#else
+  bool crlf = false;
+#endif
+  for (const std::string& option : args.options) {
+    if (option == "--crlf") crlf = true;
+    if (option == "--lf") crlf = false;
+  }
+  return crlf;
+}
+
 #ifdef _WIN32
 // The arguments of wmain (UTF-16) as UTF-8.
 inline std::vector<std::string> utf8_arguments(int argc, wchar_t** argv) {

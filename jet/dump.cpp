@@ -4,8 +4,10 @@
 //
 //   jetdump tables FILE            NAME<TAB>ATTRIBUTES per table definition
 //   jetdump schema FILE [TABLE]    each table's columns with type, size, flags
-//   jetdump export FILE TABLE      the rows as CSV: RFC 4180 quoting, lines
-//                                  ended by LF, or CR LF with --crlf
+//   jetdump export FILE TABLE      the rows as CSV: RFC 4180 quoting
+//
+// Lines end as the platform's do (CR LF on Windows, LF elsewhere), or as
+// --crlf or --lf chooses.
 //
 // Output is collected first (in memory, spilling to a temporary file when it
 // grows large) and written only when the whole command has succeeded, so a
@@ -17,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "dorvane/version.h"
 #include "jet/command_line.h"
 #include "jet/dump.h"
 #include "jet/jet.h"
@@ -35,7 +38,7 @@ class Output {
   void add(const std::string& s) { add(s.data(), s.size()); }
   void add(const char* s) { add(s, std::strlen(s)); }
   void add(char c) { add(&c, 1); }
-  // Ends a line: LF, or CR LF when the caller asked for it.
+  // Ends a line: CR LF or LF, as the command line chose.
   void end_line() { add(crlf ? "\r\n" : "\n"); }
   void add(const char* s, size_t n) {
     buffer_.append(s, n);
@@ -158,8 +161,8 @@ void export_table(const jet::Database& db, const std::string& name, Output& out)
 }
 
 const jet::command_line::Tool kTool = {
-    "jetdump", "jetdump 1.1",
-    "usage: jetdump [--crlf] tables FILE | schema FILE [TABLE] | export FILE TABLE\n"
+    "jetdump", "jetdump " DORVANE_VERSION,
+    "usage: jetdump [--crlf|--lf] tables FILE | schema FILE [TABLE] | export FILE TABLE\n"
     "       jetdump --help | --version\n",
     "Lists, describes and exports the tables of an Access database (.mdb).\n"
     "\n"
@@ -167,7 +170,8 @@ const jet::command_line::Tool kTool = {
     "  schema FILE [TABLE]  the columns of every table, or of TABLE\n"
     "  export FILE TABLE    the rows of TABLE as CSV, a header line first\n"
     "\n"
-    "  --crlf               end lines with CR LF instead of LF\n"
+    "  --crlf, --lf         end lines with CR LF or with LF (the last one given\n"
+    "                       counts); without either, CR LF on Windows, LF elsewhere\n"
     "  -h, --help           show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -185,9 +189,9 @@ bool is_folder(const std::string& path) {
 
 int run(int argc, char** argv) {
   const jet::command_line::Arguments args =
-      jet::command_line::read(kTool, std::vector<std::string>(argv, argv + argc), {"--crlf"}, g_out, g_err);
+      jet::command_line::read(kTool, std::vector<std::string>(argv, argv + argc), jet::command_line::kLineEndOptions, g_out, g_err);
   if (args.answered) return args.status;
-  const bool crlf = args.given("--crlf");
+  const bool crlf = jet::command_line::crlf_line_ends(args);
   const std::vector<std::string>& words = args.words;
   if (words.empty()) return usage_error("no command given");
   const std::string& command = words[0];

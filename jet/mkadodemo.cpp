@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dorvane/version.h"
 #include "jet/command_line.h"
 #include "jet/writer.h"
 
@@ -40,7 +41,7 @@ const Author kAuthors[] = {
 };
 
 const jet::command_line::Tool kTool = {
-    "mkadodemo", "mkadodemo 1.1",
+    "mkadodemo", "mkadodemo " DORVANE_VERSION,
     "usage: mkadodemo OUTPUT\n"
     "       mkadodemo --help | --version\n",
     "Writes the sample database ADODEMO.MDB (a table Authors) to OUTPUT.\n"

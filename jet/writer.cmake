@@ -3,7 +3,7 @@
 dorvane_library(jet_writer writer_values.cpp writer_rows.cpp writer_pages.cpp writer.cpp)
 
 add_executable(mkadodemo mkadodemo.cpp)
-target_link_libraries(mkadodemo PRIVATE jet_writer)
+target_link_libraries(mkadodemo PRIVATE jet_writer dorvane_version)
 if(DORVANE_WINDOWS)
   target_link_options(mkadodemo PRIVATE -municode -static)
   # ADODEMO.MDB is made by the native tree's mkadodemo when there is one,

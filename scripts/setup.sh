@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-i686 mingw-w64-tools
   g++-mingw-w64-x86-64          # the 64-bit Trawlbox.ocx
   zip unzip                     # the release archive and its test
+  wixl msitools                 # the release's installer (wixl) and its test (msiinfo)
   wine wine32:i386 wine64 libwine-dev
   fonts-wine                    # Wine's own Tahoma (and the rest of its fonts), which the forms ask for
   fonts-dejavu-extra python3    # the bold face made from DejaVu Sans Condensed Bold (scripts/wine-fonts.sh)

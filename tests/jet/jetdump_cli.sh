@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
-# jetdump_cli.sh JETDUMP FIXTURES: jetdump's commands on real files, their
-# output, and the one-line error with exit status 1 and empty output.
+# jetdump_cli.sh JETDUMP FIXTURES VERSION: jetdump's commands on real files,
+# their output, and the one-line error with exit status 1 and empty output.
 set -u
-jetdump=$1 fixtures=$2
+jetdump=$1 fixtures=$2 version=$3
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 fail=0
 
 # The command line itself, on no database file: help and version on standard
 # output with status 0; a wrong command line names what is wrong, then gives
 # the usage, with status 2; a folder given as FILE is said to be one.
-usage_line='usage: jetdump [--crlf] tables FILE | schema FILE [TABLE] | export FILE TABLE'
+usage_line='usage: jetdump [--crlf|--lf] tables FILE | schema FILE [TABLE] | export FILE TABLE'
 mkdir "$work/folder.mdb"
 # name ; exit status ; arguments (tab-separated) ; first line expected ; stream
 while IFS=';' read -r name status args expected stream; do
   [ -z "$name" ] && continue
   IFS=$'\t' read -r -a argv <<< "$args"
-  argv=("${argv[@]//@W/$work}"); expected=${expected//@W/$work}
+  argv=("${argv[@]//@W/$work}"); expected=${expected//@W/$work}; expected=${expected//@V/$version}
   "$jetdump" "${argv[@]}" > "$work/out" 2> "$work/err"; rc=$?
   if [ $rc -ne "$status" ]; then echo "FAIL $name: exit $rc, expected $status"; fail=1; continue; fi
   other=err; [ "$stream" = err ] && other=out
@@ -29,10 +29,10 @@ while IFS=';' read -r name status args expected stream; do
     echo "FAIL $name: no usage in the help"; fail=1
   fi
 done <<'CASES'
-long help;0;--help;usage: jetdump [--crlf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
-short help;0;-h;usage: jetdump [--crlf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
-help after a command;0;tables	x.mdb	--help;usage: jetdump [--crlf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
-version;0;--version;jetdump 1.1;out
+long help;0;--help;usage: jetdump [--crlf|--lf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
+short help;0;-h;usage: jetdump [--crlf|--lf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
+help after a command;0;tables	x.mdb	--help;usage: jetdump [--crlf|--lf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
+version;0;--version;jetdump @V;out
 no arguments;2;;jetdump: no command given;err
 unknown command;2;dump	x.mdb;jetdump: unknown command "dump";err
 unknown option;2;--tabs	tables	x.mdb;jetdump: unknown option "--tabs";err
@@ -127,6 +127,14 @@ PY
 cmp -s "$work/crlf" "$work/want_crlf" || { echo "FAIL --crlf export:"; diff "$work/want_crlf" "$work/crlf" | cat -A | head; fail=1; }
 "$jetdump" --crlf tables "$fixtures/testV1997.mdb" > "$work/crlf_tables"
 if grep -qv $'\r$' "$work/crlf_tables"; then echo "FAIL --crlf tables: a line without CR LF"; fail=1; fi
+# Here (not Windows) lines end in LF without a switch, and with --lf; of
+# two switches the last counts.
+for switches in "" "--lf" "--crlf --lf" "--lf --crlf"; do
+  # shellcheck disable=SC2086
+  "$jetdump" $switches export "$fixtures/DateTestDatabase.mdb" DateTest > "$work/switched"
+  want=$work/want1; [ "${switches##* }" = --crlf ] && want=$work/want_crlf
+  cmp -s "$work/switched" "$want" || { echo "FAIL line ends with [$switches]"; fail=1; }
+done
 
 [ $fail -eq 0 ] && echo "jetdump: all cases pass"
 exit $fail

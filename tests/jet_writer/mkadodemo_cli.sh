@@ -3,8 +3,10 @@
 # jetdump's: help and version with status 0, a wrong command line with its
 # usage and status 2; a folder, a device, a pipe or a link as OUTPUT refused
 # with status 1 and left as it was; a regular file replaced whole, and a
-# file beside it that happens to carry the temporary name left alone.
+# file beside it that happens to carry the temporary name left alone. The
+# version line expected is "mkadodemo $DORVANE_VERSION".
 set -u
+version=${DORVANE_VERSION:?the version expected, from cmake/version.cmake}
 run=()
 if [ "$1" = --wine ]; then run=("$2"); shift 2; fi
 tool=$1
@@ -28,7 +30,7 @@ while IFS=';' read -r name status args expected stream; do
   [ -z "$name" ] && continue
   case "$name" in *pipe*|*link*) [ ${#run[@]} -eq 0 ] || continue ;; esac
   IFS=$'\t' read -r -a argv <<< "$args"
-  argv=("${argv[@]//@D/$device}"); expected=${expected//@D/$device}
+  argv=("${argv[@]//@D/$device}"); expected=${expected//@D/$device}; expected=${expected//@V/$version}
   "${run[@]}" "$tool" "${argv[@]}" > out 2> err; rc=$?
   tr -d '\r' < out > out.n; tr -d '\r' < err > err.n
   if [ $rc -ne "$status" ]; then echo "FAIL $name: exit $rc, expected $status: $(cat err.n)"; fail=1; continue; fi
@@ -45,7 +47,7 @@ done <<'CASES'
 long help;0;--help;usage: mkadodemo OUTPUT;out
 short help;0;-h;usage: mkadodemo OUTPUT;out
 help after the output;0;x.mdb	--help;usage: mkadodemo OUTPUT;out
-version;0;--version;mkadodemo 1.1;out
+version;0;--version;mkadodemo @V;out
 no arguments;2;;mkadodemo: missing OUTPUT;err
 unknown option;2;--force	x.mdb;mkadodemo: unknown option "--force";err
 extra argument;2;x.mdb	y.mdb;mkadodemo: unexpected argument "y.mdb";err

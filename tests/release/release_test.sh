@@ -41,6 +41,10 @@ done
 check "readme names the version" "$(head -1 "$c/README.txt" | tr -d '\r')" "Dorvane $version for Windows"
 check "readme: 64-bit registration" "$(grep -c 'System32\\regsvr32.exe C:\\x64\\Trawlbox.ocx' "$c/README.txt")" 1
 check "readme: 32-bit registration" "$(grep -c 'SysWOW64\\regsvr32.exe C:\\Trawlbox.ocx' "$c/README.txt")" 1
+# The readme tells what goes over a network: the pages the program opens.
+check "readme: the terms page Accept opens" "$(grep -c '^    https://social.kelvarin.example/quennick/terms' "$c/README.txt")" 1
+check "readme: the web site the About box opens" "$(grep -c '^    web site, https://www.kelvarin.example/' "$c/README.txt")" 1
+check "readme: the installer's name" "$(grep -c "msiexec /i Dorvane-$version-windows-x64.msi /qn" "$c/README.txt")" 1
 check "licence is the agreement" "$(head -1 "$c/LICENCE.txt" | tr -d '\r')" \
   "END USER LICENCE AGREEMENT FOR TEVRIN DORVANE V2.0"
 
