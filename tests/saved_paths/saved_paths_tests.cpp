@@ -275,7 +275,7 @@ TEST_F(SavedPaths, ARewriteInterruptedMidwayLeavesEveryRecord) {
   panel().Command16.Press();
   EXPECT_EQ(all, BytesOrMissing(saveTxt())) << "every record is still there";
   ASSERT_EQ(2u, shown().size());
-  EXPECT_EQ(L"C:\\b.txt could not be deleted!\r\n" + saveTxt() + L" could not be rewritten and still holds it.",
+  EXPECT_EQ(L"C:\\b.txt could not be deleted!\r\n" + saveTxt() + L" could not be rewritten and still holds it.\r\nDisk full",
             shown()[1].prompt)
       << "no false \"Deleted\"";
   EXPECT_EQ(16, shown()[1].style);
@@ -460,7 +460,7 @@ TEST_F(SavedPaths, FullVolume) {
 
   clickSaved(0);
   panel().Command16.Press();
-  EXPECT_EQ(L"C:\\one.txt could not be deleted!\r\n" + file + L" could not be rewritten and still holds it.",
+  EXPECT_EQ(L"C:\\one.txt could not be deleted!\r\n" + file + L" could not be rewritten and still holds it.\r\nDisk full",
             shown().back().prompt);
   EXPECT_TRUE(SameBytes(before, BytesOrMissing(file)));
   EXPECT_EQ(2, panel().lstEmployee.ListCount());
