@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwctype>
 
 #include "dorvane/textfiles/text_file.h"
@@ -23,7 +24,7 @@ const char kUtf16Mark[] = "\xFF\xFE";  // UTF-16 little-endian
 constexpr size_t kLongestMark = 3;
 
 const wchar_t kReadOnly[] = L"The file is read-only.";
-const wchar_t kHeldByAnother[] = L"Another program is writing to it.";
+const wchar_t kHeldByAnother[] = L"Another program has it open.";
 
 // The encoding a file's first bytes announce, and the length of the mark.
 Encoding encodingOf(const std::string& head, size_t& markSize) {
@@ -173,40 +174,12 @@ bool finalPath(HANDLE file, std::wstring& path) {
   }
 }
 
-// A path as a platform that drops the endings of names reports it: every part
-// without its trailing dots and blanks, in the \\?\ form.
-std::wstring withoutEndings(const std::wstring& path) {
-  std::wstring in = path.compare(0, 4, L"\\\\?\\") == 0 ? path.substr(4) : path, out = L"\\\\?\\";
-  size_t start = 0;
-  for (;;) {
-    const size_t slash = in.find(L'\\', start);
-    std::wstring part = in.substr(start, slash == std::wstring::npos ? std::wstring::npos : slash - start);
-    while (!part.empty() && (part.back() == L'.' || part.back() == L' ')) part.pop_back();
-    out += part;
-    if (slash == std::wstring::npos) return out;
-    out += L'\\';
-    start = slash + 1;
-  }
-}
-
 // The file a path names now is the one the handle holds.
 bool namesFile(const std::wstring& path, HANDLE file) {
   HANDLE other = openToCompare(path);
   if (other == INVALID_HANDLE_VALUE) return false;
   const bool same = sameFile(other, file);
   CloseHandle(other);
-  return same;
-}
-
-// A file's folder is this folder (by identity, not by name).
-bool inFolder(const std::wstring& file, const std::wstring& folder) {
-  const size_t slash = file.find_last_of(L'\\');
-  if (slash == std::wstring::npos) return false;
-  HANDLE a = openToCompare(file.substr(0, slash));
-  HANDLE b = openToCompare(tk::ExactPath(folder));
-  const bool same = a != INVALID_HANDLE_VALUE && b != INVALID_HANDLE_VALUE && sameFile(a, b);
-  if (a != INVALID_HANDLE_VALUE) CloseHandle(a);
-  if (b != INVALID_HANDLE_VALUE) CloseHandle(b);
   return same;
 }
 
@@ -275,10 +248,6 @@ bool writeLines(const std::wstring& path, const std::string& head, const std::ve
   return done;
 }
 
-std::wstring lastFailure() {
-  return tk::ErrorDescription(automation::NumberFromWin32(GetLastError()));
-}
-
 // An open file that is closed at the end of its scope (or earlier by hand).
 struct Held {
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -289,15 +258,50 @@ struct Held {
   }
 };
 
-// The replacement takes the place of the held file in one step. The hold
-// shares deletion, which lets the rename through on Wine; a system that
-// refuses to replace a file still open is given it closed, at once.
-bool replaceHeld(const std::wstring& replacement, const std::wstring& target, Held& held) {
-  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (MoveFileExW(replacement.c_str(), target.c_str(), flags)) return true;
-  if (GetLastError() != ERROR_ACCESS_DENIED) return false;
-  held.Close();
-  return MoveFileExW(replacement.c_str(), target.c_str(), flags) != 0;
+// Writes `content` over the held file, which holds `old`, in place: through
+// the handle that keeps other writers out (a rename could only take the
+// file's place once it is closed), and so into the file a link names. What
+// the file must grow by is added first, so that a full disk stops there and
+// is undone by cutting the file back; then the old bytes are overwritten,
+// into room the file already has. On a failure the old bytes go back where
+// they were. The reason when it failed.
+bool rewriteInPlace(HANDLE file, const std::string& old, const std::string& content, std::wstring& failure) {
+  LARGE_INTEGER oldSize, newSize, zero{};
+  oldSize.QuadPart = static_cast<LONGLONG>(old.size());
+  newSize.QuadPart = static_cast<LONGLONG>(content.size());
+  tk::ResumeNext attempt;
+  auto cutTo = [&](LARGE_INTEGER size) {
+    if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) raiseLast(57);
+  };
+  if (content.size() > old.size() && !attempt([&] {
+        if (!SetFilePointerEx(file, oldSize, nullptr, FILE_BEGIN)) raiseLast(57);
+        writeAll(file, content.substr(old.size()));
+        if (!FlushFileBuffers(file)) raiseLast(57);
+      })) {
+    failure = attempt.Err().description;
+    SetFilePointerEx(file, oldSize, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    FlushFileBuffers(file);
+    return false;
+  }
+  if (attempt([&] {
+        if (g_hook) g_hook(0);
+        if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) raiseLast(57);
+        writeAll(file, content.substr(0, std::min(old.size(), content.size())));
+        cutTo(newSize);
+        if (!FlushFileBuffers(file)) raiseLast(57);
+      }))
+    return true;
+  failure = attempt.Err().description;
+  // The way back: the old bytes, at the length they had.
+  tk::ResumeNext back;
+  back([&] {
+    if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) raiseLast(57);
+    writeAll(file, old);
+    cutTo(oldSize);
+    if (!FlushFileBuffers(file)) raiseLast(57);
+  });
+  return false;
 }
 
 }  // namespace
@@ -367,7 +371,12 @@ SavedPathAppend::SavedPathAppend(const std::wstring& folder, const std::wstring&
   // What this call made is removed by the name of the file itself, not of a
   // link that led to it.
   std::wstring madeName = name;
-  if (made) finalPath(file_, madeName);
+  if (made) {
+    // Only a name that reaches this very file: Wine reports a folder whose
+    // name ends in "." without it, which is its twin's name.
+    std::wstring reached;
+    if (finalPath(file_, reached) && namesFile(reached, file_)) madeName = reached;
+  }
   LARGE_INTEGER oldSize{};
   try {
     // Wine opens a read-only file for writing, where Windows refuses it.
@@ -464,28 +473,38 @@ Deletion deleteSavedPath(const std::wstring& folder, const std::wstring& item) {
   Deletion d;
   const std::wstring temp = tk::ExactPath(scratchFile(folder)), save = tk::ExactPath(savedPathsFile(folder));
   // Held from the read until the new content is in place: others may read it,
-  // none may write it (a record appended meanwhile would be lost), and the
-  // replacement may take its place.
+  // none may write it (a record appended meanwhile would be lost). A link is
+  // followed: the handle is the file it names.
   Held held;
-  held.h = CreateFileW(save.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+  held.h = CreateFileW(save.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (held.h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
-    d.failure = kHeldByAnother;  // another program has it open for writing
+  std::wstring cannotWrite;  // why it cannot be held for writing
+  if (held.h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    const DWORD attributes = GetFileAttributesW(save.c_str());
+    if (e == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == FILE_ATTRIBUTE_READONLY) {
+      d.failure = kReadOnly;  // refused before anything is written
+      return d;
+    }
+    if (e == ERROR_SHARING_VIOLATION) {
+      d.failure = kHeldByAnother;  // another program writes it, or keeps others from writing
+      return d;
+    }
+    cannotWrite = tk::ErrorDescription(automation::NumberFromWin32(e));
+  } else if (readOnly(held.h)) {
+    // Wine opens a read-only file for writing, where Windows refuses it.
+    d.failure = kReadOnly;
     return d;
   }
   std::string bytes;
-  bool read = held.h != INVALID_HANDLE_VALUE;
-  if (read && readOnly(held.h)) {
-    d.failure = kReadOnly;  // refused before anything is written
-    return d;
-  }
-  if (read) {
-    try {
-      bytes = readAll(held.h);
-    } catch (const tk::Error&) {
-      read = false;  // nothing matches; Temp.txt is still written, empty
-      bytes.clear();
-    }
+  bool read = true;
+  try {
+    // One that can be read but not written is read for its matches.
+    bytes = held.h != INVALID_HANDLE_VALUE ? readAll(held.h) : readFile(save);
+  } catch (const tk::Error&) {
+    read = false;  // nothing matches; Temp.txt is still written, empty
+    bytes.clear();
   }
   const SavedPathsText text = parseSavedPaths(bytes);
   std::vector<std::string> remaining;
@@ -502,52 +521,22 @@ Deletion deleteSavedPath(const std::wstring& folder, const std::wstring& item) {
     }
   }
   const std::string head = bytes.substr(0, text.bodyStart);
+  // Temp.txt first: it holds the whole new content before save.txt is
+  // touched, and stays in the folder.
   std::wstring failure;
   const bool scratchWritten = writeLines(temp, head, remaining, failure);
   if (d.matches == 0 || !read) return d;
+  if (!cannotWrite.empty()) {
+    d.failure = cannotWrite;
+    return d;
+  }
   if (!scratchWritten) {
     d.failure = failure;
     return d;
   }
-  // The file that save.txt names: itself, or where its link leads. The new
-  // content is renamed over it from its own folder, so the step is one rename
-  // on one volume, and a link stays a link.
-  std::wstring target;
-  if (!finalPath(held.h, target)) {
-    d.failure = lastFailure();
-    return d;
-  }
-  bool besideTemp;
-  if (namesFile(target, held.h)) {
-    besideTemp = inFolder(target, folder);
-  } else if (sameIgnoringCase(withoutEndings(target), withoutEndings(save)) && namesFile(save, held.h)) {
-    // Wine reports a name without the "." or " " that ends one of its
-    // folders (the twin's name): save.txt is its own file, no link.
-    target = save;
-    besideTemp = true;
-  } else {
-    // A link to a file whose name the platform does not report exactly:
-    // replacing save.txt would replace the link itself.
-    d.failure = L"It links to a file that cannot be reached by its exact name.";
-    return d;
-  }
-  const std::wstring replacement = besideTemp ? temp : target + L"." + std::to_wstring(GetCurrentProcessId()) + L".new";
-  if (!besideTemp && !writeLines(replacement, head, remaining, d.failure, CREATE_NEW)) return d;
-  if (!namesFile(target, held.h)) {
-    // Renamed or replaced by another program meanwhile: not the file read.
-    if (!besideTemp) DeleteFileW(replacement.c_str());
-    d.failure = L"It was replaced by another program meanwhile.";
-    return d;
-  }
-  if (!replaceHeld(replacement, target, held)) {
-    d.failure = lastFailure();
-    if (!besideTemp) DeleteFileW(replacement.c_str());
-    return d;
-  }
-  d.rewritten = true;
-  held.Close();
-  // Temp.txt stays beside save.txt with what remains.
-  if (besideTemp) writeLines(temp, head, remaining, failure);
+  std::string content = head;
+  for (const auto& line : remaining) content += line;
+  d.rewritten = rewriteInPlace(held.h, bytes, content, d.failure);
   return d;
 }
 

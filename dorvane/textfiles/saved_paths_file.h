@@ -88,14 +88,14 @@ SavedPaths readSavedPaths(const std::wstring& folder);
 // Drops every record equal to `item` when letter case is ignored, keeping the
 // order of the others; lines that are no readable record stay byte for byte,
 // the others are written as Write writes them. Temp.txt is written afresh with
-// what remains and stays in the folder. When something matched, the file
-// save.txt names (itself, or the target of a link) is replaced by that
-// content in one step (a rename over it, from beside it), so an interruption
-// or failure at any moment leaves it whole, either as it was or as it is meant
-// to become; a link stays a link. From the read until the new content is in
-// place save.txt is held against other writers. Nothing is raised: an
-// unreadable save.txt matches nothing, and a failed write leaves save.txt as
-// it was, with the reason in `failure`.
+// what remains and stays in the folder. When something matched, save.txt is
+// then rewritten in place with that content, through the handle that holds
+// it against other writers from the read on (so through a link into the file
+// it names, which stays a link). A failure of the rewrite puts the old bytes
+// back, so save.txt is as it was; should the process die in the middle of
+// it, Temp.txt holds the whole new content. Nothing is raised: an unreadable
+// save.txt matches nothing, and a failed write leaves save.txt as it was,
+// with the reason in `failure`.
 struct Deletion {
   int matches = 0;         // records equal to the item
   bool rewritten = false;  // save.txt now holds the remaining records
@@ -105,9 +105,9 @@ struct Deletion {
 };
 Deletion deleteSavedPath(const std::wstring& folder, const std::wstring& item);
 
-// Test hook: called after each line written to Temp.txt (or the replacement
-// beside a link's target) during a deletion, with the count so far, while
-// save.txt is held. nullptr (the default) calls nothing.
+// Test hook: called during a deletion, while save.txt is held, after each
+// line written to Temp.txt with the count so far, and with 0 just before
+// save.txt's own bytes are overwritten. nullptr (the default) calls nothing.
 using DeletionHook = void (*)(int recordsWritten);
 void setDeletionHookForTests(DeletionHook hook);
 
