@@ -33,13 +33,20 @@ inline std::string UnixName(const std::wstring& path) {
   return out;
 }
 
-// Runs a Unix program (Wine starts one like a Windows program) and waits
-// for it; false when it could not be started.
-inline bool RunUnix(const std::wstring& program, std::wstring commandLine) {
+// Runs a Unix program (by its Unix path) and waits for it. Wine's start
+// starts it, as a process of its own: a program with windows that starts a
+// Unix program itself ends with it under Wine. False when it could not be
+// started.
+inline bool RunUnix(const std::wstring& program, const std::wstring& arguments) {
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring start = std::wstring(system) + L"\\start.exe";
+  std::wstring commandLine = L"start /wait /unix " + program + L" " + arguments;
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+  if (!CreateProcessW(start.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                      &pi))
     return false;
   WaitForSingleObject(pi.hProcess, 30000);
   CloseHandle(pi.hThread);
@@ -56,7 +63,7 @@ inline bool LinuxLink(const std::wstring& folder, const std::wstring& name, cons
   const std::string dir = UnixName(folder);
   if (dir.empty()) return false;
   const std::string unixLink = dir + "/" + std::string(name.begin(), name.end());
-  if (!RunUnix(L"Z:\\bin\\ln", Wide("/bin/ln -s \"" + target + "\" \"" + unixLink + "\""))) return false;
+  if (!RunUnix(L"/bin/ln", Wide("-s \"" + target + "\" \"" + unixLink + "\""))) return false;
   // A Unix program's end is not always seen through its handle: wait for the link.
   const std::wstring link = folder + L"\\" + name;
   for (int i = 0; i < 3000 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
@@ -69,7 +76,7 @@ inline bool LinuxLink(const std::wstring& folder, const std::wstring& name, cons
 inline void LinuxRemoveTree(const std::wstring& folder) {
   const std::string dir = UnixName(folder);
   if (dir.empty() || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  RunUnix(L"Z:\\bin\\rm", Wide("/bin/rm -rf \"" + dir + "\""));
+  RunUnix(L"/bin/rm", Wide("-rf \"" + dir + "\""));
   for (int i = 0; i < 3000 && GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
 }
 
