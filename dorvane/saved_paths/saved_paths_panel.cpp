@@ -108,11 +108,11 @@ void SavedPathsPanel::lstEmployeeClick() {
 }
 
 // Delete: after a Yes and with an entry clicked, every record equal to the
-// selected entry (letter case ignored) leaves the file, which is replaced in
-// one step, so a failure midway leaves every record; lines that are no record
-// it can read stay as they are. A file that cannot be rewritten (read-only,
-// written by another program, a full disk) is named with the reason. Any
-// answer ends with the list read again.
+// selected entry (letter case ignored) leaves the file, which is rewritten
+// with the old bytes put back on a failure, so a failure midway leaves every
+// record; lines that are no record it can read stay as they are. A file that
+// cannot be rewritten (read-only, held by another program, a full disk) is
+// named with the reason. Any answer ends with the list read again.
 void SavedPathsPanel::command16Click() {
   tk::ResumeNext skip;
   int answer = 0;

@@ -14,7 +14,7 @@
 // read and written in that encoding, and the mark stays in place.
 //
 // save.txt may be a link to a file elsewhere: Save appends to the file it
-// names, and Delete replaces that file and keeps the link. A read-only
+// names, and Delete rewrites that file and keeps the link. A read-only
 // save.txt is refused by Save and by Delete and stays as it is. While either
 // writes, save.txt is held open against other writers (readers may still
 // read), so another program that tries to write it meanwhile gets a sharing
