@@ -215,18 +215,14 @@ void writeAll(HANDLE file, const std::string& bytes) {
   if (written != bytes.size()) tk::Raise(61);  // the volume took only part of it
 }
 
-// Writes the lines as a whole file, made afresh (CREATE_ALWAYS) or new
-// (CREATE_NEW: a file that this call made is removed again when a write
-// fails); the reason when any step failed.
+// Writes the lines as a whole new file; the reason when any step failed.
 bool writeLines(const std::wstring& path, const std::string& head, const std::vector<std::string>& lines,
-                std::wstring& failure, DWORD disposition = CREATE_ALWAYS) {
+                std::wstring& failure) {
   tk::ResumeNext attempt;
-  bool made = false;
   const bool done = attempt([&] {
     HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) raiseLast();
-    made = true;
     try {
       writeAll(file, head);
       int written = 0;
@@ -241,26 +237,22 @@ bool writeLines(const std::wstring& path, const std::string& head, const std::ve
     }
     if (!CloseHandle(file)) tk::Raise(57);
   });
-  if (!done) {
-    failure = attempt.Err().description;
-    if (made && disposition == CREATE_NEW) DeleteFileW(path.c_str());
-  }
+  if (!done) failure = attempt.Err().description;
   return done;
 }
 
-// An open file that is closed at the end of its scope (or earlier by hand).
+// An open file, closed at the end of its scope.
 struct Held {
   HANDLE h = INVALID_HANDLE_VALUE;
-  ~Held() { Close(); }
-  void Close() {
+  ~Held() {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    h = INVALID_HANDLE_VALUE;
   }
 };
 
 // Writes `content` over the held file, which holds `old`, in place: through
-// the handle that keeps other writers out (a rename could only take the
-// file's place once it is closed), and so into the file a link names. What
+// the handle that keeps other writers out (a rename could take the file's
+// place only once that handle is closed: an open file cannot be replaced),
+// and so into the file a link names. What
 // the file must grow by is added first, so that a full disk stops there and
 // is undone by cutting the file back; then the old bytes are overwritten,
 // into room the file already has. On a failure the old bytes go back where
