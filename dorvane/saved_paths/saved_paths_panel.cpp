@@ -108,9 +108,11 @@ void SavedPathsPanel::lstEmployeeClick() {
 }
 
 // Delete: after a Yes and with an entry clicked, every record equal to the
-// selected entry (letter case ignored) leaves the file, which is replaced in
-// one step, so a failure midway leaves every record; lines that are no record
-// it can read stay as they are. Any answer ends with the list read again.
+// selected entry (letter case ignored) leaves the file, which is rewritten
+// with the old bytes put back on a failure, so a failure midway leaves every
+// record; lines that are no record it can read stay as they are. A file that
+// cannot be rewritten (read-only, held by another program, a full disk) is
+// named with the reason. Any answer ends with the list read again.
 void SavedPathsPanel::command16Click() {
   tk::ResumeNext skip;
   int answer = 0;
@@ -126,11 +128,14 @@ void SavedPathsPanel::command16Click() {
       textfiles::Deletion done;
       skip([&] { done = textfiles::deleteSavedPath(folder(), item); });
       skip([&] { Text3_.SetText(L""); });
-      if (done.matches > 0 && !done.rewritten) {
+      if ((done.matches > 0 && !done.rewritten) || !done.failure.empty()) {
         // The records are all still there; saying "Deleted" would be untrue.
+        // The reason follows: a full disk, a read-only file, another program
+        // writing it.
         skip([&] {
           tk::MsgBox(item + L" could not be deleted!\r\n" + textfiles::savedPathsFile(folder()) +
-                         L" could not be rewritten and still holds it.",
+                         L" could not be rewritten and still holds it." +
+                         (done.failure.empty() ? L"" : L"\r\n" + done.failure),
                      kCriticalStyle, L"Delete");
         });
       } else {

@@ -9,8 +9,16 @@
 // control characters or NUL, bytes the code page does not give back as they
 // stand) cannot be read: it is not shown, and a rewrite keeps it byte for
 // byte. Lines of blanks only are no records and are kept too. A file that
-// begins with a UTF-8 byte-order mark was written by another editor as UTF-8:
-// its records are read and written in UTF-8, and the mark stays in place.
+// begins with a byte-order mark was written by another editor: UTF-8 (EF BB
+// BF) or UTF-16 little-endian (FF FE, an editor's "Unicode"); its records are
+// read and written in that encoding, and the mark stays in place.
+//
+// save.txt may be a link to a file elsewhere: Save appends to the file it
+// names, and Delete rewrites that file and keeps the link. A read-only
+// save.txt is refused by Save and by Delete and stays as it is. While either
+// writes, save.txt is held open against other writers (readers may still
+// read), so another program that tries to write it meanwhile gets a sharing
+// error instead of losing its record.
 #pragma once
 
 #include <windows.h>
@@ -27,8 +35,9 @@ std::wstring scratchFile(const std::wstring& folder);
 
 // save.txt cut into lines.
 struct SavedPathsText {
-  bool utf8 = false;     // begins with a UTF-8 byte-order mark
-  size_t bodyStart = 0;  // past the mark
+  enum class Encoding { Ansi, Utf8, Utf16 };  // Utf16: little-endian
+  Encoding encoding = Encoding::Ansi;         // from the byte-order mark
+  size_t bodyStart = 0;                       // past the mark
   struct Line {
     enum class Kind { Path, Blank, Unreadable };
     Kind kind = Kind::Unreadable;
@@ -44,8 +53,10 @@ SavedPathsText parseSavedPaths(const std::string& bytes);
 // and brought to the disk; save.txt is created when missing. On any failure
 // the file is cut back to the length it had and the failure is raised as
 // tk::Error (see text_file.h): 5 for a path the file cannot hold (outside the
-// ANSI code page, or holding control characters). The file stays open, shared
-// for reading only, until Close() or the end of the object's scope.
+// ANSI code page, or holding control characters), 70 for a read-only file
+// (nothing is written to it) and for one another program is writing. The
+// file stays open, shared for reading only, until Close() or the end of the
+// object's scope.
 class SavedPathAppend {
  public:
   SavedPathAppend(const std::wstring& folder, const std::wstring& path);
@@ -78,18 +89,25 @@ SavedPaths readSavedPaths(const std::wstring& folder);
 // order of the others; lines that are no readable record stay byte for byte,
 // the others are written as Write writes them. Temp.txt is written afresh with
 // what remains and stays in the folder. When something matched, save.txt is
-// replaced by that content in one step (a rename over it), so an interruption
-// or failure at any moment leaves save.txt whole, either as it was or as it
-// is meant to become. Nothing is raised: an unreadable save.txt matches
-// nothing, and a failed write leaves save.txt as it was.
+// then rewritten in place with that content, through the handle that holds
+// it against other writers from the read on (so through a link into the file
+// it names, which stays a link). A failure of the rewrite puts the old bytes
+// back, so save.txt is as it was; should the process die in the middle of
+// it, Temp.txt holds the whole new content. Nothing is raised: an unreadable
+// save.txt matches nothing, and a failed write leaves save.txt as it was,
+// with the reason in `failure`.
 struct Deletion {
   int matches = 0;         // records equal to the item
   bool rewritten = false;  // save.txt now holds the remaining records
+  // Why save.txt was not rewritten although it had to be, or was refused
+  // (read-only, another program writing it); empty otherwise.
+  std::wstring failure;
 };
 Deletion deleteSavedPath(const std::wstring& folder, const std::wstring& item);
 
-// Test hook: called after each line written to Temp.txt during a deletion,
-// with the count so far. nullptr (the default) calls nothing.
+// Test hook: called during a deletion, while save.txt is held, after each
+// line written to Temp.txt with the count so far, and with 0 just before
+// save.txt's own bytes are overwritten. nullptr (the default) calls nothing.
 using DeletionHook = void (*)(int recordsWritten);
 void setDeletionHookForTests(DeletionHook hook);
 

@@ -20,6 +20,7 @@
 #include "tests/support/temp_tree.h"
 #include "tests/support/text.h"
 #include "tests/support/toolkit_env.h"
+#include "tests/textfiles/save_txt_forms.h"
 
 using namespace dorvane;
 using namespace dorvane::saved_paths;
@@ -275,7 +276,7 @@ TEST_F(SavedPaths, ARewriteInterruptedMidwayLeavesEveryRecord) {
   panel().Command16.Press();
   EXPECT_EQ(all, BytesOrMissing(saveTxt())) << "every record is still there";
   ASSERT_EQ(2u, shown().size());
-  EXPECT_EQ(L"C:\\b.txt could not be deleted!\r\n" + saveTxt() + L" could not be rewritten and still holds it.",
+  EXPECT_EQ(L"C:\\b.txt could not be deleted!\r\n" + saveTxt() + L" could not be rewritten and still holds it.\r\nDisk full",
             shown()[1].prompt)
       << "no false \"Deleted\"";
   EXPECT_EQ(16, shown()[1].style);
@@ -399,6 +400,116 @@ TEST_F(SavedPaths, OpenSaveAndDeleteOnDamagedFiles) {
   }
 }
 
+// Each row: a form of save.txt (a link made from the Linux side, a read-only
+// file, UTF-16 with an unreadable line), then Open, Save and Delete through
+// the panel: the messages, and the bytes after Save and after Delete in the
+// file that holds them. A link stays a link; a read-only file is refused by
+// Save and by Delete with the reason, and stays as it was.
+TEST_F(SavedPaths, OpenSaveAndDeleteOnEveryFormOfSaveTxt) {
+  const std::string mark = "\xFF\xFE";
+  const std::string ansi = "\"C:\\one.txt\"\r\n\"C:\\two.txt\"\r\n";
+  const std::string utf16 = mark + savetxt::Utf16(L"\"C:\\one.txt\"\r\n\"C:\\open quote\r\n\"C:\\caf\u00e9 \u738b.txt\"\r\n");
+  const std::wstring file = saveTxt();
+  const std::wstring oneUnread = L"1 line could not be read!\r\n" + file + L" keeps it as it is; it is not shown.";
+  const std::wstring readOnly = L"The file is read-only.";
+  enum class Form { Link, ReadOnly, Utf16 };
+  struct Row {
+    const char* what;
+    Form form;
+    std::string before;
+    Strings shown;
+    std::wstring note;
+    std::wstring saved;
+    std::wstring saveMessage;
+    std::string afterSave;
+    int deleted;
+    std::wstring deleteMessage;
+    std::string afterDelete;
+  } rows[] = {
+      {"read-only", Form::ReadOnly, ansi, {L"C:\\one.txt", L"C:\\two.txt"}, L"", L"C:\\new.txt",
+       L"C:\\new.txt could not be saved!\r\n" + file + L": " + readOnly, ansi, 1,
+       L"C:\\two.txt could not be deleted!\r\n" + file + L" could not be rewritten and still holds it.\r\n" + readOnly,
+       ansi},
+      {"UTF-16 with a mark and an unreadable line", Form::Utf16, utf16, {L"C:\\one.txt", L"C:\\caf\u00e9 \u738b.txt"},
+       oneUnread, L"C:\\\u0416.txt", L"C:\\\u0416.txt has been saved!",
+       utf16 + savetxt::Utf16(L"\"C:\\\u0416.txt\"\r\n"), 0, L"item has been Deleted!",
+       mark + savetxt::Utf16(L"\"C:\\open quote\r\n\"C:\\caf\u00e9 \u738b.txt\"\r\n\"C:\\\u0416.txt\"\r\n")},
+      {"a Linux link into a subfolder", Form::Link, ansi, {L"C:\\one.txt", L"C:\\two.txt"}, L"", L"C:\\new.txt",
+       L"C:\\new.txt has been saved!", ansi + "\"C:\\new.txt\"\r\n", 0, L"item has been Deleted!",
+       "\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    boxes_.reset();
+    boxes_ = std::make_unique<tk::MsgBoxScript>();
+    panel().lstEmployee.Clear();
+    std::wstring target = saveTxt();
+    if (r.form == Form::Link) {
+      ASSERT_TRUE(CreateDirectoryW((folder_ + L"\\real").c_str(), nullptr));
+      target = folder_ + L"\\real\\target.txt";
+      ASSERT_TRUE(WriteBytes(target, r.before));
+      ASSERT_TRUE(savetxt::LinuxLink(folder_, L"save.txt", "real/target.txt"));
+    } else {
+      ASSERT_TRUE(WriteBytes(target, r.before));
+      if (r.form == Form::ReadOnly) {
+        ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+      }
+    }
+    auto stillItsForm = [&] {
+      if (r.form == Form::Link) {
+        EXPECT_TRUE(savetxt::SameFile(saveTxt(), target)) << "save.txt is still a link";
+      }
+      const DWORD attributes = GetFileAttributesW(target.c_str());
+      EXPECT_EQ(r.form == Form::ReadOnly, (attributes & FILE_ATTRIBUTE_READONLY) != 0);
+    };
+    open();
+    EXPECT_EQ(r.shown, Entries(panel().lstEmployee));
+    EXPECT_EQ(r.note.empty() ? Strings{} : Strings{r.note}, prompts(shown()));
+
+    const size_t beforeSave = shown().size();
+    save(r.saved);
+    EXPECT_EQ(Strings{r.saveMessage}, prompts(shown(), beforeSave));
+    EXPECT_TRUE(SameBytes(r.afterSave, BytesOrMissing(target)));
+    stillItsForm();
+
+    const size_t beforeDelete = shown().size();
+    clickSaved(r.deleted);
+    panel().Command16.Press();
+    Strings expected = {L"Delete selected item?", r.deleteMessage};
+    if (!r.note.empty()) expected.push_back(r.note);
+    EXPECT_EQ(expected, prompts(shown(), beforeDelete));
+    EXPECT_TRUE(SameBytes(r.afterDelete, BytesOrMissing(target)));
+    stillItsForm();
+
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    savetxt::LinuxRemoveTree(folder_);
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+  }
+}
+
+// Another program has save.txt open for writing when Delete is pressed: the
+// panel says it could not delete, and why; nothing is lost.
+TEST_F(SavedPaths, DeleteWhileAnotherProgramWritesTheFile) {
+  const std::string all = "\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n";
+  ASSERT_TRUE(WriteBytes(saveTxt(), all)) << Narrow(saveTxt());
+  open();
+  clickSaved(0);
+  HANDLE writer = CreateFileW(saveTxt().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, writer);
+  panel().Command16.Press();
+  const std::string theirs = "\"C:\\theirs.txt\"\r\n";
+  DWORD put = 0;
+  WriteFile(writer, theirs.data(), static_cast<DWORD>(theirs.size()), &put, nullptr);
+  CloseHandle(writer);
+  ASSERT_EQ(2u, shown().size());
+  EXPECT_EQ(L"C:\\a.txt could not be deleted!\r\n" + saveTxt() +
+                L" could not be rewritten and still holds it.\r\nAnother program has it open.",
+            shown()[1].prompt);
+  EXPECT_EQ(16, shown()[1].style);
+  EXPECT_EQ(all + theirs, BytesOrMissing(saveTxt()));
+}
+
 // More records than a list holds: Open shows what fits and says how many are
 // not shown; Save appends and says so, though the full list cannot show it;
 // Delete rewrites every record but the deleted one.
@@ -460,7 +571,7 @@ TEST_F(SavedPaths, FullVolume) {
 
   clickSaved(0);
   panel().Command16.Press();
-  EXPECT_EQ(L"C:\\one.txt could not be deleted!\r\n" + file + L" could not be rewritten and still holds it.",
+  EXPECT_EQ(L"C:\\one.txt could not be deleted!\r\n" + file + L" could not be rewritten and still holds it.\r\nDisk full",
             shown().back().prompt);
   EXPECT_TRUE(SameBytes(before, BytesOrMissing(file)));
   EXPECT_EQ(2, panel().lstEmployee.ListCount());

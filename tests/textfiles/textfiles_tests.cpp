@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "dorvane/textfiles/saved_paths_file.h"
 #include "dorvane/textfiles/text_file.h"
+#include "tests/textfiles/save_txt_forms.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/text.h"
@@ -35,6 +38,23 @@ long ErrorOf(const std::function<void()>& f) {
   return 0;
 }
 
+// A folder with its files and subfolders, removed.
+void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring p = dir + L"\\" + name;
+      SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(p.c_str())) RemoveTree(p);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
 // A fresh folder of its own on drive C: for each test, removed afterwards.
 class Folder : public testing::Test {
  protected:
@@ -49,17 +69,14 @@ class Folder : public testing::Test {
   }
   void TearDown() override { Remove(); }
   void Remove() {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir_ + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring p = dir_ + L"\\" + fd.cFileName;
-        SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!DeleteFileW(p.c_str())) RemoveDirectoryW(p.c_str());  // the tests make only empty folders
-      } while (FindNextFileW(h, &fd));
-      FindClose(h);
-    }
-    RemoveDirectoryW(dir_.c_str());
+    savetxt::LinuxRemoveTree(dir_);
+    savetxt::LinuxRemoveTree(dir_ + L"-elsewhere");
+    RemoveTree(dir_);
+  }
+  // Empties the folder for the next form of save.txt.
+  void ClearForm() {
+    Remove();
+    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
   }
   std::wstring Save() const { return dir_ + L"\\save.txt"; }
   std::wstring Temp() const { return dir_ + L"\\Temp.txt"; }
@@ -246,15 +263,41 @@ TEST_F(Folder, AFailedScratchWriteLeavesEveryRecord) {
 TEST_F(Folder, AFailedReplaceLeavesEveryRecord) {
   const std::string before = "\"C:\\a.jpg\"\r\n\"C:\\b.jpg\"\r\n";
   ASSERT_TRUE(WriteBytes(Save(), before)) << Narrow(Save());
-  // save.txt held open by another program that does not share deletion.
-  HANDLE held = CreateFileW(Save().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+  // save.txt held open by another program that lets nobody else write it
+  // (one that shares writing no longer stops a rewrite in place).
+  HANDLE held = CreateFileW(Save().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.jpg");
   CloseHandle(held);
-  EXPECT_EQ(1, d.matches);
   EXPECT_FALSE(d.rewritten);
+  EXPECT_EQ(L"Another program has it open.", d.failure);
   EXPECT_EQ(before, BytesOrMissing(Save()));
+}
+
+namespace {
+void failBeforeTheOverwrite(int written) {
+  if (written == 0) tk::Raise(57);
+}
+}  // namespace
+
+// The rewrite in place fails after save.txt has grown (LF line ends become
+// CR LF) and before its bytes are overwritten: the old bytes come back, at
+// their length. Temp.txt holds the new content.
+TEST_F(Folder, AFailedRewriteInPlacePutsTheOldBytesBack) {
+  for (const std::string& before : {std::string("\"C:\\a.jpg\"\n\"C:\\b.jpg\"\nC:\\c.jpg\n\"C:\\d.jpg\"\n"),
+                                    std::string("\"C:\\a.jpg\"\r\n\"C:\\b.jpg\"\r\n")}) {
+    ASSERT_TRUE(WriteBytes(Save(), before)) << Narrow(Save());
+    tf::setDeletionHookForTests(failBeforeTheOverwrite);
+    tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.jpg");
+    tf::setDeletionHookForTests(nullptr);
+    EXPECT_EQ(1, d.matches);
+    EXPECT_FALSE(d.rewritten);
+    EXPECT_EQ(L"Device I/O error", d.failure);
+    EXPECT_EQ(before, BytesOrMissing(Save()));
+    EXPECT_NE(before, BytesOrMissing(Temp()));
+    EXPECT_TRUE(tf::deleteSavedPath(dir_, L"C:\\a.jpg").rewritten) << "the next one completes";
+    EXPECT_EQ(BytesOrMissing(Temp()), BytesOrMissing(Save()));
+  }
 }
 
 TEST_F(Folder, AnUnreadableSaveFileMatchesNothingAndStays) {
@@ -593,6 +636,390 @@ TEST_F(FullVolume, ASaveThatDoesNotFitLeavesTheFileAsItWas) {
   EXPECT_EQ("<missing>", BytesOrMissing(Save()));
 }
 
+// --- save.txt as a link, read-only, in UTF-16, written by another program --
+
+namespace {
+
+using savetxt::SameFile;
+using savetxt::Utf16;
+
+Strings FolderNames(const std::wstring& dir) {
+  Strings names;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (fd.cFileName[0] != L'.') names.push_back(fd.cFileName);
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool ReadOnly(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
+}
+
+// The forms of save.txt in a folder. Each makes save.txt there with the
+// given bytes and returns the file that holds them (save.txt itself, or a
+// link's target); empty when the form cannot be made here.
+enum class Form { Plain, LinkIntoSubfolder, AbsoluteLinkElsewhere, LinkBeside, WindowsLink, ReadOnly, LinkToReadOnly };
+
+std::wstring MakeForm(Form form, const std::wstring& dir, const std::string& bytes) {
+  const std::wstring save = dir + L"\\save.txt";
+  switch (form) {
+    case Form::Plain:
+    case Form::ReadOnly:
+      if (!WriteBytes(save, bytes)) return {};
+      if (form == Form::ReadOnly && !SetFileAttributesW(save.c_str(), FILE_ATTRIBUTE_READONLY)) return {};
+      return save;
+    case Form::LinkIntoSubfolder:
+    case Form::LinkToReadOnly: {
+      CreateDirectoryW((dir + L"\\real").c_str(), nullptr);
+      const std::wstring target = dir + L"\\real\\target.txt";
+      if (!WriteBytes(target, bytes) || !savetxt::LinuxLink(dir, L"save.txt", "real/target.txt")) return {};
+      if (form == Form::LinkToReadOnly && !SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY)) return {};
+      return target;
+    }
+    case Form::AbsoluteLinkElsewhere: {
+      const std::wstring other = dir + L"-elsewhere";
+      CreateDirectoryW(other.c_str(), nullptr);
+      const std::wstring target = other + L"\\paths.txt";
+      if (!WriteBytes(target, bytes) || !savetxt::LinuxLink(dir, L"save.txt", savetxt::UnixName(target))) return {};
+      return target;
+    }
+    case Form::LinkBeside: {
+      const std::wstring target = dir + L"\\kept-paths.txt";
+      if (!WriteBytes(target, bytes) || !savetxt::LinuxLink(dir, L"save.txt", "kept-paths.txt")) return {};
+      return target;
+    }
+    case Form::WindowsLink: {
+      CreateDirectoryW((dir + L"\\real").c_str(), nullptr);
+      const std::wstring target = dir + L"\\real\\target.txt";
+      if (!WriteBytes(target, bytes)) return {};
+      // Wine 8 reports success and makes nothing: then the row is skipped.
+      DeleteFileW(save.c_str());
+      CreateSymbolicLinkW(save.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+      if (GetFileAttributesW(save.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+      return target;
+    }
+  }
+  return {};
+}
+
+bool IsLink(Form form) { return form != Form::Plain && form != Form::ReadOnly; }
+bool IsReadOnly(Form form) { return form == Form::ReadOnly || form == Form::LinkToReadOnly; }
+
+}  // namespace
+
+// Each row: a form of save.txt with its bytes, a Save, what Open reads, a
+// Delete; the bytes after each. A link stays a link, and its target holds
+// the result; a read-only file is refused by both and stays as it was; a
+// UTF-16 file gets UTF-16 records, its mark and its unreadable lines kept.
+TEST_F(Folder, SaveAndDeleteOnEveryFormOfSaveTxt) {
+  if (GetACP() != 1252) GTEST_SKIP() << "expects code page 1252, the prefix has " << GetACP();
+  const std::string mark = "\xFF\xFE";
+  const std::string ansi = "\"C:\\one.txt\"\r\n\"C:\\two.txt\"\r\n";
+  // UTF-16 with a quote left open, a name outside the code page and an
+  // unpaired surrogate.
+  const std::string utf16 = mark + Utf16(L"\"C:\\one.txt\"\r\n\"C:\\open quote\r\n\"C:\\caf\u00e9 \u738b.txt\"\r\n") +
+                            Utf16(std::wstring(L"\"C:\\") + wchar_t(0xD800) + L".txt\"\r\n");
+  const std::wstring wide = L"C:\\new \u0416.txt";
+  struct Row {
+    const char* what;
+    Form form;
+    std::string before;
+    std::wstring saved;
+    std::string afterSave;
+    Strings read;
+    int unreadable;
+    std::wstring deleted;
+    std::string afterDelete;
+  } rows[] = {
+      {"a Linux link into a subfolder", Form::LinkIntoSubfolder, ansi, L"C:\\new.txt", ansi + "\"C:\\new.txt\"\r\n",
+       {L"C:\\one.txt", L"C:\\two.txt", L"C:\\new.txt"}, 0, L"c:\\ONE.txt", "\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n"},
+      {"an absolute Linux link to another folder", Form::AbsoluteLinkElsewhere, ansi, L"C:\\new.txt",
+       ansi + "\"C:\\new.txt\"\r\n", {L"C:\\one.txt", L"C:\\two.txt", L"C:\\new.txt"}, 0, L"C:\\two.txt",
+       "\"C:\\one.txt\"\r\n\"C:\\new.txt\"\r\n"},
+      {"a Linux link to a file beside it", Form::LinkBeside, ansi, L"C:\\new.txt", ansi + "\"C:\\new.txt\"\r\n",
+       {L"C:\\one.txt", L"C:\\two.txt", L"C:\\new.txt"}, 0, L"C:\\new.txt", ansi},
+      {"a Windows link", Form::WindowsLink, ansi, L"C:\\new.txt", ansi + "\"C:\\new.txt\"\r\n",
+       {L"C:\\one.txt", L"C:\\two.txt", L"C:\\new.txt"}, 0, L"C:\\one.txt", "\"C:\\two.txt\"\r\n\"C:\\new.txt\"\r\n"},
+      {"read-only", Form::ReadOnly, ansi, L"C:\\new.txt", ansi, {L"C:\\one.txt", L"C:\\two.txt"}, 0, L"C:\\one.txt",
+       ansi},
+      {"a Linux link to a read-only file", Form::LinkToReadOnly, ansi, L"C:\\new.txt", ansi,
+       {L"C:\\one.txt", L"C:\\two.txt"}, 0, L"C:\\one.txt", ansi},
+      {"UTF-16 with a mark and unreadable lines", Form::Plain, utf16, wide, utf16 + Utf16(L"\"" + wide + L"\"\r\n"),
+       {L"C:\\one.txt", L"C:\\caf\u00e9 \u738b.txt", wide}, 2, L"c:\\one.TXT",
+       mark + Utf16(L"\"C:\\open quote\r\n\"C:\\caf\u00e9 \u738b.txt\"\r\n") +
+           Utf16(std::wstring(L"\"C:\\") + wchar_t(0xD800) + L".txt\"\r\n") + Utf16(L"\"" + wide + L"\"\r\n")},
+      {"UTF-16 without a final line end", Form::Plain, mark + Utf16(L"\"C:\\a.txt\"\n\"C:\\b.txt\""), L"C:\\c.txt",
+       mark + Utf16(L"\"C:\\a.txt\"\n\"C:\\b.txt\"\r\n\"C:\\c.txt\"\r\n"), {L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"}, 0,
+       L"C:\\b.txt", mark + Utf16(L"\"C:\\a.txt\"\r\n\"C:\\c.txt\"\r\n")},
+      {"a UTF-16 mark alone", Form::Plain, mark, L"C:\\a.txt", mark + Utf16(L"\"C:\\a.txt\"\r\n"), {L"C:\\a.txt"}, 0,
+       L"C:\\a.txt", mark},
+      {"UTF-16 through a Linux link", Form::LinkIntoSubfolder, utf16, wide, utf16 + Utf16(L"\"" + wide + L"\"\r\n"),
+       {L"C:\\one.txt", L"C:\\caf\u00e9 \u738b.txt", wide}, 2, wide, utf16},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::wstring target = MakeForm(r.form, dir_, r.before);
+    if (target.empty() && r.form == Form::WindowsLink) {
+      std::printf("[ SKIPPED  ] %s: the platform makes no such link here\n", r.what);
+      RemoveTree(dir_ + L"\\real");
+      continue;
+    }
+    ASSERT_FALSE(target.empty()) << "the form could not be made";
+    const bool refused = IsReadOnly(r.form);
+    auto stillItsForm = [&] {
+      if (IsLink(r.form)) { EXPECT_TRUE(SameFile(Save(), target)) << "save.txt is still a link to its target"; }
+      EXPECT_EQ(refused, ReadOnly(target));
+    };
+    tf::SavedPaths first = tf::readSavedPaths(dir_);
+    EXPECT_EQ(r.unreadable, first.unreadableLines);
+
+    EXPECT_EQ(refused ? 70 : 0, ErrorOf([&] { tf::appendSavedPath(dir_, r.saved); }));
+    EXPECT_TRUE(SameBytes(r.afterSave, BytesOrMissing(target)));
+    stillItsForm();
+    tf::SavedPaths read = tf::readSavedPaths(dir_);
+    EXPECT_EQ(r.read, read.records);
+    EXPECT_EQ(r.unreadable, read.unreadableLines);
+
+    tf::Deletion d = tf::deleteSavedPath(dir_, r.deleted);
+    EXPECT_EQ(!refused, d.rewritten);
+    EXPECT_EQ(refused ? L"The file is read-only." : L"", d.failure);
+    EXPECT_TRUE(SameBytes(r.afterDelete, BytesOrMissing(target)));
+    if (!refused) {
+      EXPECT_EQ(1, d.matches);
+      EXPECT_TRUE(SameBytes(r.afterDelete, BytesOrMissing(Temp()))) << "Temp.txt stays with what remains";
+    }
+    stillItsForm();
+    // Nothing else is left beside the target.
+    const std::wstring targetFolder = target.substr(0, target.find_last_of(L'\\'));
+    for (const auto& name : FolderNames(targetFolder)) {
+      EXPECT_TRUE(name == L"save.txt" || name == L"Temp.txt" || name == L"real" ||
+                  targetFolder + L"\\" + name == target)
+          << Narrow(name);
+    }
+    ClearForm();
+  }
+}
+
+// A read-only save.txt gives its reason; Save leaves no file made, Delete
+// writes no Temp.txt.
+TEST_F(Folder, AReadOnlySaveTxtIsRefusedWithItsReason) {
+  ASSERT_TRUE(WriteBytes(Save(), "\"C:\\a.txt\"\r\n"));
+  ASSERT_TRUE(SetFileAttributesW(Save().c_str(), FILE_ATTRIBUTE_READONLY));
+  try {
+    tf::appendSavedPath(dir_, L"C:\\b.txt");
+    ADD_FAILURE() << "no refusal";
+  } catch (const tk::Error& e) {
+    EXPECT_EQ(70, e.number);
+    EXPECT_EQ(L"The file is read-only.", e.description);
+  }
+  tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.txt");
+  EXPECT_FALSE(d.rewritten);
+  EXPECT_EQ(L"The file is read-only.", d.failure);
+  EXPECT_EQ("\"C:\\a.txt\"\r\n", BytesOrMissing(Save()));
+  EXPECT_FALSE(FileExists(Temp()));
+  EXPECT_TRUE(ReadOnly(Save()));
+  SetFileAttributesW(Save().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(SavedPathsText, Utf16LinesAreOneRecordEachOrKeptAsTheyAre) {
+  using Kind = tf::SavedPathsText::Line::Kind;
+  const std::string mark = "\xFF\xFE";
+  struct Row {
+    const char* what;
+    std::string bytes;
+    std::vector<Kind> kinds;
+    Strings paths;
+  } rows[] = {
+      {"records", mark + Utf16(L"\"C:\\a.txt\"\r\n\"C:\\\u738b, b.txt\"\r\n"), {Kind::Path, Kind::Path},
+       {L"C:\\a.txt", L"C:\\\u738b, b.txt"}},
+      {"LF, CR and none at the end", mark + Utf16(L"C:\\a.txt\n\"C:\\b.txt\"\r\"C:\\c.txt\""),
+       {Kind::Path, Kind::Path, Kind::Path}, {L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"}},
+      // U+0A0D and U+0D0A hold a line end's byte in one half: no line end.
+      {"line-end bytes inside a character", mark + Utf16(L"\"C:\\\u0a0d\u0d0a.txt\"\r\n"), {Kind::Path},
+       {L"C:\\\u0a0d\u0d0a.txt"}},
+      {"an unpaired surrogate", mark + Utf16(std::wstring(L"\"C:\\") + wchar_t(0xDC00) + L"\"\r\n\"C:\\b\"\r\n"),
+       {Kind::Unreadable, Kind::Path}, {L"C:\\b"}},
+      {"a pair kept", mark + Utf16(L"\"C:\\\U0001F600.txt\"\r\n"), {Kind::Path}, {L"C:\\\U0001F600.txt"}},
+      {"half a character at the end", mark + Utf16(L"\"C:\\a\"\r\n") + "x", {Kind::Path, Kind::Unreadable}, {L"C:\\a"}},
+      {"NUL", mark + Utf16(std::wstring(L"\"C:\\a\0b\"\r\n", 10)), {Kind::Unreadable}, {}},
+      {"blank lines", mark + Utf16(L"\r\n  \r\n"), {Kind::Blank, Kind::Blank}, {}},
+      {"FE FF is no UTF-16 mark here", "\xFE\xFF" + std::string("\0\"\0C\0\"", 6), {Kind::Unreadable}, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tf::SavedPathsText text = tf::parseSavedPaths(r.bytes);
+    std::vector<Kind> kinds;
+    Strings paths;
+    size_t at = text.bodyStart;
+    for (const auto& line : text.lines) {
+      kinds.push_back(line.kind);
+      if (line.kind == Kind::Path) paths.push_back(line.path);
+      EXPECT_EQ(at, line.begin);
+      at = line.end;
+    }
+    EXPECT_EQ(r.bytes.size(), at);
+    EXPECT_EQ(r.kinds, kinds);
+    EXPECT_EQ(r.paths, paths);
+  }
+}
+
+// A UTF-16 file that ends in half a character takes no record (it would
+// follow out of step); Delete keeps the half character.
+TEST_F(Folder, AUtf16FileEndingInHalfACharacter) {
+  const std::string before = "\xFF\xFE" + Utf16(L"\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n") + "x";
+  ASSERT_TRUE(WriteBytes(Save(), before));
+  EXPECT_EQ(5, ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\c.txt"); }));
+  EXPECT_EQ(before, BytesOrMissing(Save()));
+  EXPECT_TRUE(tf::deleteSavedPath(dir_, L"C:\\a.txt").rewritten);
+  EXPECT_EQ("\xFF\xFE" + Utf16(L"\"C:\\b.txt\"\r\n") + "x", BytesOrMissing(Save()));
+}
+
+namespace {
+
+// Another program's append, as a logger or editor opens the file: append
+// access, sharing reading and writing. The error when it cannot open it.
+DWORD OtherProgramAppends(const std::wstring& path, const std::string& record) {
+  HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError();
+  DWORD put = 0;
+  WriteFile(h, record.data(), static_cast<DWORD>(record.size()), &put, nullptr);
+  CloseHandle(h);
+  return NO_ERROR;
+}
+
+struct WriterProbe {
+  std::wstring names[2];  // save.txt and, for a link, its target
+  DWORD writer[2] = {NO_ERROR, NO_ERROR};
+  bool readerOpened = false;
+  int calls = 0;
+};
+WriterProbe* g_probe = nullptr;
+
+void probeWriters(int) {
+  if (!g_probe || g_probe->calls++) return;
+  for (int i = 0; i < 2; ++i)
+    if (!g_probe->names[i].empty()) g_probe->writer[i] = OtherProgramAppends(g_probe->names[i], "\"C:\\lost.txt\"\r\n");
+  HANDLE r = CreateFileW(g_probe->names[0].c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  g_probe->readerOpened = r != INVALID_HANDLE_VALUE;
+  if (r != INVALID_HANDLE_VALUE) CloseHandle(r);
+}
+
+}  // namespace
+
+// While a Delete rewrites save.txt, another program that tries to append to
+// it (by its name or by its link's target) gets a sharing error instead of
+// losing its record; readers still read. One that has it open for writing
+// when Delete starts makes the Delete refuse, with the reason.
+TEST_F(Folder, AnotherWriterDuringADeleteGetsASharingError) {
+  const std::string before = "\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n";
+  for (Form form : {Form::Plain, Form::LinkIntoSubfolder}) {
+    SCOPED_TRACE(form == Form::Plain ? "a plain file" : "a Linux link");
+    const std::wstring target = MakeForm(form, dir_, before);
+    ASSERT_FALSE(target.empty());
+    WriterProbe probe;
+    probe.names[0] = Save();
+    if (target != Save()) probe.names[1] = target;
+    g_probe = &probe;
+    tf::setDeletionHookForTests(probeWriters);
+    tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.txt");
+    tf::setDeletionHookForTests(nullptr);
+    g_probe = nullptr;
+    EXPECT_TRUE(d.rewritten);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), probe.writer[0]);
+    if (target != Save()) { EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), probe.writer[1]); }
+    EXPECT_TRUE(probe.readerOpened) << "readers may read meanwhile";
+    EXPECT_EQ("\"C:\\b.txt\"\r\n", BytesOrMissing(target));
+    // Afterwards the other program's append succeeds, into the same file.
+    EXPECT_EQ(static_cast<DWORD>(NO_ERROR), OtherProgramAppends(Save(), "\"C:\\later.txt\"\r\n"));
+    EXPECT_EQ("\"C:\\b.txt\"\r\n\"C:\\later.txt\"\r\n", BytesOrMissing(target));
+
+    // A writer holding it when Delete starts: refused, nothing changed.
+    HANDLE writer = CreateFileW(Save().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, writer);
+    d = tf::deleteSavedPath(dir_, L"C:\\b.txt");
+    CloseHandle(writer);
+    EXPECT_FALSE(d.rewritten);
+    EXPECT_EQ(L"Another program has it open.", d.failure);
+    EXPECT_EQ("\"C:\\b.txt\"\r\n\"C:\\later.txt\"\r\n", BytesOrMissing(target));
+    if (form != Form::Plain) { EXPECT_TRUE(SameFile(Save(), target)); }
+    ClearForm();
+  }
+}
+
+// While a Save appends, another program's append is refused, through the
+// link's target too.
+TEST_F(Folder, AnotherWriterDuringASaveGetsASharingError) {
+  const std::wstring target = MakeForm(Form::LinkIntoSubfolder, dir_, "\"C:\\a.txt\"\r\n");
+  ASSERT_FALSE(target.empty());
+  {
+    tf::SavedPathAppend saving(dir_, L"C:\\b.txt");
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), OtherProgramAppends(target, "\"C:\\lost.txt\"\r\n"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), OtherProgramAppends(Save(), "\"C:\\lost.txt\"\r\n"));
+    saving.Close();
+  }
+  EXPECT_EQ("\"C:\\a.txt\"\r\n\"C:\\b.txt\"\r\n", BytesOrMissing(target));
+  EXPECT_TRUE(SameFile(Save(), target));
+  ClearForm();
+}
+
+// Another process appends records as fast as it can, waiting out sharing
+// errors, while this one saves and deletes its own record again and again:
+// every record of the other process is in save.txt at the end, once, in its
+// order. Through a link as well as on a plain file.
+TEST_F(Folder, AnotherProcessAppendingDuringDeletesLosesNothing) {
+  constexpr int kRecords = 400;
+  for (Form form : {Form::Plain, Form::LinkIntoSubfolder}) {
+    SCOPED_TRACE(form == Form::Plain ? "a plain file" : "a Linux link");
+    const std::wstring target = MakeForm(form, dir_, "");
+    ASSERT_FALSE(target.empty());
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command =
+        L"\"" + std::wstring(self) + L"\" --append-records \"" + dir_ + L"\" " + std::to_wstring(kRecords);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    int rewrites = 0;
+    while (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+      if (ErrorOf([&] { tf::appendSavedPath(dir_, L"C:\\mine.txt"); }) != 0) continue;  // the other one writes
+      while (!tf::deleteSavedPath(dir_, L"C:\\mine.txt").rewritten && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+      }
+      ++rewrites;
+    }
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_EQ(0u, code);
+    while (!tf::deleteSavedPath(dir_, L"C:\\mine.txt").rewritten && tf::readSavedPaths(dir_).records.size() > kRecords) {
+    }
+    Strings expected;
+    for (int i = 0; i < kRecords; ++i) expected.push_back(L"C:\\writer\\" + std::to_wstring(i) + L".txt");
+    Strings theirs;
+    for (const auto& p : tf::readSavedPaths(dir_).records)
+      if (p != L"C:\\mine.txt") theirs.push_back(p);
+    EXPECT_EQ(expected.size(), theirs.size()) << "records lost or doubled";
+    EXPECT_TRUE(expected == theirs);
+    for (size_t i = 0, j = 0; i < expected.size() && j < theirs.size(); ++i) {
+      if (expected[i] == theirs[j]) { ++j; continue; }
+      std::printf("missing %s\n", Narrow(expected[i]).c_str());
+    }
+    std::printf("%d rewrites while the other process appended %d records\n", rewrites, kRecords);
+    if (form != Form::Plain) { EXPECT_TRUE(SameFile(Save(), target)); }
+    ClearForm();
+  }
+}
+
 int main(int argc, char** argv) {
   // Child mode: a deletion that stops the process after n records of Temp.txt.
   if (argc == 5 && std::string(argv[1]) == "--delete-interrupted") {
@@ -603,6 +1030,17 @@ int main(int argc, char** argv) {
     });
     tf::deleteSavedPath(wide(argv[2]), wide(argv[3]));
     return 1;
+  }
+  // Child mode: another program appending records, each as soon as it may.
+  if (argc == 4 && std::string(argv[1]) == "--append-records") {
+    const std::wstring save = tf::fromAnsi(argv[2]) + L"\\save.txt";
+    for (int i = 0, n = std::atoi(argv[3]); i < n; ++i) {
+      const std::string record = "\"C:\\writer\\" + std::to_string(i) + ".txt\"\r\n";
+      DWORD e;
+      while ((e = OtherProgramAppends(save, record)) == ERROR_SHARING_VIOLATION) Sleep(0);
+      if (e != NO_ERROR) return 2;
+    }
+    return 0;
   }
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
