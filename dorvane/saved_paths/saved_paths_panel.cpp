@@ -75,7 +75,7 @@ void SavedPathsPanel::command12Click() {
     tk::MsgBox(L"EXISTED!", kPlainStyle, currentTimeText());
     return;
   }
-  const std::wstring file = textfiles::savedPathsFile(folder());
+  const std::wstring file = textfiles::savedPathsFileShown(folder());
   std::unique_ptr<textfiles::SavedPathAppend> saved;
   try {
     saved = std::make_unique<textfiles::SavedPathAppend>(folder(), path);
@@ -133,7 +133,7 @@ void SavedPathsPanel::command16Click() {
         // The reason follows: a full disk, a read-only file, another program
         // writing it.
         skip([&] {
-          tk::MsgBox(item + L" could not be deleted!\r\n" + textfiles::savedPathsFile(folder()) +
+          tk::MsgBox(item + L" could not be deleted!\r\n" + textfiles::savedPathsFileShown(folder()) +
                          L" could not be rewritten and still holds it." +
                          (done.failure.empty() ? L"" : L"\r\n" + done.failure),
                      kCriticalStyle, L"Delete");
@@ -177,7 +177,7 @@ SavedPathsPanel::Reload SavedPathsPanel::reload() {
 void SavedPathsPanel::tellNotShown(const Reload& loaded) {
   if (loaded.unreadableLines == 0 && loaded.notShown == 0) return;
   tk::ResumeNext skip;
-  const std::wstring file = textfiles::savedPathsFile(folder());
+  const std::wstring file = textfiles::savedPathsFileShown(folder());
   std::wstring text;
   if (loaded.unreadableLines == 1) {
     text = L"1 line could not be read!\r\n" + file + L" keeps it as it is; it is not shown.";

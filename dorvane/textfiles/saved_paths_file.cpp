@@ -301,6 +301,12 @@ bool rewriteInPlace(HANDLE file, const std::string& old, const std::string& cont
 std::wstring savedPathsFile(const std::wstring& folder) { return folder + L"\\save.txt"; }
 std::wstring scratchFile(const std::wstring& folder) { return folder + L"\\Temp.txt"; }
 
+std::wstring savedPathsFileShown(const std::wstring& folder) {
+  std::wstring shown = folder;
+  while (!shown.empty() && (shown.back() == L'\\' || shown.back() == L'/')) shown.pop_back();
+  return shown + L"\\save.txt";
+}
+
 SavedPathsText parseSavedPaths(const std::string& bytes) {
   SavedPathsText text;
   text.encoding = encodingOf(bytes, text.bodyStart);

@@ -32,6 +32,10 @@ namespace dorvane::textfiles {
 // (from a drive root the path holds a doubled backslash).
 std::wstring savedPathsFile(const std::wstring& folder);
 std::wstring scratchFile(const std::wstring& folder);
+// save.txt's path as a user writes it, for messages: one backslash after a
+// folder whose text ends in one (a drive root gives "C:\save.txt", not
+// "C:\\save.txt"). The file reached is the same.
+std::wstring savedPathsFileShown(const std::wstring& folder);
 
 // save.txt cut into lines.
 struct SavedPathsText {

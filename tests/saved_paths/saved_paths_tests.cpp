@@ -487,6 +487,33 @@ TEST_F(SavedPaths, OpenSaveAndDeleteOnEveryFormOfSaveTxt) {
   }
 }
 
+// An application folder whose text ends in a backslash, as a drive root's
+// does ("C:\\"): the file is reached by the doubled backslash, but the
+// messages name it as a user writes it, with one.
+TEST_F(SavedPaths, MessagesNameTheFileWithOneBackslashAfterARootLikeFolder) {
+  panel().setFolderForTests(folder_ + L"\\");
+  const std::wstring shownFile = folder_ + L"\\save.txt";
+  const std::string before = "\"C:\\a.txt\"\r\n\"C:\\open quote\r\n";
+  ASSERT_TRUE(WriteBytes(saveTxt(), before));
+  open();
+  EXPECT_EQ(Strings{L"1 line could not be read!\r\n" + shownFile + L" keeps it as it is; it is not shown."},
+            prompts(shown()));
+  ASSERT_TRUE(SetFileAttributesW(saveTxt().c_str(), FILE_ATTRIBUTE_READONLY));
+  const size_t beforeSave = shown().size();
+  save(L"C:\\new.txt");
+  EXPECT_EQ(Strings{L"C:\\new.txt could not be saved!\r\n" + shownFile + L": The file is read-only."},
+            prompts(shown(), beforeSave));
+  const size_t beforeDelete = shown().size();
+  clickSaved(0);
+  panel().Command16.Press();
+  ASSERT_LE(beforeDelete + 2, shown().size());
+  EXPECT_EQ(L"C:\\a.txt could not be deleted!\r\n" + shownFile +
+                L" could not be rewritten and still holds it.\r\nThe file is read-only.",
+            shown()[beforeDelete + 1].prompt);
+  EXPECT_TRUE(SameBytes(before, BytesOrMissing(saveTxt())));
+  SetFileAttributesW(saveTxt().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // Another program has save.txt open for writing when Delete is pressed: the
 // panel says it could not delete, and why; nothing is lost.
 TEST_F(SavedPaths, DeleteWhileAnotherProgramWritesTheFile) {
