@@ -477,7 +477,18 @@ TEST_F(ExactNames, AnExactFileIsTheListedFileOrNone) {
     const char* bytes;  // nullptr: missing
   };
   const std::wstring lowerDrive = std::wstring(1, wchar_t(towlower(dir[0]))) + dir.substr(1);
+  // Files right under a drive's root and a share's root.
+  const std::wstring atRoot = dir.substr(0, 3) + L"at-root.txt", atShare = twins() + L"\\at-share.txt";
+  ASSERT_TRUE(testsupport::WriteBytes(atRoot, "<at-root.txt>"));
+  ASSERT_TRUE(testsupport::WriteBytes(atShare, "<at-share.txt>"));
+  const std::wstring share = L"\\\\" + EnvText(L"DORVANE_TWINS_HOST") + L"\\share";
   const Row rows[] = {
+      {atRoot, "<at-root.txt>"},
+      {share + L"\\at-share.txt", "<at-share.txt>"},
+      {share + L"\\AT-SHARE.TXT", nullptr},
+      {share + L"\\copy\\report.", "<report.>"},
+      {share + L"\\case\\copy\\both\\Box\\in.txt", "<Box\\in.txt>"},
+      {share + L"\\case\\copy\\upper\\box\\in.txt", nullptr},
       {dir + L"\\both\\my notes.txt", "<my notes.txt>"},
       {dir + L"\\both\\My Notes.txt", "<My Notes.txt>"},
       {dir + L"\\both\\Box\\in.txt", "<Box\\in.txt>"},
@@ -507,6 +518,8 @@ TEST_F(ExactNames, AnExactFileIsTheListedFileOrNone) {
     const tk::ExactFile file(r.path, GENERIC_READ, FILE_SHARE_READ);
     EXPECT_EQ(r.bytes != nullptr, static_cast<bool>(file)) << Narrow(r.path);
   }
+  DeleteFileW(atRoot.c_str());
+  DeleteFileW(atShare.c_str());
   std::vector<uint8_t> bytes;
   DWORD error = 0;
   EXPECT_FALSE(tk::ReadExactFile(dir + L"\\upper\\my notes.txt", 1 << 20, bytes, error));
