@@ -32,20 +32,41 @@ Failure failure_of(const jet::Error& e, const std::wstring& path) {
 
 }  // namespace
 
-Database DBEngine::OpenDatabase(const std::wstring& path) {
-  Database db;
-  db.name_ = path;
+namespace {
+
+// The table definitions of the database that open gives, or a Failure.
+template <class Open>
+std::vector<TableDef> table_defs_of(const std::wstring& path, Open open) {
+  std::vector<TableDef> defs;
   try {
-    jet::Database file = jet::Database::open(utf8(path));
-    for (const jet::TableDef& def : file.table_defs())
-      db.TableDefs.push_back({wide(def.name), int32_t(def.attributes)});
+    jet::Database file = open();
+    for (const jet::TableDef& def : file.table_defs()) defs.push_back({wide(def.name), int32_t(def.attributes)});
   } catch (const jet::Error& e) {
     throw failure_of(e, path);
   } catch (const std::bad_alloc&) {
     throw Failure(7, source, L"Out of memory");
   }
+  return defs;
+}
+
+}  // namespace
+
+Database DBEngine::OpenDatabase(const std::wstring& path) {
+  Database db;
+  db.name_ = path;
+  db.TableDefs = table_defs_of(path, [&] { return jet::Database::open(utf8(path)); });
   db.open_ = true;
   return db;
 }
+
+#ifdef _WIN32
+Database DBEngine::OpenDatabase(const std::wstring& path, void* file) {
+  Database db;
+  db.name_ = path;
+  db.TableDefs = table_defs_of(path, [&] { return jet::Database::open_handle(file); });
+  db.open_ = true;
+  return db;
+}
+#endif
 
 }  // namespace dataaccess::dao

@@ -46,6 +46,11 @@ struct DBEngine {
   // file (truncated, inconsistent) carries the category Damaged and the
   // engine's reason as its description.
   static Database OpenDatabase(const std::wstring& path);
+#ifdef _WIN32
+  // The same, read through an open file (a Windows HANDLE with read access,
+  // which stays the caller's); path names the file in messages.
+  static Database OpenDatabase(const std::wstring& path, void* file);
+#endif
 };
 
 }  // namespace dataaccess::dao

@@ -34,6 +34,9 @@ class Source {
 
 std::unique_ptr<Source> open_file_source(const std::string& utf8_path);
 std::unique_ptr<Source> memory_source(std::vector<uint8_t> bytes);
+#ifdef _WIN32
+std::unique_ptr<Source> handle_source(void* file);
+#endif
 
 // Pages of the file with a small cache. Pages handed out stay valid for as
 // long as their holder keeps them.

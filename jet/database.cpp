@@ -174,6 +174,10 @@ Database Database::from_bytes(std::vector<uint8_t> bytes) {
   return open_source(detail::memory_source(std::move(bytes)));
 }
 
+#ifdef _WIN32
+Database Database::open_handle(void* file) { return open_source(detail::handle_source(file)); }
+#endif
+
 const DatabaseInfo& Database::info() const { return core_->pager->info(); }
 const std::vector<CatalogEntry>& Database::catalog() const { return core_->catalog; }
 const std::vector<TableDef>& Database::table_defs() const { return core_->tables; }

@@ -202,6 +202,12 @@ class Database {
   static Database open(const std::string& path);
   // Reads a database from memory (tests and fuzzing).
   static Database from_bytes(std::vector<uint8_t> bytes);
+#ifdef _WIN32
+  // Reads the database of an open file (a Windows HANDLE with read access),
+  // through a duplicate of the handle: the file read is the one the caller
+  // opened and checked, whatever its name comes to name meanwhile.
+  static Database open_handle(void* file);
+#endif
 
   const DatabaseInfo& info() const;
   const std::vector<CatalogEntry>& catalog() const;

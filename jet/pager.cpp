@@ -117,6 +117,61 @@ std::unique_ptr<Source> memory_source(std::vector<uint8_t> bytes) {
   return std::make_unique<MemorySource>(std::move(bytes));
 }
 
+#ifdef _WIN32
+namespace {
+
+// Pages read at their offsets through a duplicate of an open file handle.
+class HandleSource : public Source {
+ public:
+  HandleSource(HANDLE file, uint64_t size) : file_(file), size_(size) {}
+  ~HandleSource() override { CloseHandle(file_); }
+  uint64_t size() const override { return size_; }
+  void read(uint64_t offset, uint8_t* out, size_t length) override {
+    if (offset > size_ || length > size_ - offset)
+      damaged("a page lies beyond the end of the file");
+    while (length > 0) {
+      OVERLAPPED at = {};
+      at.Offset = DWORD(offset);
+      at.OffsetHigh = DWORD(offset >> 32);
+      const DWORD want = length > 0x100000 ? 0x100000 : DWORD(length);
+      DWORD got = 0;
+      if (!ReadFile(file_, out, want, &got, &at) || got == 0) throw Error(Error::Kind::Io, "cannot read the file");
+      offset += got;
+      out += got;
+      length -= got;
+    }
+  }
+
+ private:
+  HANDLE file_;
+  uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<Source> handle_source(void* file) {
+  HANDLE own = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), HANDLE(file), GetCurrentProcess(), &own, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS))
+    throw Error(Error::Kind::NotFound, "cannot open the file");
+  BY_HANDLE_FILE_INFORMATION info = {};
+  LARGE_INTEGER size = {};
+  if (!GetFileInformationByHandle(own, &info) || GetFileType(own) != FILE_TYPE_DISK) {
+    CloseHandle(own);
+    not_regular(false);
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    CloseHandle(own);
+    not_regular(true);
+  }
+  if (!GetFileSizeEx(own, &size) || size.QuadPart < 0) {
+    CloseHandle(own);
+    throw Error(Error::Kind::Io, "cannot read the file");
+  }
+  return std::make_unique<HandleSource>(own, uint64_t(size.QuadPart));
+}
+#endif
+
 Pager::Pager(std::unique_ptr<Source> source) : source_(std::move(source)) {
   const uint64_t size = source_->size();
   uint8_t head[header::masked + header::masked_length] = {};

@@ -1,11 +1,15 @@
 // Pictures through OLE's picture object: files of the common formats and
 // bitmap resources of the program; and picture files decoded by the imaging
 // component (WIC), scaled for the boxes that show them.
+#include "toolkit/exact_file.h"
 #include "toolkit/exact_path.h"
 #include "toolkit/internal.h"
 
 #include <olectl.h>
 #include <wincodec.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace tk {
 
@@ -112,10 +116,14 @@ class Ref {
     case HRESULT_FROM_WIN32(ERROR_INVALID_NAME): Raise(76);
     case E_ACCESSDENIED:
     case HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION): Raise(75);
-    case E_OUTOFMEMORY: Raise(7);
+    case E_OUTOFMEMORY:
+    case HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY): Raise(7);
     default: Raise(481);
   }
 }
+
+// The largest picture file read whole for decoding (as LoadPicture's).
+constexpr uint64_t kLargestPictureFile = 256ull * 1024 * 1024;
 
 void Check(HRESULT hr) {
   if (hr == E_OUTOFMEMORY) Raise(7);
@@ -149,18 +157,25 @@ PicturePtr DecodePicture(const std::wstring& path, int width, int height) {
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                               reinterpret_cast<void**>(factory.put()))))
     Raise(429);
-  // A folder is no picture; the decoder would report it as access denied.
-  const std::wstring exact = ExactPath(path);
-  const DWORD attributes = GetFileAttributesW(exact.c_str());
-  const DWORD missing = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+  // A folder is no picture; opening it would report it as access denied.
+  const DWORD attributes = GetFileAttributesW(ExactPath(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) Raise(481);
-  Ref<IWICBitmapDecoder> decoder;
-  HRESULT hr = factory->CreateDecoderFromFilename(exact.c_str(), nullptr, GENERIC_READ,
-                                                  WICDecodeMetadataCacheOnDemand, decoder.put());
-  if (FAILED(hr)) {
-    if (missing != ERROR_SUCCESS) hr = HRESULT_FROM_WIN32(missing);
-    RaiseOpenFailure(hr);
+  // The bytes of exactly the listed file (never a twin that differs only in
+  // letter case), read through its checked handle, decoded from memory.
+  std::vector<uint8_t> bytes;
+  DWORD error = ERROR_SUCCESS;
+  if (!ReadExactFile(path, kLargestPictureFile, bytes, error)) {
+    if (error == ERROR_FILE_TOO_LARGE) Raise(481);
+    RaiseOpenFailure(HRESULT_FROM_WIN32(error));
   }
+  if (bytes.empty()) Raise(481);
+  Ref<IWICStream> stream;
+  Check(factory->CreateStream(stream.put()));
+  Check(stream->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size())));
+  Ref<IWICBitmapDecoder> decoder;
+  HRESULT hr = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                decoder.put());
+  if (FAILED(hr)) RaiseOpenFailure(hr);
   Ref<IWICBitmapFrameDecode> frame;
   Check(decoder->GetFrame(0, frame.put()));
   UINT w = 0, h = 0;

@@ -45,7 +45,10 @@ PicturePtr DesignPicture(int resourceId, const wchar_t* file);
 // PNG, and whatever else it reads; the first frame), for boxes that stretch it
 // to at most width x height pixels: a larger picture is scaled down to that
 // size in each direction on its own (a stretched box ignores proportions), a
-// smaller one keeps its own size. Transparent parts lie on white. An empty path
+// smaller one keeps its own size. The file is exactly the one listed
+// (ExactFile), read whole through its checked handle (at most 256 MB); a
+// twin of another letter case is never decoded in its place, the listed file
+// is missing then. Transparent parts lie on white. An empty path
 // gives no picture (nullptr); errors as LoadPicture's (53, 75, 76, and 481 when
 // the file is not a picture or is damaged), 429 when the component is missing.
 PicturePtr DecodePicture(const std::wstring& path, int width, int height);

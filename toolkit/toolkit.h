@@ -12,13 +12,14 @@
 // Text is UTF-16 throughout.
 //
 // This header takes in the whole toolkit; each part has its own header:
-// errors.h, units.h, exact_path.h, picture.h, window.h, control.h, label.h, text_box.h,
+// errors.h, units.h, exact_path.h, exact_file.h, picture.h, window.h, control.h, label.h, text_box.h,
 // lists.h, buttons.h, picture_boxes.h, timer.h, form.h, msgbox.h, app.h.
 #pragma once
 
 #include "toolkit/errors.h"
 #include "toolkit/units.h"
 #include "toolkit/exact_path.h"
+#include "toolkit/exact_file.h"
 #include "toolkit/picture.h"
 #include "toolkit/window.h"
 #include "toolkit/control.h"

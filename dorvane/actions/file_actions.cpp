@@ -1,7 +1,10 @@
 // The actions on the selected file. Every handler skips failing statements;
 // only Delete File asks and only Copy Selected Filename reports. Each acts on
-// exactly the selected name (tk::ExactPath): a name ending in "." or " " never
-// reaches its twin without them.
+// exactly the selected file: a name ending in "." or " " never reaches its
+// twin without them (tk::ExactPath), and a name whose file is gone never
+// reaches a twin that differs only in letter case (tk::ExactFile: Delete and
+// Copy work through the checked handle, Run and Play hold it while the
+// platform starts or plays the file by name).
 #include "dorvane/actions/file_actions.h"
 
 #include <mmsystem.h>
@@ -38,6 +41,9 @@ SoundCall& testSoundCall() {
   static SoundCall call;
   return call;
 }
+
+// The system's default sound, by its alias: what plays for a missing file.
+const wchar_t kDefaultSound[] = L"SystemDefault";
 
 void playSound(const std::wstring& name, HMODULE module, DWORD flags) {
   if (testSoundCall()) {
@@ -100,12 +106,31 @@ std::wstring deleteQuestion(const std::wstring& path) {
 
 void setSoundCallForTests(SoundCall call) { testSoundCall() = std::move(call); }
 
-// Run: the selected path as the command line of a new program.
+// A found file held open while the platform opens it again by name: others
+// may read it, not write, delete or rename it, so the name reaches exactly
+// the file checked. Error 53 when the listed file is missing.
+struct HeldFile {
+  explicit HeldFile(const std::wstring& path) : file(path, GENERIC_READ, FILE_SHARE_READ) {
+    if (!file) tk::Raise(53);
+  }
+  tk::ExactFile file;
+};
+
+// Run: the selected path as the command line of a new program. A text that
+// names a file starts exactly that file or nothing.
 void FileActions::command8Click() {
   tk::ResumeNext skip;
   std::wstring text;
   skip([&] { text = Text3_.Text(); });
-  skip([&] { startProgram(runCommandLine(text), runProgramName(text)); });
+  skip([&] {
+    const std::wstring line = runCommandLine(text);
+    if (line == text) {
+      startProgram(line);  // no file: a command line, as it stands
+      return;
+    }
+    const HeldFile held(text);
+    startProgram(line, runProgramName(text));
+  });
 }
 
 // Delete File: asks, then removes the file for good (no recycle bin). The file
@@ -119,13 +144,15 @@ void FileActions::command22Click() {
   skip([&] { answer = tk::MsgBox(deleteQuestion(path), kDeleteQuestionStyle, L"Confirm"); });
   if (answer != kYes) return;
   skip([&] {
-    if (!DeleteFileW(tk::ExactPath(path).c_str())) tk::Raise(53);
+    if (!tk::DeleteExactFile(path)) tk::Raise(53);
   });
 }
 
 // Play wav Sound: the selected entry as a sound name, synchronously; a name
 // that is no sound plays the system's default sound. A file that the sound
-// library could only reach by another file's name is not played.
+// library could only reach by another file's name is not played; a listed
+// file that is gone while a twin of another letter case is there counts as
+// missing: the default sound plays.
 void FileActions::command4Click() {
   tk::ResumeNext skip;
   std::wstring name;
@@ -133,7 +160,12 @@ void FileActions::command4Click() {
   skip([&] {
     const std::wstring exact = tk::ExactPlainPath(name);
     if (exact.empty() && !name.empty()) tk::Raise(53);
-    playSound(exact, nullptr, 0);
+    if (!tk::ReachesSomeFile(name)) {
+      playSound(exact, nullptr, 0);  // an alias, or no file at all
+      return;
+    }
+    const tk::ExactFile held(name, GENERIC_READ, FILE_SHARE_READ);
+    playSound(held ? exact : std::wstring(kDefaultSound), nullptr, 0);
   });
 }
 
@@ -145,8 +177,8 @@ void FileActions::command10Click() {
   skip([&] { source = List1_.List(List1_.ListIndex()); });
   skip([&] { folder = applicationFolder(form_); });
   skip([&] { target = folder + L"\\" + Text5.Text(); });
-  BOOL copied = FALSE;
-  skip([&] { copied = CopyFileW(tk::ExactPath(source).c_str(), target.c_str(), FALSE); });
+  bool copied = false;
+  skip([&] { copied = tk::CopyExactFile(source, target); });
   if (copied) skip([&] { tk::MsgBox(L"File copied at " + folder + L"/", kInformationStyle, kCopyTitle); });
   else skip([&] { tk::MsgBox(kNotCopiedText, kInformationStyle, kCopyTitle); });
 }

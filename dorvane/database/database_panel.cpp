@@ -162,7 +162,11 @@ void DatabasePanel::command18Click() {
   database::TableList tables;
   skip([&] {
     path = Label31_.Caption();
-    tables = database::read_table_list(tk::ExactPath(path));
+    // Exactly the listed file (never a twin of another letter case), read
+    // through its checked handle; others may read and write it meanwhile,
+    // not delete or rename it. A missing file lists nothing.
+    const tk::ExactFile file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (file) tables = database::read_table_list(path, file.Handle());
   });
   for (const std::wstring& name : tables.names) skip([&] { List2.AddItem(name); });
   skip([&] { Label30.SetCaption(std::to_wstring(List2.ListCount())); });

@@ -24,6 +24,11 @@ struct TableList {
 // database, locked, protected) gives an empty list and no reason; a damaged
 // one an empty list and the reason.
 TableList read_table_list(const std::wstring& path);
+#ifdef _WIN32
+// The same, read through an open file (a Windows HANDLE with read access,
+// which stays the caller's): the file the caller opened and checked.
+TableList read_table_list(const std::wstring& path, void* file);
+#endif
 
 // The plain tables' names as they are (read_table_list without the escapes
 // and the reason).

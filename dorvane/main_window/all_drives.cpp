@@ -110,7 +110,7 @@ void AllDrives::command9Click() {
   if (found) {
     skip([&] {
       const std::wstring target = applicationFolder(main_) + kCopyName;
-      copied = CopyFileW(tk::ExactPath(f.Text3.Text()).c_str(), target.c_str(), FALSE) != FALSE;
+      copied = tk::CopyExactFile(f.Text3.Text(), target);  // exactly the file found, or none
     });
   }
   skip([&] { tk::MsgBox(copied ? L"File copied!" : kNotCopiedText, kInformationStyle, kCopyTitle); });

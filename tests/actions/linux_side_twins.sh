@@ -2,12 +2,15 @@
 # linux_side_twins.sh RUN_MARKER FIXTURES -- COMMAND...
 # Makes, from the Linux side, the files of the exact-name tests on the test
 # drive (DORVANE_TEST_DRIVE_UNIX, from with-drive.sh): names ending in "." and
-# " " beside their twins without them, and device names, which Windows
-# programs can only make through the \\?\ form. Each file holds its own name
-# in angle brackets (a name in a folder as folder\name), so that a test sees
-# which one an action reached. The same tree is shared as \\HOST\share through
-# the prefix's dosdevices/unc, HOST passed on as DORVANE_TWINS_HOST. Runs
-# COMMAND, then removes the share whatever its outcome.
+# " " beside their twins without them, device names, which Windows programs
+# can only make through the \\?\ form, and names that differ only in letter
+# case, which no Windows program can make beside each other there. Each file
+# holds its own name in angle brackets (a name in a folder as folder\name),
+# so that a test sees which one an action reached. The same tree is shared
+# as \\HOST\share through the prefix's dosdevices/unc, HOST passed on as
+# DORVANE_TWINS_HOST; the component's twins lie in a folder of C: passed on
+# as DORVANE_TWINS_COMPONENT. Runs COMMAND, then removes the share and that
+# folder whatever its outcome.
 set -euo pipefail
 marker=$1 fixtures=$2
 shift 2
@@ -65,6 +68,46 @@ else
   echo "linux_side_twins: shared fixtures not found in $fixtures; the database twins are not made" >&2
 fi
 
+# Case twins: names that differ only in letter case side by side, as a
+# case-sensitive Linux folder holds them. "both" holds every pair, "upper"
+# only the capital one of each, as if the other had gone after the search.
+# case_twins FOLDER LOWER UPPER INNER MAKE: MAKE FILE NAME makes one file.
+case_twins() {
+  local folder=$1 lower=$2 upper=$3 inner=$4 make=$5
+  mkdir -p "$folder/both/box" "$folder/both/Box" "$folder/upper/Box"
+  for name in "$lower" "$upper" "box/$inner" "Box/$inner"; do $make "$folder/both/$name" "$name"; done
+  for name in "$upper" "Box/$inner"; do $make "$folder/upper/$name" "$name"; done
+}
+own_file() { printf '<%s>' "${2//\//\\}" > "$1"; }
+program() { cp "$marker" "$1"; }
+# Pictures by name: the capital and the inner ones in colours of their own.
+picture() {
+  case $2 in
+    p.bmp) bmp "$1" 20 20 e0 ;;      # red
+    P.BMP) bmp "$1" 40 c0 20 ;;      # green
+    box/p.bmp) bmp "$1" 80 80 80 ;;  # grey
+    Box/p.bmp) bmp "$1" e0 e0 20 ;;  # cyan
+  esac
+}
+for folder in delete copy play; do case_twins "$root/case/$folder" "my notes.txt" "My Notes.txt" in.txt own_file; done
+case_twins "$root/case/run" mark.exe MARK.EXE mark.exe program
+case_twins "$root/case/pictures" p.bmp P.BMP p.bmp picture
+if [ $have_fixtures = 1 ]; then
+  database() {
+    case $2 in
+      db.mdb|box/db.mdb) cp "$root/databases/reference-1.mdb" "$1" ;;
+      DB.MDB|Box/db.mdb) cp "$root/databases/reference-2.mdb" "$1" ;;
+    esac
+  }
+  case_twins "$root/case/databases" db.mdb DB.MDB db.mdb database
+fi
+# Search and Copy Trawlbox.ocx walks C: and D:: twins of the component in a
+# folder of C: that the walk enters first (subfolders go last to first).
+component=$WINEPREFIX/drive_c/zz-dorvane-twins-$$
+mkdir -p "$component"
+own_file "$component/Trawlbox.ocx" Trawlbox.ocx
+own_file "$component/TRAWLBOX.OCX" TRAWLBOX.OCX
+
 host=dorvane-twins-$$
 unc=$WINEPREFIX/dosdevices/unc
 made_unc=0
@@ -72,6 +115,7 @@ made_unc=0
 mkdir -p "$unc/$host"
 ln -s "$root" "$unc/$host/share"
 cleanup() {
+  rm -rf "$component"
   rm -f "$unc/$host/share"
   rmdir "$unc/$host" 2>/dev/null || true
   [ $made_unc = 1 ] && rmdir "$unc" 2>/dev/null || true
@@ -79,4 +123,4 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 set +e
-DORVANE_TWINS_HOST=$host "$@"
+DORVANE_TWINS_HOST=$host DORVANE_TWINS_COMPONENT="C:\\${component##*/}" "$@"
