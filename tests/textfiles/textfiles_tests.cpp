@@ -368,16 +368,38 @@ void RemoveExactly(const std::wstring& folder) {
   RemoveDirectoryW(Long(folder).c_str());
 }
 
+// One row of a parse table: the file's bytes, the kind of each line and the
+// paths of the lines that are paths.
+using Kind = tf::SavedPathsText::Line::Kind;
+struct ParseRow {
+  const char* what;
+  std::string bytes;
+  std::vector<Kind> kinds;
+  Strings paths;
+};
+
+// The lines follow each other, cover the whole file and read as the row says.
+void ExpectParsedAs(const ParseRow& r) {
+  SCOPED_TRACE(r.what);
+  tf::SavedPathsText text = tf::parseSavedPaths(r.bytes);
+  std::vector<Kind> kinds;
+  Strings paths;
+  size_t at = text.bodyStart;
+  for (const auto& line : text.lines) {
+    kinds.push_back(line.kind);
+    if (line.kind == Kind::Path) paths.push_back(line.path);
+    EXPECT_EQ(at, line.begin) << "the lines follow each other";
+    at = line.end;
+  }
+  EXPECT_EQ(r.bytes.size(), at) << "and cover the whole file";
+  EXPECT_EQ(r.kinds, kinds);
+  EXPECT_EQ(r.paths, paths);
+}
+
 }  // namespace
 
 TEST(SavedPathsText, EveryLineIsOneRecordOrKeptAsItIs) {
-  using Kind = tf::SavedPathsText::Line::Kind;
-  struct Row {
-    const char* what;
-    std::string bytes;
-    std::vector<Kind> kinds;
-    Strings paths;  // of the lines that are paths
-  } rows[] = {
+  const ParseRow rows[] = {
       {"as Write writes it", "\"C:\\a.txt\"\r\n\"C:\\b, c.txt\"\r\n", {Kind::Path, Kind::Path},
        {L"C:\\a.txt", L"C:\\b, c.txt"}},
       {"no final line end", "\"C:\\a.txt\"\r\n\"C:\\b.txt\"", {Kind::Path, Kind::Path}, {L"C:\\a.txt", L"C:\\b.txt"}},
@@ -401,22 +423,7 @@ TEST(SavedPathsText, EveryLineIsOneRecordOrKeptAsItIs) {
        {Kind::Path, Kind::Unreadable}, {L"C:\\caf\u00e9.txt"}},
       {"nothing", "", {}, {}},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    tf::SavedPathsText text = tf::parseSavedPaths(r.bytes);
-    std::vector<Kind> kinds;
-    Strings paths;
-    size_t at = text.bodyStart;
-    for (const auto& line : text.lines) {
-      kinds.push_back(line.kind);
-      if (line.kind == Kind::Path) paths.push_back(line.path);
-      EXPECT_EQ(at, line.begin) << "the lines follow each other";
-      at = line.end;
-    }
-    EXPECT_EQ(r.bytes.size(), at) << "and cover the whole file";
-    EXPECT_EQ(r.kinds, kinds);
-    EXPECT_EQ(r.paths, paths);
-  }
+  for (const ParseRow& r : rows) ExpectParsedAs(r);
 }
 
 // Each row: what save.txt holds, a Save, what Open reads, a Delete; the
@@ -828,14 +835,8 @@ TEST_F(Folder, AReadOnlySaveTxtIsRefusedWithItsReason) {
 }
 
 TEST(SavedPathsText, Utf16LinesAreOneRecordEachOrKeptAsTheyAre) {
-  using Kind = tf::SavedPathsText::Line::Kind;
   const std::string mark = "\xFF\xFE";
-  struct Row {
-    const char* what;
-    std::string bytes;
-    std::vector<Kind> kinds;
-    Strings paths;
-  } rows[] = {
+  const ParseRow rows[] = {
       {"records", mark + Utf16(L"\"C:\\a.txt\"\r\n\"C:\\\u738b, b.txt\"\r\n"), {Kind::Path, Kind::Path},
        {L"C:\\a.txt", L"C:\\\u738b, b.txt"}},
       {"LF, CR and none at the end", mark + Utf16(L"C:\\a.txt\n\"C:\\b.txt\"\r\"C:\\c.txt\""),
@@ -851,22 +852,7 @@ TEST(SavedPathsText, Utf16LinesAreOneRecordEachOrKeptAsTheyAre) {
       {"blank lines", mark + Utf16(L"\r\n  \r\n"), {Kind::Blank, Kind::Blank}, {}},
       {"FE FF is no UTF-16 mark here", "\xFE\xFF" + std::string("\0\"\0C\0\"", 6), {Kind::Unreadable}, {}},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    tf::SavedPathsText text = tf::parseSavedPaths(r.bytes);
-    std::vector<Kind> kinds;
-    Strings paths;
-    size_t at = text.bodyStart;
-    for (const auto& line : text.lines) {
-      kinds.push_back(line.kind);
-      if (line.kind == Kind::Path) paths.push_back(line.path);
-      EXPECT_EQ(at, line.begin);
-      at = line.end;
-    }
-    EXPECT_EQ(r.bytes.size(), at);
-    EXPECT_EQ(r.kinds, kinds);
-    EXPECT_EQ(r.paths, paths);
-  }
+  for (const ParseRow& r : rows) ExpectParsedAs(r);
 }
 
 // A UTF-16 file that ends in half a character takes no record (it would
