@@ -30,6 +30,33 @@ bool Button::OnColor(HDC dc, HBRUSH& brush) {
   return true;
 }
 
+void Button::CaptionArea(detail::CaptionPlace& place) const {
+  GetClientRect(hwnd_, &place.area);
+  // The system's mark is 13 pixels at 96 to the inch, and the caption starts
+  // half a digit's width after it.
+  int digit = 8;
+  if (HDC dc = GetDC(hwnd_)) {
+    HGDIOBJ old = SelectObject(dc, FontHandle());
+    INT w = 0;
+    if (GetCharWidth32W(dc, L'0', L'0', &w)) digit = w;
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+  }
+  place.area.left += MulDiv(12, PixelsPerInchX(), 96) + 1 + digit / 2;
+  place.format = DT_WORDBREAK | DT_LEFT;
+  place.centreVertically = true;
+}
+
+void CommandButton::CaptionArea(detail::CaptionPlace& place) const {
+  GetClientRect(hwnd_, &place.area);
+  // A graphical button draws within 3 pixels of its edge (OnDrawItem); the
+  // system's button within its edge and focus frame.
+  const int edge = spec_.settings.graphical ? 3 : 4;
+  InflateRect(&place.area, -edge, -edge);
+  place.format = DT_CENTER | DT_WORDBREAK;
+  place.centreVertically = true;
+}
+
 void CommandButton::ResetDesign() {
   Button::ResetDesign();
   isDefault_ = spec_.settings.isDefault;

@@ -160,6 +160,9 @@ void Form::Load() {
     loaded_ = true;  // timers created below may start
     created_.clear();
     CreateChildren(nullptr, hwnd_);
+    // Each caption's font, now that everything that may lie over it is there.
+    for (Control* c : created_)
+      if (auto* captioned = dynamic_cast<CaptionHolder*>(c)) captioned->FitCaption();
   } catch (...) {
     loading_ = false;
     throw;

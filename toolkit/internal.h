@@ -75,7 +75,25 @@ class KeyRouter {
 void NameWindow(HWND w, const std::wstring& name);
 void UnnameWindow(HWND w);
 
-HFONT FontFor(const Font& f);
+HFONT FontFor(const Font& f);  // cached, never freed
+extern const wchar_t kDefaultFace[];  // of a font that names none
+int FontPixelHeight(const Font& f);   // its em height in pixels on the screen
+HFONT FontForHeight(const wchar_t* face, int pixels, const Font& style);  // style's weight, italic, underline
+bool FaceInstalled(const wchar_t* face);  // the system has the face itself, not a substitute
+
+// Where a control draws its caption: the area of its client rectangle (pixels),
+// DrawText's format, and whether the text is centred up and down in the area.
+struct CaptionPlace {
+  RECT area = {0, 0, 0, 0};
+  UINT format = 0;
+  bool centreVertically = false;
+};
+// The font to draw caption in at place, where the obstacles (rectangles of
+// the control's client, of controls lying over it) hide what is drawn: the
+// design's own where it fits, else a stand-in face or size that does (the
+// design's when none does). Chosen once per caption, place and font; cached.
+HFONT FittedFont(HWND w, const Font& design, const std::wstring& caption, const CaptionPlace& place,
+                 const std::vector<RECT>& obstacles);
 HBRUSH SolidBrush(COLORREF c);  // cached, never freed
 
 // Timers that are running, in the order they were started.
