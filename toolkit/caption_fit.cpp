@@ -108,12 +108,16 @@ bool Fits(HDC dc, HFONT font, const std::wstring& caption, const CaptionPlace& p
   DrawTextW(mem, caption.c_str(), static_cast<int>(caption.size()), &at, place.format | DT_NOCLIP);
   GdiFlush();
   bool fits = true;
+  // A glyph may reach a little past its advance (an underscore's ends, a
+  // bold face's overhang): as much as a pixel at 96 to the inch is drawn
+  // whole enough where the window clips it.
+  RECT a = place.area;
+  InflateRect(&a, std::max(1, MulDiv(1, PixelsPerInchX(), 96)), 0);
   const auto* px = static_cast<const DWORD*>(bits);
   for (int y = 0; y < canvasH && fits; ++y) {
     for (int x = 0; x < canvasW; ++x) {
       if ((px[static_cast<size_t>(y) * canvasW + x] & 0x00FFFFFF) == 0x00FFFFFF) continue;
       const POINT p = {x - pad + place.area.left, y - pad + place.area.top};
-      const RECT& a = place.area;
       bool off = p.x < a.left || p.x >= a.right || p.y < a.top || p.y >= a.bottom;
       for (const RECT& o : obstacles) off = off || PtInRect(&o, p);
       if (off) {
