@@ -49,10 +49,17 @@ void Button::CaptionArea(detail::CaptionPlace& place) const {
 
 void CommandButton::CaptionArea(detail::CaptionPlace& place) const {
   GetClientRect(hwnd_, &place.area);
-  // A graphical button draws within 3 pixels of its edge (OnDrawItem); the
-  // system's button within its edge and focus frame.
-  const int edge = spec_.settings.graphical ? 3 : 4;
-  InflateRect(&place.area, -edge, -edge);
+  if (spec_.settings.graphical) {
+    InflateRect(&place.area, -3, -3);  // as OnDrawItem lays it out
+  } else {
+    // The system's button lays its caption out as it will (Wine and Windows
+    // differ where a line is about as wide as the button): what it really
+    // draws is printed from it, and must keep clear of its 2-pixel edge and
+    // the focus frame inside it.
+    InflateRect(&place.area, -4, -4);
+    HWND w = hwnd_;
+    place.drawnBySystem = [w](HFONT font) { return detail::PrintedTextPixels(w, font); };
+  }
   place.format = DT_CENTER | DT_WORDBREAK;
   place.centreVertically = true;
 }

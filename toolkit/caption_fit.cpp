@@ -4,7 +4,7 @@
 // where the face is missing, or draws wider or taller than the place (or
 // under a control that lies over it), the next face of a short list of
 // common sans-serif faces that the system has is tried at the design's size,
-// then each of them a pixel smaller, down to three quarters of it.
+// then each of them a pixel smaller, down to two thirds of it.
 #include "toolkit/internal.h"
 
 #include <algorithm>
@@ -68,20 +68,87 @@ namespace {
 // area and off every obstacle: its laid-out box (DrawText's own measure) must
 // fit, and so must every pixel it actually draws (a face's bitmaps can be
 // wider than its measured widths).
+// A glyph may reach a little past its advance (an underscore's ends, a bold
+// face's overhang): as much as a pixel at 96 to the inch is drawn whole
+// enough where the window clips it.
+RECT Tolerated(const RECT& area) {
+  RECT a = area;
+  InflateRect(&a, std::max(1, MulDiv(1, PixelsPerInchX(), 96)), 0);
+  return a;
+}
+
+bool Clear(const std::vector<POINT>& drawn, const RECT& area, const std::vector<RECT>& obstacles) {
+  const RECT a = Tolerated(area);
+  for (const POINT& p : drawn) {
+    if (!PtInRect(&a, p)) return false;
+    for (const RECT& o : obstacles)
+      if (PtInRect(&o, p)) return false;
+  }
+  return true;
+}
+
+// How many pixels the text draws in font, on one line: whatever the lines
+// it is broken into, about as many are drawn when all of it shows.
+size_t InkOnOneLine(HDC dc, HFONT font, const std::wstring& text) {
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT calc = {0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc, DT_SINGLELINE | DT_CALCRECT);
+  SelectObject(dc, old);
+  const int pad = 8, w = calc.right + 2 * pad, h = calc.bottom + 2 * pad;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP canvas = mem ? CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  size_t count = 0;
+  if (canvas && bits) {
+    HGDIOBJ oldBitmap = SelectObject(mem, canvas);
+    HGDIOBJ oldFont = SelectObject(mem, font);
+    RECT all = {0, 0, w, h};
+    FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(mem, TRANSPARENT);
+    SetTextColor(mem, RGB(0, 0, 0));
+    RECT at = {pad, pad, w - pad, h - pad};
+    DrawTextW(mem, text.c_str(), static_cast<int>(text.size()), &at, DT_SINGLELINE | DT_NOCLIP);
+    GdiFlush();
+    const auto* px = static_cast<const DWORD*>(bits);
+    for (int i = 0; i < w * h; ++i) count += (px[i] & 0x00FFFFFF) != 0x00FFFFFF;
+    SelectObject(mem, oldFont);
+    SelectObject(mem, oldBitmap);
+  }
+  if (canvas) DeleteObject(canvas);
+  if (mem) DeleteDC(mem);
+  return count;
+}
+
 bool Fits(HDC dc, HFONT font, const std::wstring& caption, const CaptionPlace& place,
           const std::vector<RECT>& obstacles) {
   const int areaW = place.area.right - place.area.left, areaH = place.area.bottom - place.area.top;
   if (areaW <= 0 || areaH <= 0) return false;
+  if (place.drawnBySystem) {
+    // All of it drawn (a line that falls past the window draws nothing), and
+    // inside its place.
+    const std::vector<POINT> drawn = place.drawnBySystem(font);
+    return !drawn.empty() && drawn.size() * 10 >= InkOnOneLine(dc, font, caption) * 9 &&
+           Clear(drawn, place.area, obstacles);
+  }
+  const RECT lay = IsRectEmpty(&place.layout) ? place.area : place.layout;
+  const int layW = lay.right - lay.left, layH = lay.bottom - lay.top;
   HGDIOBJ old = SelectObject(dc, font);
-  RECT calc = {0, 0, areaW, areaH};
+  RECT calc = {0, 0, layW, layH};
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &calc, place.format | DT_CALCRECT);
   SelectObject(dc, old);
   const int textW = calc.right - calc.left, textH = calc.bottom - calc.top;
   if (textW > areaW || textH > areaH) return false;
 
-  // What it draws, on white, with room around the area for what spills over.
-  const int pad = std::max(8, areaH);
-  const int canvasW = areaW + 2 * pad, canvasH = areaH + 2 * pad;
+  // What it draws, on white, with room around the layout for what spills over.
+  const int pad = std::max(8, layH);
+  const int canvasW = layW + 2 * pad, canvasH = layH + 2 * pad;
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = canvasW;
@@ -103,29 +170,17 @@ bool Fits(HDC dc, HFONT font, const std::wstring& caption, const CaptionPlace& p
   FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   SetBkMode(mem, TRANSPARENT);
   SetTextColor(mem, RGB(0, 0, 0));
-  const int down = place.centreVertically ? std::max(0, (areaH - textH) / 2) : 0;
-  RECT at = {pad, pad + down, pad + areaW, pad + areaH};
+  const int down = place.centreVertically ? std::max(0, (layH - textH) / 2) : 0;
+  RECT at = {pad, pad + down, pad + layW, pad + layH};
   DrawTextW(mem, caption.c_str(), static_cast<int>(caption.size()), &at, place.format | DT_NOCLIP);
   GdiFlush();
-  bool fits = true;
-  // A glyph may reach a little past its advance (an underscore's ends, a
-  // bold face's overhang): as much as a pixel at 96 to the inch is drawn
-  // whole enough where the window clips it.
-  RECT a = place.area;
-  InflateRect(&a, std::max(1, MulDiv(1, PixelsPerInchX(), 96)), 0);
+  std::vector<POINT> drawn;
   const auto* px = static_cast<const DWORD*>(bits);
-  for (int y = 0; y < canvasH && fits; ++y) {
-    for (int x = 0; x < canvasW; ++x) {
-      if ((px[static_cast<size_t>(y) * canvasW + x] & 0x00FFFFFF) == 0x00FFFFFF) continue;
-      const POINT p = {x - pad + place.area.left, y - pad + place.area.top};
-      bool off = p.x < a.left || p.x >= a.right || p.y < a.top || p.y >= a.bottom;
-      for (const RECT& o : obstacles) off = off || PtInRect(&o, p);
-      if (off) {
-        fits = false;
-        break;
-      }
-    }
-  }
+  for (int y = 0; y < canvasH; ++y)
+    for (int x = 0; x < canvasW; ++x)
+      if ((px[static_cast<size_t>(y) * canvasW + x] & 0x00FFFFFF) != 0x00FFFFFF)
+        drawn.push_back({x - pad + lay.left, y - pad + lay.top});
+  const bool fits = Clear(drawn, place.area, obstacles);
   SelectObject(mem, oldFont);
   SelectObject(mem, oldBitmap);
   DeleteObject(canvas);
@@ -134,6 +189,52 @@ bool Fits(HDC dc, HFONT font, const std::wstring& caption, const CaptionPlace& p
 }
 
 }  // namespace
+
+std::vector<POINT> PrintedTextPixels(HWND w, HFONT font) {
+  RECT cr;
+  GetClientRect(w, &cr);
+  std::vector<POINT> out;
+  if (cr.right <= 0 || cr.bottom <= 0) return out;
+  HFONT before = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = cr.right;
+  info.bmiHeader.biHeight = -cr.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC screen = GetDC(w);
+  HDC mem = CreateCompatibleDC(screen);
+  ReleaseDC(w, screen);
+  const size_t n = static_cast<size_t>(cr.right) * cr.bottom;
+  auto print = [&](std::vector<DWORD>& pixels) {
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp || !bits) return false;
+    HGDIOBJ old = SelectObject(mem, bmp);
+    SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    const auto* px = static_cast<const DWORD*>(bits);
+    pixels.assign(px, px + n);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    return true;
+  };
+  std::vector<DWORD> with, without;
+  const std::wstring text = WindowText(w);
+  bool printed = print(with);
+  DefWindowProcW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  printed = print(without) && printed;
+  DefWindowProcW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  DeleteDC(mem);
+  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(before), FALSE);
+  if (!printed) return out;
+  for (size_t i = 0; i < n; ++i)
+    if ((with[i] & 0xFFFFFF) != (without[i] & 0xFFFFFF))
+      out.push_back({static_cast<LONG>(i % cr.right), static_cast<LONG>(i / cr.right)});
+  return out;
+}
 
 HFONT FittedFont(HWND w, const Font& design, const std::wstring& caption, const CaptionPlace& place,
                  const std::vector<RECT>& obstacles) {
@@ -144,10 +245,12 @@ HFONT FittedFont(HWND w, const Font& design, const std::wstring& caption, const 
                      std::to_wstring(design.weight) + L'|' + std::to_wstring(design.italic) +
                      std::to_wstring(design.underline) + L'|' + std::to_wstring(place.format) + L'|' +
                      std::to_wstring(place.centreVertically);
-  for (LONG v : {place.area.left, place.area.top, place.area.right, place.area.bottom}) key += L',' + std::to_wstring(v);
+  for (LONG v : {place.area.left, place.area.top, place.area.right, place.area.bottom, place.layout.left,
+                 place.layout.top, place.layout.right, place.layout.bottom})
+    key += L',' + std::to_wstring(v);
   for (const RECT& o : obstacles)
     for (LONG v : {o.left, o.top, o.right, o.bottom}) key += L';' + std::to_wstring(v);
-  key += L'|' + caption;
+  key += L'|' + std::to_wstring(static_cast<bool>(place.drawnBySystem)) + L'|' + caption;
   static std::map<std::wstring, HFONT> chosen;
   auto it = chosen.find(key);
   if (it != chosen.end()) return it->second;
@@ -159,7 +262,7 @@ HFONT FittedFont(HWND w, const Font& design, const std::wstring& caption, const 
   HFONT result = FontFor(design);
   if (!caption.empty() && !faces.empty()) {
     HDC dc = GetDC(w);
-    const int smallest = std::max(1, static_cast<int>(std::lround(designHeight * 0.75)));
+    const int smallest = std::max(1, static_cast<int>(std::lround(designHeight * 2 / 3.0)));
     bool done = false;
     for (int height = designHeight; height >= smallest && !done; --height) {
       for (const wchar_t* f : faces) {

@@ -52,27 +52,37 @@ RECT rectIn(HWND w, HWND of) {
   return r;
 }
 
-// Where the control kind draws its caption inside its client area, as the
-// system's buttons and our labels and graphical buttons lay it out.
-RECT captionArea(const tk::Control& c, HDC dc) {
+// Where the control kind draws its caption inside its client area (place),
+// and where the system lays it out (layout): our labels and graphical
+// buttons where they keep it, the system's push button in its whole client
+// area, over its edge, which the caption must keep clear of.
+struct CaptionRects {
+  RECT place, layout;
+};
+CaptionRects captionArea(const tk::Control& c, HDC dc) {
   RECT r;
   GetClientRect(c.RawWindow(), &r);
+  RECT layout = r;
   switch (c.GetKind()) {
-    case tk::Kind::CommandButton: {
-      const int edge = c.Design().settings.graphical ? 3 : 4;
-      InflateRect(&r, -edge, -edge);
+    case tk::Kind::CommandButton:
+      if (c.Design().settings.graphical) {
+        InflateRect(&r, -3, -3);
+        layout = r;
+      } else {
+        InflateRect(&r, -4, -4);
+      }
       break;
-    }
     case tk::Kind::CheckBox:
     case tk::Kind::OptionButton: {
       INT digit = 0;
       GetCharWidth32W(dc, L'0', L'0', &digit);
       r.left += MulDiv(12, dpiX(), 96) + 1 + digit / 2;
+      layout = r;
       break;
     }
     default: break;
   }
-  return r;
+  return {r, layout};
 }
 
 UINT captionFormat(const tk::Control& c) {
@@ -127,6 +137,43 @@ std::string nameOf(const tk::Form& f, HWND w) {
 // True when w is within, or is, the window within.
 bool inside(HWND w, HWND within) { return !within || w == within || IsChild(within, w); }
 
+// The pixels the system itself draws for a push button's caption: the
+// button printed with its caption against it printed without, as points of
+// its client area. (A check box moves its mark with its caption, so its
+// caption is measured instead.)
+std::vector<POINT> systemInk(HWND w) {
+  RECT cr;
+  GetClientRect(w, &cr);
+  auto print = [&](std::vector<COLORREF>& out) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, cr.right, cr.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+    for (int y = 0; y < cr.bottom; ++y)
+      for (int x = 0; x < cr.right; ++x) out.push_back(GetPixel(mem, x, y));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+  };
+  std::vector<COLORREF> with, without;
+  print(with);
+  const int n = GetWindowTextLengthW(w);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  GetWindowTextW(w, &text[0], n + 1);
+  text.resize(static_cast<size_t>(n));
+  DefWindowProcW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  print(without);
+  DefWindowProcW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  std::vector<POINT> out;
+  for (int y = 0; y < cr.bottom; ++y)
+    for (int x = 0; x < cr.right; ++x)
+      if (with[static_cast<size_t>(y) * cr.right + x] != without[static_cast<size_t>(y) * cr.right + x])
+        out.push_back({x, y});
+  return out;
+}
+
 // How far the control may reach past its container's client area: the
 // container's border (a control of the design may lie under it) and the
 // design's own overhang (the saved-paths panel is wider than the window), in
@@ -179,16 +226,23 @@ void checkLayout(tk::Form& f, HWND within = nullptr) {
     ASSERT_NE(nullptr, font) << where(f, c) << " answers WM_GETFONT";
     HDC dc = GetDC(w);
     HGDIOBJ old = SelectObject(dc, font);
-    const RECT area = captionArea(c, dc);
+    const CaptionRects rects = captionArea(c, dc);
+    const RECT area = rects.place, layout = rects.layout;
     const UINT format = captionFormat(c);
-    RECT calc = {0, 0, area.right - area.left, area.bottom - area.top};
+    RECT calc = {0, 0, layout.right - layout.left, layout.bottom - layout.top};
     DrawTextW(dc, text.c_str(), -1, &calc, format | DT_CALCRECT);
     wchar_t face[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, face);
     SelectObject(dc, old);
     const std::string said = where(f, c) + " \"" + Narrow(text) + "\" in " + Narrow(face);
-    EXPECT_LE(calc.right - calc.left, area.right - area.left) << said << " is wider than its place";
-    EXPECT_LE(calc.bottom - calc.top, area.bottom - area.top) << said << " is taller than its place";
+    // The system's push button lays its caption out its own way (Wine keeps
+    // a line about as wide as the button whole where DrawText would wrap
+    // it): what it draws is checked instead, below.
+    const bool systemButton = c.GetKind() == tk::Kind::CommandButton && !c.Design().settings.graphical;
+    if (!systemButton) {
+      EXPECT_LE(calc.right - calc.left, area.right - area.left) << said << " is wider than its place";
+      EXPECT_LE(calc.bottom - calc.top, area.bottom - area.top) << said << " is taller than its place";
+    }
 
     // What it draws: inside its place, and off the visible controls above it
     // (except labels that draw nothing: hot spots).
@@ -202,9 +256,22 @@ void checkLayout(tk::Form& f, HWND within = nullptr) {
       above.push_back(rectIn(a, w));
       aboveWindows.push_back(a);
     }
-    const std::vector<POINT> drawn = ink(dc, font, text, area, format, c.GetKind() != tk::Kind::Label);
-    ReleaseDC(w, dc);
+    const std::vector<POINT> drawn =
+        systemButton ? systemInk(w) : ink(dc, font, text, layout, format, c.GetKind() != tk::Kind::Label);
     EXPECT_FALSE(drawn.empty()) << said << " draws nothing";
+    if (systemButton) {
+      // All of it: about as many pixels as the caption draws on one line.
+      RECT one = {0, 0, 0, 0};
+      HGDIOBJ o = SelectObject(dc, font);
+      DrawTextW(dc, text.c_str(), -1, &one, DT_SINGLELINE | DT_CALCRECT);
+      SelectObject(dc, o);
+      one.right += 4;
+      one.bottom += 4;
+      const size_t whole = ink(dc, font, text, one, DT_SINGLELINE, false).size();
+      EXPECT_GE(drawn.size() * 10, whole * 9) << said << ": the system draws " << drawn.size() << " of its "
+                                               << whole << " pixels (a line cut off)";
+    }
+    ReleaseDC(w, dc);
     // A glyph's ends may pass its advance by a pixel at 96 to the inch (an
     // underscore's): that much the window may clip.
     RECT whole = area;
@@ -222,6 +289,7 @@ void checkLayout(tk::Form& f, HWND within = nullptr) {
         }
     }
     EXPECT_EQ(0, outside) << said << ": pixels drawn outside its place";
+
     EXPECT_EQ(0, hidden) << said << ": pixels drawn under " << under << ", which lies above it";
   }
   EXPECT_GT(captions, 0) << Narrow(f.Name());
