@@ -4,11 +4,11 @@
 # Prefixes of their own for the runs that check the forms at each display
 # resolution with a given set of fonts, made anew once per run by setup:
 #   project  the faces the forms are designed with (scripts/wine-fonts.sh)
-#   wine     Wine's own fonts only: its Tahoma and Tahoma Bold, as a fresh
-#            prefix has them
-#   none     no Tahoma at all: every request for it gets DejaVu Sans, as on a
-#            machine without the face (a FontSubstitutes entry; Wine's own
-#            Tahoma stays on the disk, so it cannot simply be left out)
+#   wine     Wine's own Tahoma and Tahoma Bold (package fonts-wine) in the
+#            prefix's font folder, as a Wine user who installs them has
+#   none     no Tahoma at all, as a fresh prefix is: Wine does not look in
+#            its font package's folder by itself, so a request for Tahoma
+#            gets a substitute of the system's (DejaVu Sans)
 # run sets the prefix's resolution (LogPixels, read by each process as it
 # starts) and runs COMMAND on a virtual display of its own; the runs in one
 # prefix take turns (a lock).
@@ -25,11 +25,13 @@ case $action in
     wineserver -w
     case $fonts in
       project) "$(dirname "$0")/../../scripts/wine-fonts.sh" "$prefix" ;;
-      wine) ;;
-      none)
-        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-          /v Tahoma /t REG_SZ /d 'DejaVu Sans' /f >/dev/null 2>&1 ||
-          { echo "layout_prefix: cannot set the font substitute" >&2; exit 1; } ;;
+      wine)
+        for face in tahoma.ttf tahomabd.ttf; do
+          [ -f "/usr/share/wine/fonts/$face" ] || { echo "layout_prefix: Wine's $face is missing (install fonts-wine)" >&2; exit 1; }
+          mkdir -p "$prefix/drive_c/windows/Fonts"
+          ln -s "/usr/share/wine/fonts/$face" "$prefix/drive_c/windows/Fonts/$face"
+        done ;;
+      none) ;;
       *) echo "layout_prefix: unknown font set $fonts" >&2; exit 2 ;;
     esac
     wineserver -w

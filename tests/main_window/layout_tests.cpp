@@ -1,7 +1,7 @@
 // The forms at the display's resolution and with the fonts the prefix has
 // (tests/main_window/layout_prefix.sh makes prefixes at 96, 120, 144 and 192
-// pixels to the inch with the project's fonts, with Wine's own only, and
-// with no Tahoma at all): every control inside its container, every caption
+// pixels to the inch with the project's fonts, with Wine's own Tahoma only,
+// and with no Tahoma at all): every control inside its container, every caption
 // inside its control in the font the control draws with, no caption drawn
 // under a control that lies over it, the artwork stretched as the twips are,
 // and the title strip's close glyph, minimise glyph and blank places where
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -340,6 +341,26 @@ class Layout : public ::testing::Test {
   std::unique_ptr<tk::ManualClock> clock_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
+
+int CALLBACK countFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM n) {
+  ++*reinterpret_cast<int*>(n);
+  return 1;
+}
+
+// The prefix holds the fonts the run is for (DORVANE_LAYOUT_FONTS: project,
+// wine or none), so that each set is really tried.
+TEST(LayoutFonts, ThePrefixHoldsTheSetOfTheRun) {
+  const char* set = std::getenv("DORVANE_LAYOUT_FONTS");
+  if (!set) GTEST_SKIP() << "DORVANE_LAYOUT_FONTS names no font set";
+  LOGFONTW lf = {};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, L"Tahoma", LF_FACESIZE);
+  int faces = 0;
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesExW(dc, &lf, countFace, reinterpret_cast<LPARAM>(&faces), 0);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(std::string(set) != "none", faces > 0) << set << ": " << faces << " Tahoma faces";
+}
 
 TEST_F(Layout, TheMainWindowAndEachPanel) {
   Form1& f = form1();
