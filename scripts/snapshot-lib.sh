@@ -47,14 +47,28 @@ snapshot_unregister() { wine regsvr32 /s /u "$snapshot_ocx"; }
 snapshot_remove_tmp() { rm -rf "$snapshot_tmp"; }
 
 # snapshot_take PROGRAM ARGS...: runs the snapshot program PROGRAM (of the
-# build's out/) under Wine; each argument @TMP@ stands for the Windows path of
-# snapshot_tmp.
+# build's out/) under Wine as a user runs Dorvane: from the root of drive C:
+# of the prefix, with the deliverables beside it (so the pictures show the
+# Application Path a user has, C:\). Each argument @TMP@ stands for the
+# Windows path of snapshot_tmp. What it puts into C:\ (the program, the
+# deliverables and whatever the program makes there: Logs, save.txt) is
+# removed again; what was there before is left as it was.
 snapshot_take() {
-  local program=$1 tmp_win arg args=()
+  local program=$1 tmp_win arg args=() root name status=0 added=()
   shift
   tmp_win=$(winepath -w "$snapshot_tmp")
   for arg in "$@"; do args+=("${arg//@TMP@/$tmp_win}"); done
-  wine "$snapshot_build/out/$program.exe" "${args[@]}"
+  root=$snapshot_prefix/drive_c
+  for name in "$program.exe" Trawlbox.ocx ADODEMO.MDB Logs save.txt Temp.txt "Trawl Box.ocx"; do
+    [ -e "$root/$name" ] || added+=("$name")
+  done
+  cp "$snapshot_build/out/$program.exe" "$root/$program.exe"
+  for name in Trawlbox.ocx ADODEMO.MDB; do
+    [ -e "$root/$name" ] || cp "$snapshot_build/bin/$name" "$root/$name"
+  done
+  (cd "$root" && wine "C:\\$program.exe" "${args[@]}") || status=$?
+  for name in "${added[@]}"; do rm -rf "${root:?}/$name"; done
+  return $status
 }
 
 # snapshot_png NAME OUT.png: snapshot_tmp/NAME.bmp, which a snapshot program

@@ -4,7 +4,8 @@
 # DORVANE_WINEARCH=win64, as the 64-bit benchmark asks) and a display. The prefix is
 # made if missing (or anew with --fresh). The display is the caller's DISPLAY
 # when it answers, otherwise an Xvfb on a free display number that is stopped
-# on exit, whatever COMMAND's outcome.
+# on exit, whatever COMMAND's outcome (DORVANE_XVFB_SCREEN sets its size,
+# 1280x1024x24 unless given).
 set -uo pipefail
 
 prefix=$1; shift
@@ -33,7 +34,7 @@ display_answers() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
 if ! display_answers; then
   for n in $(seq 90 189); do
     [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
-    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb :$n -screen 0 "${DORVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 100); do
       [ -e /tmp/.X11-unix/X$n ] && break

@@ -30,6 +30,40 @@ bool Button::OnColor(HDC dc, HBRUSH& brush) {
   return true;
 }
 
+void Button::CaptionArea(detail::CaptionPlace& place) const {
+  GetClientRect(hwnd_, &place.area);
+  // The system's mark is 13 pixels at 96 to the inch, and the caption starts
+  // half a digit's width after it.
+  int digit = 8;
+  if (HDC dc = GetDC(hwnd_)) {
+    HGDIOBJ old = SelectObject(dc, FontHandle());
+    INT w = 0;
+    if (GetCharWidth32W(dc, L'0', L'0', &w)) digit = w;
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+  }
+  place.area.left += MulDiv(12, PixelsPerInchX(), 96) + 1 + digit / 2;
+  place.format = DT_WORDBREAK | DT_LEFT;
+  place.centreVertically = true;
+}
+
+void CommandButton::CaptionArea(detail::CaptionPlace& place) const {
+  GetClientRect(hwnd_, &place.area);
+  if (spec_.settings.graphical) {
+    InflateRect(&place.area, -3, -3);  // as OnDrawItem lays it out
+  } else {
+    // The system's button lays its caption out as it will (Wine and Windows
+    // differ where a line is about as wide as the button): what it really
+    // draws is printed from it, and must keep clear of its 2-pixel edge and
+    // the focus frame inside it.
+    InflateRect(&place.area, -4, -4);
+    HWND w = hwnd_;
+    place.drawnBySystem = [w](HFONT font) { return detail::PrintedTextPixels(w, font); };
+  }
+  place.format = DT_CENTER | DT_WORDBREAK;
+  place.centreVertically = true;
+}
+
 void CommandButton::ResetDesign() {
   Button::ResetDesign();
   isDefault_ = spec_.settings.isDefault;

@@ -22,6 +22,8 @@ class Button : public CaptionHolder {
   void CreateButton(HWND parentWindow, DWORD style, int check);
   // A click: presses, ticks or selects the button.
   virtual void Clicked() = 0;
+  // Beside the check mark or the round mark, wrapped, centred up and down.
+  void CaptionArea(detail::CaptionPlace& place) const override;
 };
 
 // Command button: standard, or graphical with its back colour.
@@ -38,6 +40,8 @@ class CommandButton : public Button {
 
  protected:
   void Clicked() override { Press(); }
+  // Inside the button's edge, wrapped, centred both ways.
+  void CaptionArea(detail::CaptionPlace& place) const override;
 
  private:
   bool isDefault_ = false;

@@ -38,10 +38,12 @@ void Control::EnsureLoaded() { form_->EnsureLoaded(); }
 
 void Control::Create(HWND parentWindow) {
   ResetDesign();
+  fitted_ = nullptr;
   CreateWindowNow(parentWindow);
 }
 
 HFONT Control::FontHandle() const {
+  if (fitted_) return fitted_;
   if (font_.name) return detail::FontFor(font_);
   const Container* c = parent_;
   return detail::FontFor(c ? c->ContainerFont() : form_->ContainerFont());
@@ -74,7 +76,10 @@ HWND Control::CreateChild(HWND parentWindow, const wchar_t* cls, DWORD style, DW
 }
 
 void Control::CreateWindowNow(HWND) {}
-void Control::DestroyWindowNow() { DestroyOwnWindow(); }
+void Control::DestroyWindowNow() {
+  DestroyOwnWindow();
+  fitted_ = nullptr;
+}
 
 LRESULT Control::OnCommand(WORD) { return 0; }
 bool Control::OnNotify(const NMHDR&, LRESULT&) { return false; }
@@ -223,6 +228,35 @@ LRESULT Control::Handle(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
 void CaptionHolder::ResetDesign() {
   Control::ResetDesign();
   caption_ = spec_.caption ? spec_.caption : L"";
+}
+
+void CaptionHolder::FitCaption() {
+  HWND w = hwnd_;
+  if (!w) return;
+  detail::CaptionPlace place;
+  CaptionArea(place);
+  // What lies over the control: its visible siblings above it, but not a
+  // label that draws nothing (a hot spot).
+  std::vector<RECT> obstacles;
+  RECT client;
+  GetClientRect(w, &client);
+  for (HWND above = GetWindow(w, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+    if (!(GetWindowLongW(above, GWL_STYLE) & WS_VISIBLE)) continue;
+    if (auto* label = dynamic_cast<const CaptionHolder*>(detail::ControlOf(above)))
+      if (label->GetKind() == Kind::Label && label->Caption().empty()) continue;
+    RECT r;
+    GetWindowRect(above, &r);
+    MapWindowPoints(HWND_DESKTOP, w, reinterpret_cast<POINT*>(&r), 2);
+    RECT over;
+    if (IntersectRect(&over, &r, &client)) obstacles.push_back(over);
+  }
+  const Container* c = parent_;
+  const Font& design = font_.name ? font_ : c ? c->ContainerFont() : form_->ContainerFont();
+  HFONT chosen = detail::FittedFont(w, design, caption_, place, obstacles);
+  if (chosen == FontHandle()) return;
+  fitted_ = chosen;
+  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), FALSE);
+  InvalidateRect(w, nullptr, FALSE);
 }
 
 bool CaptionHolder::TakeCaption(const std::wstring& text) {

@@ -182,6 +182,7 @@ DWORD RepaintSpacing(double costMs);
 
 namespace detail {
 class KeyRouter;
+struct CaptionPlace;
 }
 
 // What every control has beyond its window: its design row, its form and
@@ -251,6 +252,7 @@ class Control : public Window {
 
   Form* form_;
   Container* parent_ = nullptr;
+  HFONT fitted_ = nullptr;  // the font chosen for the caption in its place; nullptr: the design's
   ControlSpec spec_;
   Kind kind_;
   bool tabStop_ = true;
@@ -269,8 +271,14 @@ class CaptionHolder : public Control {
   using Control::Control;
   const std::wstring& Caption() const { return caption_; }
   void ResetDesign() override;
+  // Chooses the font the caption is drawn in, for the caption held now in the
+  // place its window has, off the controls lying over it (the form calls it
+  // once all its controls are made): the design's font where it fits.
+  void FitCaption();
 
  protected:
+  // Where the kind draws its caption in its client area, and how.
+  virtual void CaptionArea(detail::CaptionPlace& place) const = 0;
   // Takes a new caption; false, and nothing changes, when it is the one held.
   bool TakeCaption(const std::wstring& text);
   std::wstring caption_;

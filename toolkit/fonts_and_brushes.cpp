@@ -8,20 +8,27 @@
 namespace tk {
 namespace detail {
 
-HFONT FontFor(const Font& f) {
+const wchar_t kDefaultFace[] = L"MS Sans Serif";
+
+int FontPixelHeight(const Font& f) {
+  const double size = f.size > 0 ? f.size : 8.25;
+  return static_cast<int>(std::lround(size * PixelsPerInchY() / 72.0));
+}
+
+HFONT FontFor(const Font& f) { return FontForHeight(f.name ? f.name : kDefaultFace, FontPixelHeight(f), f); }
+
+HFONT FontForHeight(const wchar_t* name, int pixels, const Font& style) {
   using Key = std::tuple<std::wstring, int, int, bool, bool>;
   static std::map<Key, HFONT> cache;
-  const wchar_t* name = f.name ? f.name : L"MS Sans Serif";
-  double size = f.size > 0 ? f.size : 8.25;
-  int height = -static_cast<int>(std::lround(size * PixelsPerInchY() / 72.0));
-  Key key{name, height, f.weight, f.italic, f.underline};
+  const int height = -pixels;
+  Key key{name, height, style.weight, style.italic, style.underline};
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   LOGFONTW lf = {};
   lf.lfHeight = height;
-  lf.lfWeight = f.weight;
-  lf.lfItalic = f.italic;
-  lf.lfUnderline = f.underline;
+  lf.lfWeight = style.weight;
+  lf.lfItalic = style.italic;
+  lf.lfUnderline = style.underline;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = DEFAULT_QUALITY;
   lstrcpynW(lf.lfFaceName, name, LF_FACESIZE);

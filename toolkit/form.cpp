@@ -167,6 +167,12 @@ void Form::Load() {
   loading_ = false;
   NoteChange();  // every control took its design values
   detail::Raise(LoadHandler);
+  // Each caption's font, for the captions the form opens with, now that
+  // everything that may lie over them is there (a load that unloads the form
+  // again leaves nothing to fit).
+  const std::vector<Control*> made = created_;
+  for (Control* c : made)
+    if (auto* captioned = dynamic_cast<CaptionHolder*>(c)) captioned->FitCaption();
 }
 
 void Form::Show() {

@@ -75,7 +75,36 @@ class KeyRouter {
 void NameWindow(HWND w, const std::wstring& name);
 void UnnameWindow(HWND w);
 
-HFONT FontFor(const Font& f);
+HFONT FontFor(const Font& f);  // cached, never freed
+extern const wchar_t kDefaultFace[];  // of a font that names none
+int FontPixelHeight(const Font& f);   // its em height in pixels on the screen
+HFONT FontForHeight(const wchar_t* face, int pixels, const Font& style);  // style's weight, italic, underline
+bool FaceInstalled(const wchar_t* face);  // the system has the face itself, not a substitute
+
+// Where a control draws its caption: the area of its client rectangle (pixels)
+// it must stay in, the rectangle the text is laid out in (where the system
+// lays it out wider than what it keeps clear, as a push button does inside
+// its edges; empty: the area), DrawText's format, and whether the text is
+// centred up and down.
+struct CaptionPlace {
+  RECT area = {0, 0, 0, 0};
+  RECT layout = {0, 0, 0, 0};
+  UINT format = 0;
+  bool centreVertically = false;
+  // For a caption the system draws itself (a push button): the pixels it
+  // draws for it in a font (points of the client area), printed from the
+  // window, which then stand for the measure and the model's pixels.
+  std::function<std::vector<POINT>(HFONT)> drawnBySystem;
+};
+// The pixels w draws for its text, in font: w printed with its text and
+// without (WM_PRINTCLIENT), the points where the two differ.
+std::vector<POINT> PrintedTextPixels(HWND w, HFONT font);
+// The font to draw caption in at place, where the obstacles (rectangles of
+// the control's client, of controls lying over it) hide what is drawn: the
+// design's own where it fits, else a stand-in face or size that does (the
+// design's when none does). Chosen once per caption, place and font; cached.
+HFONT FittedFont(HWND w, const Font& design, const std::wstring& caption, const CaptionPlace& place,
+                 const std::vector<RECT>& obstacles);
 HBRUSH SolidBrush(COLORREF c);  // cached, never freed
 
 // Timers that are running, in the order they were started.

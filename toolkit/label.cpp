@@ -75,6 +75,16 @@ static HDC LabelBuffer(HDC compatible, int width, int height) {
   return mem;
 }
 
+// The whole client area, wrapped at words, from the top.
+static UINT LabelFormat(Align align) {
+  return DT_WORDBREAK | DT_EXPANDTABS | (align == Align::Center ? DT_CENTER : align == Align::Right ? DT_RIGHT : DT_LEFT);
+}
+
+void Label::CaptionArea(detail::CaptionPlace& place) const {
+  GetClientRect(hwnd_, &place.area);
+  place.format = LabelFormat(align_);
+}
+
 void Label::Draw(HDC dc) {
   RECT rc;
   GetClientRect(hwnd_, &rc);
@@ -91,8 +101,7 @@ void Label::Draw(HDC dc) {
   SetBkMode(mem, TRANSPARENT);
   COLORREF fore = ResolveColor(fore_ != kDefaultColor ? fore_ : SysColor(COLOR_BTNTEXT));
   SetTextColor(mem, IsWindowEnabled(hwnd_) ? fore : GetSysColor(COLOR_GRAYTEXT));
-  UINT format = DT_WORDBREAK | DT_EXPANDTABS |
-                (align_ == Align::Center ? DT_CENTER : align_ == Align::Right ? DT_RIGHT : DT_LEFT);
+  const UINT format = LabelFormat(align_);
   RECT text = rc;
   DrawTextW(mem, caption_.c_str(), static_cast<int>(caption_.size()), &text, format);
   SelectObject(mem, oldFont);
@@ -114,6 +123,8 @@ LRESULT CALLBACK Label::WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_GETFONT:  // the font it draws with, as the system's controls answer
+      return self ? reinterpret_cast<LRESULT>(self->FontHandle()) : 0;
     case WM_GETTEXTLENGTH:
       if (self && self->textPending_) return static_cast<LRESULT>(self->caption_.size());
       return DefWindowProcW(w, msg, wp, lp);

@@ -24,6 +24,9 @@ class Label : public CaptionHolder, private detail::Deferred {
   static LRESULT CALLBACK WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
   void ResetDesign() override;
 
+ protected:
+  void CaptionArea(detail::CaptionPlace& place) const override;
+
  private:
   void CatchUp() override;
   void Draw(HDC dc);  // the whole label, background and caption, into dc

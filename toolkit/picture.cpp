@@ -9,6 +9,7 @@
 #include <wincodec.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <vector>
 
 namespace tk {
@@ -247,10 +248,92 @@ PicturePtr DecodePicture(const std::wstring& path, int width, int height) {
   return PictureOfBitmap(bmp);
 }
 
+namespace {
+
+// How much of each source pixel along one axis goes into each of `to` pixels
+// when `from` pixels are stretched over them: each output pixel averages the
+// stretch of the source it covers, so a whole-number factor repeats pixels
+// exactly and other factors blend only at the seams.
+struct Share {
+  int first = 0;              // the first source pixel it covers
+  std::vector<double> parts;  // how much of it and of those after it
+};
+std::vector<Share> Shares(int from, int to) {
+  std::vector<Share> out(static_cast<size_t>(to));
+  const double step = static_cast<double>(from) / to;
+  for (int i = 0; i < to; ++i) {
+    const double a = i * step, b = (i + 1) * step;
+    Share& s = out[static_cast<size_t>(i)];
+    s.first = static_cast<int>(a);
+    for (int k = s.first; k < from && k < b; ++k) {
+      const double part = (std::min<double>(b, k + 1) - std::max<double>(a, k)) / step;
+      s.parts.push_back(part);
+    }
+  }
+  return out;
+}
+
+// The artwork is drawn for 96 pixels to the inch, where a twip is 1/15 pixel:
+// at another resolution it is stretched by the same factor as the twips, so
+// that what it draws stays under the controls placed over it. nullptr when
+// no stretch is needed or it cannot be made (the bitmap is then kept as it is).
+HBITMAP StretchedForScreen(HBITMAP bmp) {
+  const int dpiX = PixelsPerInchX(), dpiY = PixelsPerInchY();
+  if (dpiX == 96 && dpiY == 96) return nullptr;
+  BITMAP bm = {};
+  if (!GetObjectW(bmp, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return nullptr;
+  const int sw = bm.bmWidth, sh = bm.bmHeight;
+  const int dw = MulDiv(sw, dpiX, 96), dh = MulDiv(sh, dpiY, 96);
+  if (dw <= 0 || dh <= 0) return nullptr;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = sw;
+  info.bmiHeader.biHeight = -sh;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<BYTE> src(static_cast<size_t>(sw) * sh * 4);
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, bmp, 0, static_cast<UINT>(sh), src.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (rows != sh) return nullptr;
+  info.bmiHeader.biWidth = dw;
+  info.bmiHeader.biHeight = -dh;
+  void* bits = nullptr;
+  HBITMAP out = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!out || !bits) return nullptr;
+  const std::vector<Share> across = Shares(sw, dw), down = Shares(sh, dh);
+  BYTE* px = static_cast<BYTE*>(bits);
+  for (int y = 0; y < dh; ++y) {
+    const Share& sy = down[static_cast<size_t>(y)];
+    for (int x = 0; x < dw; ++x, px += 4) {
+      const Share& sx = across[static_cast<size_t>(x)];
+      double sum[3] = {0, 0, 0};
+      for (size_t j = 0; j < sy.parts.size(); ++j) {
+        const BYTE* row = &src[(static_cast<size_t>(sy.first + static_cast<int>(j)) * sw) * 4];
+        for (size_t i = 0; i < sx.parts.size(); ++i) {
+          const BYTE* p = row + static_cast<size_t>(sx.first + static_cast<int>(i)) * 4;
+          const double w = sy.parts[j] * sx.parts[i];
+          for (int c = 0; c < 3; ++c) sum[c] += w * p[c];
+        }
+      }
+      for (int c = 0; c < 3; ++c) px[c] = static_cast<BYTE>(std::min(255.0, sum[c] + 0.5));
+      px[3] = 255;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 PicturePtr LoadPictureResource(int resourceId) {
   HBITMAP bmp = static_cast<HBITMAP>(
       LoadImageW(App::Instance(), MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (!bmp) Raise(326);
+  if (HBITMAP stretched = StretchedForScreen(bmp)) {
+    DeleteObject(bmp);
+    bmp = stretched;
+  }
   return PictureOfBitmap(bmp);
 }
 

@@ -36,7 +36,9 @@ using PicturePtr = std::shared_ptr<Picture>;
 // Loads a picture file; an empty path gives no picture (nullptr). Error 53 "File not found" when it is missing, 481
 // "Invalid picture" when it cannot be read as a picture.
 PicturePtr LoadPicture(const std::wstring& path);
-// A BITMAP resource of the program (module of tk::Init). Error 326 when missing.
+// A BITMAP resource of the program (module of tk::Init), artwork drawn for 96
+// pixels to the inch: at another resolution it is stretched as the twips are.
+// Error 326 when missing.
 PicturePtr LoadPictureResource(int resourceId);
 // The picture a design names: its BITMAP resource, else its file; nullptr
 // when it names neither. Errors as those of the loads.

@@ -15,8 +15,10 @@ namespace {
 using tk::Kind;
 using tk::Set;
 
-// The title strip of the background picture: its height in pixels.
-constexpr int kTitleStripPixels = 29;
+// The title strip of the background picture: its height in pixels of the
+// artwork (drawn at 96 pixels to the inch, 15 twips a pixel, and stretched as
+// the twips are at other resolutions), in twips.
+constexpr int kTitleStripTwips = 29 * 15;
 // The layered window's opacity: where the fade-in ends, and its step.
 constexpr int32_t kFullOpacity = 230;
 constexpr int kFadeStep = 5;
@@ -217,10 +219,10 @@ void Form1::help() {
 }
 
 // A press with the left button on the title strip (the form's own surface
-// above kTitleStripPixels, where no control lies) or on the title label.
+// above kTitleStripTwips, where no control lies) or on the title label.
 void Form1::titlePress(HWND from, int button, int x, int y) {
   if (button != 1) return;
-  if (from == hWnd() && tk::TwipsToPixelsY(y) >= kTitleStripPixels) return;
+  if (from == hWnd() && y >= kTitleStripTwips) return;
   drag_.press(hWnd(), from, x, y);
 }
 

@@ -72,9 +72,15 @@ void KvLoad::load() {
     tk::End();
     return;
   }
-  // The region belongs to the window once it is set.
+  // The region belongs to the window once it is set. Its corners are pixels
+  // at 96 to the inch, where the artwork was drawn; at another resolution they
+  // stretch with the window and its picture.
   skip([&] {
     POINT corners[3] = {{300, 200}, {0, 0}, {500, 0}};
+    for (POINT& p : corners) {
+      p.x = MulDiv(p.x, tk::PixelsPerInchX(), 96);
+      p.y = MulDiv(p.y, tk::PixelsPerInchY(), 96);
+    }
     HRGN triangle = CreatePolygonRgn(corners, 3, ALTERNATE);
     SetWindowRgn(hWnd(), triangle, TRUE);
   });
