@@ -4,7 +4,9 @@
 // starts Dorvane.exe, picks the drive, and searches it in turns for "*.txt"
 // (every file: the results list fills at 32,767 entries and the control says
 // so before the summary) and for "*7.txt" (3,300 files), answering each box
-// as a user does. The driver's hang watch turns a stall into stacks.
+// as a user does. In one folder, 33,000 files overflow the file list's 16-bit
+// count: the control says "Overflow" and lists none of them, while "*7.txt"
+// lists its 3,300. The driver's hang watch turns a stall into stacks.
 //
 //   big_search_e2e.exe --dorvane=PATH --drive=Q: [--flat-drive=R:] [--rounds=N]
 //
@@ -50,14 +52,16 @@ TEST(BigSearch, SearchesOf33000FilesEndInTheirSummaryAndTheWindowAnswersThrougho
   HWND text1 = FindControl(form1, L"Text1"), drive1 = FindControl(form1, L"Drive1");
   HWND list1 = FindControl(form1, L"List1");
   ASSERT_TRUE(text1 && drive1 && list1);
-  struct Search { const std::wstring* drive; const wchar_t* pattern; int results; bool fills; };
+  // The control's message before the summary, if any.
+  const wchar_t kListFull[] = L"You've filled the list box. Abandoning search...";
+  struct Search { const std::wstring* drive; const wchar_t* pattern; int results; const wchar_t* message; };
   std::vector<Search> searches = {
-      {&g_drive, L"*.txt", kListCapacity, true},
-      {&g_drive, L"*7.txt", kFolders * kFilesPerFolder / 10, false},
+      {&g_drive, L"*.txt", kListCapacity, kListFull},
+      {&g_drive, L"*7.txt", kFolders * kFilesPerFolder / 10, nullptr},
   };
   if (!g_flatDrive.empty()) {
-    searches.push_back({&g_flatDrive, L"*.txt", kListCapacity, true});
-    searches.push_back({&g_flatDrive, L"*7.txt", kFolders * kFilesPerFolder / 10, false});
+    searches.push_back({&g_flatDrive, L"*.txt", 0, L"Overflow"});
+    searches.push_back({&g_flatDrive, L"*7.txt", kFolders * kFilesPerFolder / 10, nullptr});
   }
   for (int round = 0; round < g_rounds; ++round) {
     for (const Search& s : searches) {
@@ -72,14 +76,14 @@ TEST(BigSearch, SearchesOf33000FilesEndInTheirSummaryAndTheWindowAnswersThrougho
       ASSERT_TRUE(WaitUntil([&] { return WindowText(text1) == s.pattern; }, Millis(10000)));
       const auto started = Clock::now();
       PressEnter(text1);
-      bool sawFull = false;
+      std::wstring message;
       HWND summary = nullptr;
       WaitUntil(
           [&] {
-            if (HWND full = FindMessageBox(dorvane.pid(), L"Trawl Box")) {
-              EXPECT_EQ(MessageBoxText(full), L"You've filled the list box. Abandoning search...");
-              sawFull = true;
-              AnswerMessageBox(full, IDOK);
+            if (HWND box = FindMessageBox(dorvane.pid(), L"Trawl Box")) {
+              EXPECT_TRUE(message.empty()) << "a second message: " << Narrow(MessageBoxText(box));
+              message = MessageBoxText(box);
+              AnswerMessageBox(box, IDOK);
             }
             summary = FindMessageBox(dorvane.pid(), L"Search Result");
             return summary != nullptr || !dorvane.Running();
@@ -89,7 +93,7 @@ TEST(BigSearch, SearchesOf33000FilesEndInTheirSummaryAndTheWindowAnswersThrougho
       const auto lines = SplitLines(MessageBoxText(summary));
       ASSERT_EQ(lines.size(), 10u);
       EXPECT_EQ(lines[8], L"Result found: " + std::to_wstring(s.results));
-      EXPECT_EQ(sawFull, s.fills);
+      EXPECT_EQ(message, s.message ? s.message : L"");
       EXPECT_EQ(ListCount(list1), s.results);
       std::printf("round %d %s %s: %d results in %.1f s\n", round + 1, Narrow(*s.drive).c_str(),
                   Narrow(s.pattern).c_str(), ListCount(list1),
