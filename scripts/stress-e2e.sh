@@ -14,6 +14,8 @@
 # unanswered for 10 s and saves every thread's stack as
 # OUT/laneN/hang-*.txt. Each run's output is OUT/laneN/RUN-ROUND.log; the
 # summary at the end counts the runs, the failures and the stacks found.
+# Wine's own report of a lock waited on for long ("err:sync:...", the only
+# Wine messages let through unless WINEDEBUG says otherwise) is counted too.
 # Not part of ./test. Needs a built tree (scripts/build.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -135,7 +137,7 @@ for n in $(seq 1 "$lanes"); do
   ln -s "$tree" "$dir/prefix/dosdevices/q:"
   ln -s "$flat" "$dir/prefix/dosdevices/r:"
   # Each lane in a process group of its own, so that it can be stopped whole.
-  setsid env -u DISPLAY WINEPREFIX="$dir/prefix" DORVANE_HANG_DUMPS="$dir" \
+  setsid env -u DISPLAY WINEPREFIX="$dir/prefix" DORVANE_HANG_DUMPS="$dir" WINEDEBUG="${WINEDEBUG:--all,err+sync}" \
     "${pin[@]}" scripts/with-wine.sh "$dir/prefix" -- \
     "$0" --lane-body "$n" "$dir" "$rounds" "$big_rounds" "$deadline" >"$dir/lane.log" 2>&1 &
   lane_pids+=($!)
@@ -147,7 +149,9 @@ results=$(cat "$out"/lane*/results.txt 2>/dev/null)
 total=$(printf '%s\n' "$results" | grep -c 'run=' || true)
 failed=$(printf '%s\n' "$results" | grep -c 'rc=[1-9]' || true)
 hangs=$(printf '%s\n' "$results" | grep -c 'hang=yes' || true)
-echo "stress-e2e: $total runs, $failed failed, $hangs stopped answering"
+locks=$(cat "$out"/lane*/*.log 2>/dev/null | grep -c 'err:sync' || true)
+echo "stress-e2e: $total runs, $failed failed, $hangs stopped answering, $locks long lock waits reported by Wine"
 printf '%s\n' "$results" | grep 'rc=[1-9]' || true
+grep -l 'err:sync' "$out"/lane*/*.log 2>/dev/null | sed 's/^/lock waits: /' || true
 find "$out" -maxdepth 2 -name 'hang-*.txt' -printf 'stacks: %p\n'
 [ "$failed" -eq 0 ]
