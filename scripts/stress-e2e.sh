@@ -110,17 +110,20 @@ if [ ! -f "$base/system.reg" ]; then
   env -u DISPLAY scripts/with-wine.sh "$base" -- true || { echo "stress-e2e: no prefix" >&2; exit 1; }
 fi
 
-busy_pids=()
+busy_file=$out/busy-pids
+: >"$busy_file"
 lane_pids=()
 stop_all() {
-  for p in "${busy_pids[@]}"; do kill "$p" 2>/dev/null; done
+  while read -r p; do kill "$p" 2>/dev/null; done <"$busy_file"
   for p in "${lane_pids[@]}"; do kill -- "-$p" 2>/dev/null; done
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM
+# Each busy loop in a session of its own: with the scheduler's autogroups
+# (sched_autogroup_enabled) a session shares the CPU as one, so loops in one
+# session would take no more from a lane than a single loop.
 for _ in $(seq 1 "$busy"); do
-  "${pin[@]}" bash -c 'while :; do :; done' &
-  busy_pids+=($!)
+  setsid "${pin[@]}" bash -c 'echo $$ >>"$1"; while :; do :; done' busy "$busy_file" &
 done
 
 deadline=0
