@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # stress-e2e.sh [--lanes N] [--rounds N] [--big-rounds N] [--cpus LIST]
-#               [--busy N] [--minutes M] [--out DIR]
+#               [--busy N] [--nice N] [--minutes M] [--out DIR]
 # Runs the end-to-end programs over and over under load, to catch a stall of
 # Dorvane: LANES lanes side by side, each in a Wine prefix, on a display and
 # with a copy of the program of its own, each running ROUNDS rounds of the
 # e2e, database, files and start-up suites and BIG-ROUNDS searches of
 # 33,000 files (tests/e2e/big_search_e2e.cpp); BUSY busy loops load the
 # CPUs meanwhile; with --cpus all of it (lanes, their Wine servers and the
-# busy loops) is squeezed onto those CPUs with taskset. --minutes stops
-# starting new rounds after M minutes.
+# busy loops) is squeezed onto those CPUs with taskset; --nice gives the
+# lanes that niceness against the loops (the scheduler's autogroup niceness:
+# each lane and each loop is a session of its own). --minutes stops starting
+# new rounds after M minutes.
 #
 # The driver's hang watch fails a run whose program leaves a window
 # unanswered for 10 s and saves every thread's stack as
@@ -21,7 +23,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build/windows
-lanes=3 rounds=3 big_rounds=3 cpus="" busy=0 minutes=0 out=$root/build/stress
+lanes=3 rounds=3 big_rounds=3 cpus="" busy=0 nice=0 minutes=0 out=$root/build/stress
 
 if [ "${1:-}" = "--lane-body" ]; then
   # One lane, inside its own with-wine.sh session: WINEPREFIX, DISPLAY set.
@@ -71,6 +73,7 @@ while [ $# -gt 0 ]; do
     --big-rounds) big_rounds=$2; shift 2 ;;
     --cpus) cpus=$2; shift 2 ;;
     --busy) busy=$2; shift 2 ;;
+    --nice) nice=$2; shift 2 ;;
     --minutes) minutes=$2; shift 2 ;;
     --out) out=$(realpath -m "$2"); shift 2 ;;
     *) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
@@ -129,7 +132,7 @@ done
 deadline=0
 [ "$minutes" -gt 0 ] && deadline=$(( $(date +%s) + minutes * 60 ))
 echo "stress-e2e: $lanes lanes x $rounds rounds (big search x $big_rounds), busy loops $busy," \
-     "CPUs ${cpus:-all}, output in $out"
+     "CPUs ${cpus:-all}, lanes' niceness $nice, output in $out"
 for n in $(seq 1 "$lanes"); do
   dir=$out/lane$n
   rm -rf "$dir"
@@ -141,7 +144,7 @@ for n in $(seq 1 "$lanes"); do
   ln -s "$flat" "$dir/prefix/dosdevices/r:"
   # Each lane in a process group of its own, so that it can be stopped whole.
   setsid env -u DISPLAY WINEPREFIX="$dir/prefix" DORVANE_HANG_DUMPS="$dir" WINEDEBUG="${WINEDEBUG:--all,err+sync}" \
-    "${pin[@]}" scripts/with-wine.sh "$dir/prefix" -- \
+    "${pin[@]}" bash -c 'echo "$0" >/proc/self/autogroup 2>/dev/null; exec "$@"' "$nice" scripts/with-wine.sh "$dir/prefix" -- \
     "$0" --lane-body "$n" "$dir" "$rounds" "$big_rounds" "$deadline" >"$dir/lane.log" 2>&1 &
   lane_pids+=($!)
 done
