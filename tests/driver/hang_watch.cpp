@@ -394,6 +394,10 @@ HangWatch::~HangWatch() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
+  // A long wait under the threshold is worth knowing on a loaded machine.
+  if (longest_ >= Millis(3000))
+    std::fprintf(stderr, "hang watch: %s answered, but once only after %.1f s\n", Narrow(ProgramName(process_)).c_str(),
+                 longest_.count() / 1000.0);
   if (process_) CloseHandle(process_);
 }
 
@@ -425,7 +429,11 @@ void HangWatch::Run() {
       DWORD_PTR result = 0;
       SetLastError(0);
       if (SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) {
-        unanswered.erase(tid);
+        auto was = unanswered.find(tid);
+        if (was != unanswered.end()) {
+          longest_ = std::max(longest_, duration_cast<Millis>(Clock::now() - was->second));
+          unanswered.erase(was);
+        }
         continue;
       }
       if (!IsWindow(w)) continue;

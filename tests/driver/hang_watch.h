@@ -54,7 +54,8 @@ std::string DumpStacks(DWORD pid, std::chrono::milliseconds timeout = std::chron
 // the file has no symbol table or the address lies before every function.
 std::string SymbolAt(const std::wstring& path, DWORD rva);
 
-// Watches one process from construction to destruction.
+// Watches one process from construction to destruction; at the end it notes
+// on standard error a wait of 3 s or more for an answer that did come.
 class HangWatch {
  public:
   HangWatch(HANDLE process, DWORD pid);
@@ -71,6 +72,7 @@ class HangWatch {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
+  std::chrono::milliseconds longest_{0};  // the longest wait for an answer that came
   std::thread thread_;
 };
 
