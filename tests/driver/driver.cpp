@@ -95,6 +95,7 @@ Process::~Process() {
 }
 
 void Process::Release() {
+  watch_.reset();
   if (process_) CloseHandle(process_);
   process_ = nullptr;
   pid_ = 0;
@@ -121,6 +122,7 @@ bool Process::Start(const std::wstring& exe, const std::wstring& args, const std
   CloseHandle(pi.hThread);
   process_ = pi.hProcess;
   pid_ = pi.dwProcessId;
+  watch_ = std::make_unique<HangWatch>(process_, pid_);
   return true;
 }
 
@@ -146,6 +148,7 @@ bool Process::Close(Millis grace) {
 }
 
 void Process::Terminate(UINT code) {
+  watch_.reset();  // a process ended on purpose is no hang
   if (!Running()) return;
   TerminateProcess(process_, code);
   WaitForSingleObject(process_, 5000);

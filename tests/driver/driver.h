@@ -12,9 +12,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/driver/hang_watch.h"
 #include "tests/support/text.h"
 
 namespace driver {
@@ -27,6 +29,8 @@ using Millis = std::chrono::milliseconds;
 bool WaitUntil(const std::function<bool()>& done, Millis timeout, Millis poll = Millis(5));
 
 // A program started by the driver. Ends it on destruction (cleanly if it can).
+// While it runs, a hang watch (hang_watch.h) asks its windows for an answer:
+// one left unanswered for 10 s fails the run with every thread's stack.
 class Process {
  public:
   Process() = default;
@@ -55,6 +59,7 @@ class Process {
 
  private:
   void Release();
+  std::unique_ptr<HangWatch> watch_;
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
   std::wstring error_;

@@ -1,9 +1,12 @@
 // The driver against a real window program of ours in another process.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "tests/driver/driver.h"
+#include "tests/support/file_bytes.h"
 
 using namespace driver;
 
@@ -164,6 +167,76 @@ TEST_F(DriverTest, ClosesCleanlyOrTerminates) {
   StartWindow(L"--ignore-close");
   EXPECT_FALSE(app.Close(Millis(500))) << "the window refuses WM_CLOSE, so it is terminated";
   EXPECT_FALSE(app.Running());
+}
+
+// The hang watch on a program of ours that blocks its window's thread: after
+// 10 s unanswered the report names the program, the window and its thread,
+// and holds every thread's stack with the blocking function named in it, and
+// the same text lies in the file it names.
+TEST_F(DriverTest, AWindowLeftUnansweredIsReportedWithEveryThreadsStack) {
+  std::mutex mutex;
+  std::condition_variable reported;
+  bool got = false;
+  HangReport report;
+  SetHangHandler([&](const HangReport& r) {
+    std::lock_guard<std::mutex> lock(mutex);
+    report = r;
+    got = true;
+    reported.notify_all();
+  });
+  StartWindow();
+  const DWORD guiThread = GetWindowThreadProcessId(form, nullptr);
+  const auto clicked = Clock::now();
+  ClickButton(Control(L"Command3"));
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    reported.wait_for(lock, std::chrono::seconds(150), [&] { return got; });
+  }
+  SetHangHandler(nullptr);
+  ASSERT_TRUE(got) << "no report of the blocked window";
+  EXPECT_GE(Clock::now() - clicked, kHangThreshold);
+  EXPECT_EQ(report.pid, app.pid());
+  EXPECT_EQ(report.program, L"driver_testwin.exe");
+  EXPECT_EQ(report.thread, guiThread);
+  EXPECT_GE(report.seconds, 10u);
+  EXPECT_EQ(report.window, L"Form1");
+  EXPECT_NE(report.stacks.find("Backtracing for thread"), std::string::npos) << report.stacks;
+  EXPECT_NE(report.stacks.find("BlockThisThreadOnPurpose"), std::string::npos)
+      << "the blocking frame is not named:\n" << report.stacks;
+  EXPECT_NE(report.stacks.find("WaitForSingleObject"), std::string::npos) << report.stacks;
+  ASSERT_FALSE(report.file.empty()) << "the stacks were not saved";
+  const std::string saved = testsupport::ReadBytes(report.file);
+  EXPECT_NE(saved.find(report.stacks), std::string::npos) << Narrow(report.file);
+  EXPECT_NE(saved.find("driver_testwin.exe (pid " + std::to_string(app.pid()) + ")"), std::string::npos) << saved;
+  DeleteFileW(report.file.c_str());
+  app.Terminate();
+}
+
+TEST(DriverSymbols, FunctionsOfAModuleWithASymbolTableAreNamed) {
+  // This test program keeps its symbol table: the address of one of its own
+  // functions reads back as that function.
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const auto base = reinterpret_cast<const char*>(GetModuleHandleW(nullptr));
+  const auto at = static_cast<DWORD>(reinterpret_cast<const char*>(&OwnFolder) - base);
+  const std::string name = SymbolAt(std::wstring(path, n), at + 3);
+  EXPECT_EQ(name.rfind("(anonymous namespace)::OwnFolder", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 6), "()+0x3") << name;
+  EXPECT_EQ(SymbolAt(L"C:\\no\\such\\module.dll", 0x1000), "");
+}
+
+TEST(DriverSymbols, AStrippedControlIsNamedFromItsUnstrippedTwin) {
+  // The build's Trawlbox.ocx has no symbol table; its twin in symbols\ has.
+  const std::wstring ocx = OwnFolder() + L"\\..\\bin\\Trawlbox.ocx";
+  HMODULE m = LoadLibraryExW(ocx.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  if (!m) GTEST_SKIP() << "no " << Narrow(ocx);
+  const auto entry = reinterpret_cast<const char*>(GetProcAddress(m, "DllGetClassObject"));
+  ASSERT_NE(entry, nullptr);
+  const auto rva = static_cast<DWORD>(entry - reinterpret_cast<const char*>(m));
+  FreeLibrary(m);
+  const std::string name = SymbolAt(ocx, rva + 1);
+  EXPECT_EQ(name.rfind("DllGetClassObject", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), "+0x1") << name;
 }
 
 TEST(DriverProcess, MissingProgramGivesAClearError) {

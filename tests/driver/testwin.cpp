@@ -1,7 +1,8 @@
 // A small window program for the driver's own tests. It has the shapes the
 // driver meets in Dorvane, named the way the forms toolkit names them: an
 // editable combo box whose Enter shows a message box, a drop-down list that
-// writes into an edit and moves the focus, a list box, buttons, labels.
+// writes into an edit and moves the focus, a list box, buttons, labels, and a
+// button that blocks the window's thread for good, as a hung program does.
 //
 //   driver_testwin.exe [--ignore-close]
 //
@@ -14,7 +15,7 @@
 namespace {
 
 enum Id : int {
-  kText1 = 101, kText2, kText3, kDrive1, kList1, kCommand1, kCommand2, kLabel1, kLabel2, kLabel3
+  kText1 = 101, kText2, kText3, kDrive1, kList1, kCommand1, kCommand2, kLabel1, kLabel2, kLabel3, kCommand3
 };
 
 HWND g_form, g_text1, g_text2, g_text3, g_drive1, g_list1, g_label1, g_label2, g_label3;
@@ -48,6 +49,13 @@ void SetCount(HWND label, const wchar_t* what, int n) {
 
 void Answered(int answer) {
   SetWindowTextW(g_form, (L"Answered " + std::to_wstring(answer)).c_str());
+}
+
+// Waits for an event nobody sets: the window stops answering. Kept out of
+// line and in a loop, so that its frame stands on the stack under the wait.
+__attribute__((noinline)) void BlockThisThreadOnPurpose() {
+  HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  for (;;) WaitForSingleObject(never, INFINITE);
 }
 
 // Enter in the pattern box: one summary box per key press.
@@ -96,6 +104,7 @@ void Build() {
 
   Child(L"Button", L"Add", BS_PUSHBUTTON, 10, 280, 80, 24, kCommand1, L"Command1");
   Child(L"Button", L"Ask", BS_PUSHBUTTON, 100, 280, 80, 24, kCommand2, L"Command2");
+  Child(L"Button", L"Hang", BS_PUSHBUTTON, 10, 310, 80, 24, kCommand3, L"Command3");
   g_label1 = Child(L"Static", L"changes: 0", 0, 200, 280, 120, 20, kLabel1, L"Label1");
   g_label2 = Child(L"Static", L"edits: 0", 0, 330, 280, 120, 20, kLabel2, L"Label2");
   g_label3 = Child(L"Static", L"enter: 0", 0, 460, 280, 120, 20, kLabel3, L"Label3");
@@ -121,6 +130,8 @@ void Command(int id, int code, HWND from) {
   } else if (id == kCommand1 && code == BN_CLICKED) {
     const std::wstring text = TextOf(g_text1);
     SendMessageW(g_list1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  } else if (id == kCommand3 && code == BN_CLICKED) {
+    BlockThisThreadOnPurpose();
   } else if (id == kCommand2 && code == BN_CLICKED) {
     Answered(MessageBoxW(g_form, L"Line one\r\nLine two", L"Question", MB_YESNO | MB_ICONQUESTION));
   }
