@@ -208,6 +208,22 @@ std::wstring withoutTrailing(std::wstring name) {
   return name;
 }
 
+// Each folder on the way is listed in its parent by exactly its name, for the
+// very folder that name opens (a twin of another letter case has another id).
+bool foldersListedExactly(const Split& s) {
+  for (size_t i = 0; i + 1 < s.names.size(); ++i) {
+    HANDLE dir = CreateFileW(joined(s, i + 1).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const bool folder = GetFileInformationByHandle(dir, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(dir);
+    if (!folder || !listsExactly(joined(s, i), s.names[i], info.dwVolumeSerialNumber, fileIndex(info))) return false;
+  }
+  return true;
+}
+
 // The handle holds the listed file: a file, listed in its folder by exactly
 // the last name, in folders of exactly the listed names (and, where links
 // are not allowed, by that last name itself rather than by a link's target).
@@ -217,11 +233,15 @@ bool holdsListedFile(HANDLE h, const Split& s, bool linksAllowed) {
   const size_t n = s.names.size();
   if (!listsExactly(joined(s, n - 1), s.names.back(), info.dwVolumeSerialNumber, fileIndex(info))) return false;
   std::vector<std::wstring> names;
-  if (!finalNames(h, names) || names.size() < n) return false;
-  const size_t checked = linksAllowed ? n - 1 : n;
-  for (size_t i = 0; i < checked; ++i)
-    if (withoutTrailing(names[names.size() - n + i]) != withoutTrailing(s.names[i])) return false;
-  return true;
+  const bool final = finalNames(h, names) && names.size() >= n;
+  auto finalHas = [&](size_t i) { return withoutTrailing(names[names.size() - n + i]) == withoutTrailing(s.names[i]); };
+  if (!linksAllowed && !(final && finalHas(n - 1))) return false;
+  bool folders = final;
+  for (size_t i = 0; folders && i + 1 < n; ++i) folders = finalHas(i);
+  // A folder link on the way (a user folder of a Wine prefix, a linked
+  // share) makes the final path name the link's target: then each folder is
+  // checked in its parent's listing instead.
+  return folders || foldersListedExactly(s);
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

@@ -500,6 +500,13 @@ TEST_F(ExactNames, AnExactFileIsTheListedFileOrNone) {
       {dir + L"\\upper\\MY NOTES.TXT", nullptr},
       {dir + L"\\upper\\box\\in.txt", nullptr},   // only Box\in.txt
       {dir + L"\\upper\\BOX\\in.txt", nullptr},
+      // Through folder links to "both" and "upper": the same answers.
+      {caseDir(L"links") + L"\\both\\my notes.txt", "<my notes.txt>"},
+      {caseDir(L"links") + L"\\both\\box\\in.txt", "<box\\in.txt>"},
+      {caseDir(L"links") + L"\\upper\\my notes.txt", nullptr},
+      {caseDir(L"links") + L"\\upper\\My Notes.txt", "<My Notes.txt>"},
+      {caseDir(L"links") + L"\\upper\\box\\in.txt", nullptr},
+      {caseDir(L"links") + L"\\upper\\Box\\in.txt", "<Box\\in.txt>"},
       {dir + L"\\both\\box", nullptr},            // a folder
       {dir + L"\\both", nullptr},
       {twins() + L"\\copy\\report.", "<report.>"},  // the other twins stay as they were

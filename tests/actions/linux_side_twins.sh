@@ -90,6 +90,11 @@ picture() {
   esac
 }
 for folder in delete copy play; do case_twins "$root/case/$folder" "my notes.txt" "My Notes.txt" in.txt own_file; done
+# The copy twins again through folder links, as a Wine prefix's user folders
+# are links: the checks must hold where the final path names the target.
+mkdir -p "$root/case/links"
+ln -s ../copy/both "$root/case/links/both"
+ln -s ../copy/upper "$root/case/links/upper"
 case_twins "$root/case/run" mark.exe MARK.EXE mark.exe program
 case_twins "$root/case/pictures" p.bmp P.BMP p.bmp picture
 if [ $have_fixtures = 1 ]; then
