@@ -252,11 +252,11 @@ struct Held {
 // Writes `content` over the held file, which holds `old`, in place: through
 // the handle that keeps other writers out (a rename could take the file's
 // place only once that handle is closed: an open file cannot be replaced),
-// and so into the file a link names. What
-// the file must grow by is added first, so that a full disk stops there and
-// is undone by cutting the file back; then the old bytes are overwritten,
-// into room the file already has. On a failure the old bytes go back where
-// they were. The reason when it failed.
+// and so into the file a link names. What the file must grow by is added
+// first, so that a full disk stops there and is undone by cutting the file
+// back; then the old bytes are overwritten, into room the file already has.
+// On a failure the old bytes go back where they were. The reason when it
+// failed.
 bool rewriteInPlace(HANDLE file, const std::string& old, const std::string& content, std::wstring& failure) {
   LARGE_INTEGER oldSize, newSize, zero{};
   oldSize.QuadPart = static_cast<LONGLONG>(old.size());
