@@ -87,6 +87,58 @@ bool Clear(const std::vector<POINT>& drawn, const RECT& area, const std::vector<
   return true;
 }
 
+// A 32-bit top-down bitmap selected into a memory DC like dc's, to draw on
+// and read back pixel by pixel.
+class Canvas {
+ public:
+  Canvas(HDC dc, int w, int h) : w_(w) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    mem_ = CreateCompatibleDC(dc);
+    bitmap_ = mem_ ? CreateDIBSection(mem_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0) : nullptr;
+    if (bitmap_ && bits_) old_ = SelectObject(mem_, bitmap_);
+  }
+  ~Canvas() {
+    if (old_) SelectObject(mem_, old_);
+    if (bitmap_) DeleteObject(bitmap_);
+    if (mem_) DeleteDC(mem_);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  explicit operator bool() const { return old_ != nullptr; }
+  HDC Dc() const { return mem_; }
+  // A pixel's colour, once what was drawn has reached the bitmap (GdiFlush).
+  DWORD Pixel(int x, int y) const {
+    return static_cast<const DWORD*>(bits_)[static_cast<size_t>(y) * w_ + x] & 0x00FFFFFF;
+  }
+  // Text in font, black on white all over, as DrawText lays it out at `at`.
+  void DrawBlackOnWhite(HFONT font, const std::wstring& text, RECT at, UINT format, int w, int h) {
+    HGDIOBJ oldFont = SelectObject(mem_, font);
+    RECT all = {0, 0, w, h};
+    FillRect(mem_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(mem_, TRANSPARENT);
+    SetTextColor(mem_, RGB(0, 0, 0));
+    DrawTextW(mem_, text.c_str(), static_cast<int>(text.size()), &at, format | DT_NOCLIP);
+    GdiFlush();
+    SelectObject(mem_, oldFont);
+  }
+
+ private:
+  int w_;
+  HDC mem_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  void* bits_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+constexpr DWORD kWhite = 0x00FFFFFF;
+
 // How many pixels the text draws in font, on one line: whatever the lines
 // it is broken into, about as many are drawn when all of it shows.
 size_t InkOnOneLine(HDC dc, HFONT font, const std::wstring& text) {
@@ -95,34 +147,12 @@ size_t InkOnOneLine(HDC dc, HFONT font, const std::wstring& text) {
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc, DT_SINGLELINE | DT_CALCRECT);
   SelectObject(dc, old);
   const int pad = 8, w = calc.right + 2 * pad, h = calc.bottom + 2 * pad;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP canvas = mem ? CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  Canvas canvas(dc, w, h);
+  if (!canvas) return 0;
+  canvas.DrawBlackOnWhite(font, text, {pad, pad, w - pad, h - pad}, DT_SINGLELINE, w, h);
   size_t count = 0;
-  if (canvas && bits) {
-    HGDIOBJ oldBitmap = SelectObject(mem, canvas);
-    HGDIOBJ oldFont = SelectObject(mem, font);
-    RECT all = {0, 0, w, h};
-    FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetBkMode(mem, TRANSPARENT);
-    SetTextColor(mem, RGB(0, 0, 0));
-    RECT at = {pad, pad, w - pad, h - pad};
-    DrawTextW(mem, text.c_str(), static_cast<int>(text.size()), &at, DT_SINGLELINE | DT_NOCLIP);
-    GdiFlush();
-    const auto* px = static_cast<const DWORD*>(bits);
-    for (int i = 0; i < w * h; ++i) count += (px[i] & 0x00FFFFFF) != 0x00FFFFFF;
-    SelectObject(mem, oldFont);
-    SelectObject(mem, oldBitmap);
-  }
-  if (canvas) DeleteObject(canvas);
-  if (mem) DeleteDC(mem);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) count += canvas.Pixel(x, y) != kWhite;
   return count;
 }
 
@@ -149,43 +179,15 @@ bool Fits(HDC dc, HFONT font, const std::wstring& caption, const CaptionPlace& p
   // What it draws, on white, with room around the layout for what spills over.
   const int pad = std::max(8, layH);
   const int canvasW = layW + 2 * pad, canvasH = layH + 2 * pad;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = canvasW;
-  info.bmiHeader.biHeight = -canvasH;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP canvas = mem ? CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  if (!canvas || !bits) {
-    if (canvas) DeleteObject(canvas);
-    if (mem) DeleteDC(mem);
-    return true;  // nothing more to learn: the measure said it fits
-  }
-  HGDIOBJ oldBitmap = SelectObject(mem, canvas);
-  HGDIOBJ oldFont = SelectObject(mem, font);
-  RECT all = {0, 0, canvasW, canvasH};
-  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetBkMode(mem, TRANSPARENT);
-  SetTextColor(mem, RGB(0, 0, 0));
+  Canvas canvas(dc, canvasW, canvasH);
+  if (!canvas) return true;  // nothing more to learn: the measure said it fits
   const int down = place.centreVertically ? std::max(0, (layH - textH) / 2) : 0;
-  RECT at = {pad, pad + down, pad + layW, pad + layH};
-  DrawTextW(mem, caption.c_str(), static_cast<int>(caption.size()), &at, place.format | DT_NOCLIP);
-  GdiFlush();
+  canvas.DrawBlackOnWhite(font, caption, {pad, pad + down, pad + layW, pad + layH}, place.format, canvasW, canvasH);
   std::vector<POINT> drawn;
-  const auto* px = static_cast<const DWORD*>(bits);
   for (int y = 0; y < canvasH; ++y)
     for (int x = 0; x < canvasW; ++x)
-      if ((px[static_cast<size_t>(y) * canvasW + x] & 0x00FFFFFF) != 0x00FFFFFF)
-        drawn.push_back({x - pad + lay.left, y - pad + lay.top});
-  const bool fits = Clear(drawn, place.area, obstacles);
-  SelectObject(mem, oldFont);
-  SelectObject(mem, oldBitmap);
-  DeleteObject(canvas);
-  DeleteDC(mem);
-  return fits;
+      if (canvas.Pixel(x, y) != kWhite) drawn.push_back({x - pad + lay.left, y - pad + lay.top});
+  return Clear(drawn, place.area, obstacles);
 }
 
 }  // namespace
@@ -197,42 +199,25 @@ std::vector<POINT> PrintedTextPixels(HWND w, HFONT font) {
   if (cr.right <= 0 || cr.bottom <= 0) return out;
   HFONT before = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
   SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = cr.right;
-  info.bmiHeader.biHeight = -cr.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   HDC screen = GetDC(w);
-  HDC mem = CreateCompatibleDC(screen);
+  Canvas with(screen, cr.right, cr.bottom), without(screen, cr.right, cr.bottom);
   ReleaseDC(w, screen);
-  const size_t n = static_cast<size_t>(cr.right) * cr.bottom;
-  auto print = [&](std::vector<DWORD>& pixels) {
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bmp || !bits) return false;
-    HGDIOBJ old = SelectObject(mem, bmp);
-    SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND);
+  auto print = [&](const Canvas& canvas) {
+    if (!canvas) return false;
+    SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT | PRF_ERASEBKGND);
     GdiFlush();
-    const auto* px = static_cast<const DWORD*>(bits);
-    pixels.assign(px, px + n);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
     return true;
   };
-  std::vector<DWORD> with, without;
   const std::wstring text = WindowText(w);
   bool printed = print(with);
   DefWindowProcW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
   printed = print(without) && printed;
   DefWindowProcW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  DeleteDC(mem);
   SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(before), FALSE);
   if (!printed) return out;
-  for (size_t i = 0; i < n; ++i)
-    if ((with[i] & 0xFFFFFF) != (without[i] & 0xFFFFFF))
-      out.push_back({static_cast<LONG>(i % cr.right), static_cast<LONG>(i / cr.right)});
+  for (int y = 0; y < cr.bottom; ++y)
+    for (int x = 0; x < cr.right; ++x)
+      if (with.Pixel(x, y) != without.Pixel(x, y)) out.push_back({x, y});
   return out;
 }
 
