@@ -18,6 +18,7 @@ export WINEARCH=${DORVANE_WINEARCH:-win32}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+. "$(dirname "$0")/xvfb-lib.sh"
 xvfb_pid=
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
@@ -32,22 +33,8 @@ trap 'exit 130' INT TERM
 display_answers() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
 
 if ! display_answers; then
-  for n in $(seq 90 189); do
-    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
-    Xvfb :$n -screen 0 "${DORVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-      [ -e /tmp/.X11-unix/X$n ] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    if [ -e /tmp/.X11-unix/X$n ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-      export DISPLAY=:$n
-      break
-    fi
-    xvfb_pid=
-  done
-  if [ -z "$xvfb_pid" ]; then echo "with-wine: no display could be started" >&2; exit 1; fi
+  start_xvfb 90 189 "${DORVANE_XVFB_SCREEN:-1280x1024x24}" ||
+    { echo "with-wine: no display could be started" >&2; exit 1; }
 fi
 
 if [ $fresh -eq 1 ]; then

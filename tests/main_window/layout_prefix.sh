@@ -49,22 +49,8 @@ case $action in
       if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
     }
     trap stop EXIT
-    for n in $(seq 200 299); do
-      [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
-      Xvfb :$n -screen 0 2560x2048x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb_pid=$!
-      for _ in $(seq 1 100); do
-        [ -e /tmp/.X11-unix/X$n ] && break
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.05
-      done
-      if [ -e /tmp/.X11-unix/X$n ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-        export DISPLAY=:$n
-        break
-      fi
-      xvfb_pid=
-    done
-    [ -n "$xvfb_pid" ] || { echo "layout_prefix: no display could be started" >&2; exit 1; }
+    . "$(dirname "$0")/../../scripts/xvfb-lib.sh"
+    start_xvfb 200 299 2560x2048x24 || { echo "layout_prefix: no display could be started" >&2; exit 1; }
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 ||
       { echo "layout_prefix: cannot set LogPixels" >&2; exit 1; }
     wineserver -w
