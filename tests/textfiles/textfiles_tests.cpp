@@ -14,6 +14,7 @@
 #include "dorvane/textfiles/text_file.h"
 #include "tests/textfiles/save_txt_forms.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/remove_tree.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/text.h"
 #include "toolkit/toolkit.h"
@@ -38,22 +39,6 @@ long ErrorOf(const std::function<void()>& f) {
   return 0;
 }
 
-// A folder with its files and subfolders, removed.
-void RemoveTree(const std::wstring& dir) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = fd.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring p = dir + L"\\" + name;
-      SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!DeleteFileW(p.c_str())) RemoveTree(p);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryW(dir.c_str());
-}
 
 // A fresh folder of its own on drive C: for each test, removed afterwards.
 class Folder : public testing::Test {
@@ -71,7 +56,7 @@ class Folder : public testing::Test {
   void Remove() {
     savetxt::LinuxRemoveTree(dir_);
     savetxt::LinuxRemoveTree(dir_ + L"-elsewhere");
-    RemoveTree(dir_);
+    testsupport::RemoveTree(dir_);
   }
   // Empties the folder for the next form of save.txt.
   void ClearForm() {
@@ -774,7 +759,7 @@ TEST_F(Folder, SaveAndDeleteOnEveryFormOfSaveTxt) {
     const std::wstring target = MakeForm(r.form, dir_, r.before);
     if (target.empty() && r.form == Form::WindowsLink) {
       std::printf("[ SKIPPED  ] %s: the platform makes no such link here\n", r.what);
-      RemoveTree(dir_ + L"\\real");
+      testsupport::RemoveTree(dir_ + L"\\real");
       continue;
     }
     ASSERT_FALSE(target.empty()) << "the form could not be made";
