@@ -235,16 +235,24 @@ std::map<std::wstring, std::wstring> ModulesOf(DWORD pid) {
   return modules;
 }
 
-// Adds the function's name to each frame "... in MODULE (+0xRVA) ..." whose
-// module has symbols and that winedbg left unnamed.
-std::string NameFrames(const std::string& text, const std::map<std::wstring, std::wstring>& modules) {
-  std::string out;
+// The text's lines, without their LF.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
+  }
+  return lines;
+}
+
+// Adds the function's name to each frame "... in MODULE (+0xRVA) ..." whose
+// module has symbols and that winedbg left unnamed.
+std::string NameFrames(const std::string& text, const std::map<std::wstring, std::wstring>& modules) {
+  std::string out;
+  for (std::string line : LinesOf(text)) {
     const size_t in = line.find(" in ");
     const size_t plus = line.find(" (+0x", in == std::string::npos ? 0 : in);
     if (in != std::string::npos && plus != std::string::npos) {
@@ -271,12 +279,7 @@ std::string SectionsOf(const std::string& text, DWORD pid) {
   std::snprintf(mark, sizeof mark, " in process %04lx ", static_cast<unsigned long>(pid));
   std::string out;
   bool on = false;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
+  for (std::string line : LinesOf(text)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("Backtracing for thread", 0) == 0)
       on = line.find(mark) != std::string::npos;
