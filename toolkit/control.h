@@ -37,7 +37,9 @@ enum class Align { Left = 0, Right = 1, Center = 2 };
 enum class ComboStyle { Dropdown = 0, Simple = 1, DropdownList = 2 };
 
 // What a design row can set, one bit each in Settings::given; Caption stands
-// for the row's caption when it is not empty.
+// for the row's caption when it is not empty and stays last. Each field has
+// one row in the toolkit's table of settings (kinds.cpp): its name and the
+// kinds that read it.
 enum class Field : unsigned {
   Parent, Back, Fore, Font, Transparent, Border, Align, Locked, MultiLine, VScroll, HScroll, Sorted, Columns,
   Capacity, ComboStyle, Items, Graphical, Default, Cancel, Visible, Enabled, Interval, Stretch, Value, Tag,

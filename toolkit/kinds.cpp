@@ -1,7 +1,8 @@
-// The kinds of control as one table: the class a row of each kind makes, the
-// name errors give the kind, and which settings of its row it reads. A row
-// that sets something its kind never reads is refused when the form is built,
-// so that a setting that would do nothing is not taken for one that works.
+// The kinds of control and their design settings as two tables: the class a
+// row of each kind makes and the name errors give the kind; each setting's
+// name and the kinds that read it. A row that sets something its kind never
+// reads is refused when the form is built, so that a setting that would do
+// nothing is not taken for one that works.
 #include "toolkit/internal.h"
 
 #include <iterator>
@@ -15,61 +16,113 @@ std::unique_ptr<Control> Make(Form& form, const ControlSpec& row) {
   return std::make_unique<T>(form, row);
 }
 
-constexpr unsigned Bits(std::initializer_list<Field> fields) {
+constexpr unsigned KindBit(Kind k) { return 1u << static_cast<unsigned>(k); }
+constexpr unsigned Kinds(std::initializer_list<Kind> kinds) {
   unsigned bits = 0;
-  for (Field f : fields) bits |= Bit(f);
+  for (Kind k : kinds) bits |= KindBit(k);
   return bits;
 }
 
-// What every kind reads: its container, whether it starts enabled (a timer:
-// running) and its tag.
-constexpr unsigned kEvery = Bits({Field::Parent, Field::Enabled, Field::Tag});
-// Every kind with a window: whether it is shown, the pointer over it and the
-// sibling it lies beneath.
-constexpr unsigned kWindowed = kEvery | Bits({Field::Visible, Field::MousePointer, Field::Below});
-// Those that draw text: their colours and font.
-constexpr unsigned kLettered = kWindowed | Bits({Field::Back, Field::Fore, Field::Font});
-// Those that take the focus: their place in the tab order.
-constexpr unsigned kFocused = kLettered | Bits({Field::TabIndex, Field::TabStop});
+// Those that take the focus, with their place in the tab order.
+constexpr unsigned kFocused = Kinds({Kind::TextBox, Kind::ComboBox, Kind::ListBox, Kind::CommandButton,
+                                     Kind::CheckBox, Kind::OptionButton, Kind::DriveList});
+// Those that draw text in colours and a font of their own.
+constexpr unsigned kLettered = kFocused | Kinds({Kind::Label});
+// Every kind with a window: shown or not, a pointer over it, beneath a sibling.
+constexpr unsigned kWindowed = kLettered | Kinds({Kind::PictureBox, Kind::Image});
+constexpr unsigned kEvery = kWindowed | Kinds({Kind::Timer});
+
+// One row per design setting: its field, the name errors give it (the member
+// of Settings) and the kinds that read it.
+struct SettingRow {
+  Field field;
+  const wchar_t* name;
+  unsigned kinds;  // bits of Kind
+};
+
+constexpr SettingRow kSettings[] = {
+    {Field::Parent, L"parent", kEvery},
+    {Field::Back, L"back", kLettered | Kinds({Kind::PictureBox})},
+    {Field::Fore, L"fore", kLettered},
+    // A picture box's font is its controls' when theirs is not set.
+    {Field::Font, L"font", kLettered | Kinds({Kind::PictureBox})},
+    {Field::Transparent, L"transparent", Kinds({Kind::Label})},
+    {Field::Border, L"border", Kinds({Kind::Label, Kind::TextBox, Kind::ListBox, Kind::PictureBox, Kind::Image})},
+    {Field::Align, L"align", Kinds({Kind::Label, Kind::TextBox})},
+    {Field::Locked, L"locked", Kinds({Kind::TextBox})},
+    {Field::MultiLine, L"multiLine", Kinds({Kind::TextBox})},
+    {Field::VScroll, L"vScroll", Kinds({Kind::TextBox})},
+    {Field::HScroll, L"hScroll", Kinds({Kind::TextBox})},
+    {Field::Sorted, L"sorted", Kinds({Kind::ComboBox, Kind::ListBox})},
+    {Field::Columns, L"columns", Kinds({Kind::ListBox})},
+    {Field::Capacity, L"capacity", Kinds({Kind::ListBox})},
+    {Field::ComboStyle, L"comboStyle", Kinds({Kind::ComboBox})},
+    {Field::Items, L"items", Kinds({Kind::ComboBox, Kind::ListBox})},
+    {Field::Graphical, L"graphical", Kinds({Kind::CommandButton})},
+    {Field::Default, L"isDefault", Kinds({Kind::CommandButton})},
+    {Field::Cancel, L"isCancel", Kinds({Kind::CommandButton})},
+    {Field::Visible, L"visible", kWindowed},
+    // A timer: running from the load.
+    {Field::Enabled, L"enabled", kEvery},
+    {Field::Interval, L"interval", Kinds({Kind::Timer})},
+    {Field::Stretch, L"stretch", Kinds({Kind::Image})},
+    {Field::Value, L"value", Kinds({Kind::CheckBox, Kind::OptionButton})},
+    {Field::Tag, L"tag", kEvery},
+    {Field::TabIndex, L"tabIndex", kFocused},
+    {Field::TabStop, L"tabStop", kFocused},
+    {Field::MousePointer, L"mousePointer", kWindowed},
+    {Field::Picture, L"picture", Kinds({Kind::PictureBox, Kind::Image})},
+    {Field::Below, L"below", kWindowed},
+    {Field::Caption, L"caption",
+     Kinds({Kind::Label, Kind::TextBox, Kind::ComboBox, Kind::CommandButton, Kind::CheckBox, Kind::OptionButton})},
+};
+
+// Every field, from the first to Caption (the last), has exactly one row.
+constexpr bool EachFieldHasOneRow() {
+  for (unsigned f = 0; f <= static_cast<unsigned>(Field::Caption); ++f) {
+    int rows = 0;
+    for (const SettingRow& row : kSettings)
+      if (static_cast<unsigned>(row.field) == f) ++rows;
+    if (rows != 1) return false;
+  }
+  return std::size(kSettings) == static_cast<size_t>(Field::Caption) + 1;
+}
+static_assert(EachFieldHasOneRow(), "one row for every field of a design row");
+static_assert(static_cast<unsigned>(Field::Caption) < 32, "a bit of Settings::given for every field");
+
+// The settings a kind reads: bits of Field.
+constexpr unsigned ReadBy(Kind kind) {
+  unsigned bits = 0;
+  for (const SettingRow& row : kSettings)
+    if (row.kinds & KindBit(kind)) bits |= Bit(row.field);
+  return bits;
+}
+
+const SettingRow& SettingOf(Field field) {
+  for (const SettingRow& row : kSettings)
+    if (row.field == field) return row;
+  tk::Raise(5, L"A setting the toolkit does not know");
+}
 
 struct KindRow {
   Kind kind;
   const wchar_t* name;  // as errors call it, with its article
   std::unique_ptr<Control> (*make)(Form&, const ControlSpec&);
-  unsigned reads;  // bits of Field
 };
 
 const KindRow kKinds[] = {
-    {Kind::Label, L"a label", Make<Label>,
-     kLettered | Bits({Field::Caption, Field::Transparent, Field::Border, Field::Align})},
-    {Kind::TextBox, L"a text box", Make<TextBox>,
-     kFocused | Bits({Field::Caption, Field::Border, Field::Align, Field::Locked, Field::MultiLine, Field::VScroll,
-                      Field::HScroll})},
-    {Kind::ComboBox, L"a combo box", Make<ComboBox>,
-     kFocused | Bits({Field::Caption, Field::Sorted, Field::ComboStyle, Field::Items})},
-    {Kind::ListBox, L"a list box", Make<ListBox>,
-     kFocused | Bits({Field::Border, Field::Sorted, Field::Columns, Field::Capacity, Field::Items})},
-    {Kind::CommandButton, L"a command button", Make<CommandButton>,
-     kFocused | Bits({Field::Caption, Field::Graphical, Field::Default, Field::Cancel})},
-    {Kind::CheckBox, L"a check box", Make<CheckBox>, kFocused | Bits({Field::Caption, Field::Value})},
-    {Kind::OptionButton, L"an option button", Make<OptionButton>, kFocused | Bits({Field::Caption, Field::Value})},
-    // Its font is its controls' when theirs is not set.
-    {Kind::PictureBox, L"a picture box", Make<PictureBox>,
-     kWindowed | Bits({Field::Back, Field::Font, Field::Border, Field::Picture})},
-    {Kind::Image, L"an image box", Make<Image>, kWindowed | Bits({Field::Border, Field::Stretch, Field::Picture})},
-    {Kind::DriveList, L"a drive list", Make<DriveList>, kFocused},
-    {Kind::Timer, L"a timer", Make<Timer>, kEvery | Bits({Field::Interval})},
+    {Kind::Label, L"a label", Make<Label>},
+    {Kind::TextBox, L"a text box", Make<TextBox>},
+    {Kind::ComboBox, L"a combo box", Make<ComboBox>},
+    {Kind::ListBox, L"a list box", Make<ListBox>},
+    {Kind::CommandButton, L"a command button", Make<CommandButton>},
+    {Kind::CheckBox, L"a check box", Make<CheckBox>},
+    {Kind::OptionButton, L"an option button", Make<OptionButton>},
+    {Kind::PictureBox, L"a picture box", Make<PictureBox>},
+    {Kind::Image, L"an image box", Make<Image>},
+    {Kind::DriveList, L"a drive list", Make<DriveList>},
+    {Kind::Timer, L"a timer", Make<Timer>},
 };
-
-// Settings' member names, in the order of Field.
-const wchar_t* const kFieldNames[] = {
-    L"parent",   L"back",      L"fore",       L"font",    L"transparent", L"border",    L"align",
-    L"locked",   L"multiLine", L"vScroll",    L"hScroll", L"sorted",      L"columns",   L"capacity",
-    L"comboStyle", L"items",   L"graphical",  L"isDefault", L"isCancel",  L"visible",   L"enabled",
-    L"interval", L"stretch",   L"value",      L"tag",     L"tabIndex",    L"tabStop",   L"mousePointer",
-    L"picture",  L"below",     L"caption",
-};
-static_assert(std::size(kFieldNames) == static_cast<size_t>(Field::Caption) + 1, "a name for every field");
 
 const KindRow& RowOf(Kind kind) {
   for (const KindRow& row : kKinds)
@@ -83,17 +136,18 @@ std::unique_ptr<Control> MakeControl(Form& form, const ControlSpec& row) {
   const KindRow& kind = RowOf(row.kind);
   unsigned given = row.settings.given;
   if (row.caption && *row.caption) given |= Bit(Field::Caption);
-  if (const unsigned unread = given & ~kind.reads) {
+  if (const unsigned unread = given & ~ReadBy(kind.kind)) {
     unsigned field = 0;
     while (!(unread & (1u << field))) ++field;
-    tk::Raise(5, form.Name() + L": row " + (row.name ? row.name : L"") + L" sets " + kFieldNames[field] +
+    const wchar_t* const setting = SettingOf(static_cast<Field>(field)).name;
+    tk::Raise(5, form.Name() + L": row " + (row.name ? row.name : L"") + L" sets " + setting +
                      L", which " + kind.name + L" never reads");
   }
   return kind.make(form, row);
 }
 
 // The kinds whose tab order settings count are those that take the focus.
-bool KindTakesFocus(Kind kind) { return (RowOf(kind).reads & Bit(Field::TabStop)) != 0; }
+bool KindTakesFocus(Kind kind) { return (SettingOf(Field::TabStop).kinds & KindBit(kind)) != 0; }
 
 }  // namespace detail
 }  // namespace tk
