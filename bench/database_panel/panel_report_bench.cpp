@@ -109,7 +109,8 @@ int wmain(int argc, wchar_t** argv) {
   dorvane::Form1& f = dorvane::form1();
   f.Show();
   dorvane::DatabasePanel& panel = f.database;
-  panel.setFolderForTests(folder);
+  dorvane::ReportFolder reportFolder{folder};
+  dorvane::UseReportFolder useReportFolder(reportFolder);
   panel.Command17.Press();
   for (int i = 0; i < 20; ++i) tk::DoEvents();
 

@@ -37,17 +37,14 @@ std::vector<tk::ControlSpec> fileActionRows() {
   };
 }
 
-SoundCall& testSoundCall() {
-  static SoundCall call;
-  return call;
-}
 
 // The system's default sound, by its alias: what plays for a missing file.
 const wchar_t kDefaultSound[] = L"SystemDefault";
 
 void playSound(const std::wstring& name, HMODULE module, DWORD flags) {
-  if (testSoundCall()) {
-    testSoundCall()(name, module, flags);
+  static SoundCall none;
+  if (const SoundCall& call = automation::Replaceable<SoundCall>::current(none)) {
+    call(name, module, flags);
     return;
   }
   PlaySoundW(name.c_str(), module, flags);
@@ -103,8 +100,6 @@ void startProgram(const std::wstring& commandLine, const std::wstring& program) 
 std::wstring deleteQuestion(const std::wstring& path) {
   return L"Are you sure you want to delete this file?\r\n\r\nFile path and Filename:\r\n" + path;
 }
-
-void setSoundCallForTests(SoundCall call) { testSoundCall() = std::move(call); }
 
 // A found file held open while the platform opens it again by name: others
 // may read it, not write, delete or rename it, so the name reaches exactly

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "automation/replaceable.h"
 #include "toolkit/toolkit.h"
 
 namespace dorvane::actions {
@@ -56,9 +57,11 @@ void startProgram(const std::wstring& commandLine, const std::wstring& program =
 std::wstring deleteQuestion(const std::wstring& path);
 
 // The sound call of Play wav Sound: name, module, flags as PlaySoundW takes
-// them. While a test's call is in place (non-empty), it is made instead of
-// the platform's.
-using SoundCall = std::function<void(const std::wstring& name, HMODULE module, DWORD flags)>;
-void setSoundCallForTests(SoundCall call);
+// them. While a UseSoundCall holds a test's call (non-empty), it is made
+// instead of the platform's (scoped, nestable).
+struct SoundCall : std::function<void(const std::wstring& name, HMODULE module, DWORD flags)> {
+  using function::function;
+};
+using UseSoundCall = automation::Replaceable<SoundCall>::Use;
 
 }  // namespace dorvane::actions

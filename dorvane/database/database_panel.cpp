@@ -135,7 +135,9 @@ DatabasePanel::DatabasePanel(tk::Form& form)
 }
 
 std::wstring DatabasePanel::folder() const {
-  if (!folder_.empty()) return folder_;
+  static ReportFolder none;
+  const std::wstring& named = automation::Replaceable<ReportFolder>::current(none).path;
+  if (!named.empty()) return named;
   // An application-path box left empty stands for the program's folder.
   const std::wstring folder = applicationFolder(form_);
   return folder.empty() ? tk::App::Path() : folder;
@@ -187,7 +189,8 @@ void DatabasePanel::runReport(Report report) {
   tk::ResumeNext skip;
   bool stopped = true;
   skip([&] {
-    ListBoxLines lines(List3, yieldInterval_);
+    static ReportYield standard;
+    ListBoxLines lines(List3, automation::Replaceable<ReportYield>::current(standard).ms);
     report(lines);
     stopped = lines.Stopped();
   });

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "automation/replaceable.h"
 #include "dorvane/database/report_list.h"
 #include "dorvane/database/reports.h"
 #include "toolkit/toolkit.h"
@@ -62,12 +63,9 @@ class DatabasePanel : tk::FormPart {
   tk::CommandButton& Command19;  // Close
 
   // The folder that holds ADODEMO.MDB: the application folder (Form1's
-  // application-path box, or the program's folder), unless a test names
-  // another.
+  // application-path box, or the program's folder), unless a UseReportFolder
+  // names another (an empty text: the application folder).
   std::wstring folder() const;
-  void setFolderForTests(const std::wstring& folder) { folder_ = folder; }
-  // How often a report yields while it writes (ms); tests shorten it.
-  void setYieldIntervalForTests(unsigned ms) { yieldInterval_ = ms; }
   // The texts of the last failed report; they outlive it.
   const database::LastErrorTexts& lastError() const { return last_; }
 
@@ -82,10 +80,20 @@ class DatabasePanel : tk::FormPart {
 
   tk::TextBox& Text3_;   // Form1's selected-path box
   tk::Label& Label31_;   // Form1's hidden selected entry of List1
-  std::wstring folder_;
   database::LastErrorTexts last_;
   bool reporting_ = false;
-  unsigned yieldInterval_ = 100;
 };
+
+// Test seams of the panel (scoped, nestable). While a UseReportFolder lives,
+// the reports look for ADODEMO.MDB in its folder; while a UseReportYield
+// lives, a report yields every `ms` milliseconds instead of every 100.
+struct ReportFolder {
+  std::wstring path;
+};
+using UseReportFolder = automation::Replaceable<ReportFolder>::Use;
+struct ReportYield {
+  unsigned ms = 100;
+};
+using UseReportYield = automation::Replaceable<ReportYield>::Use;
 
 }  // namespace dorvane

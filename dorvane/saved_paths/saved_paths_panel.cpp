@@ -57,7 +57,11 @@ SavedPathsPanel::SavedPathsPanel(tk::Form& form)
   Command14.Click = [this] { command14Click(); };
 }
 
-std::wstring SavedPathsPanel::folder() const { return folder_.empty() ? tk::App::Path() : folder_; }
+std::wstring SavedPathsPanel::folder() const {
+  static SavedPathsFolder none;
+  const std::wstring& named = automation::Replaceable<SavedPathsFolder>::current(none).path;
+  return named.empty() ? tk::App::Path() : named;
+}
 
 // Save: the path of the selected-path box as one more record, on a line of its
 // own. The entry and the confirmation follow only a record that was written

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "automation/replaceable.h"
 #include "toolkit/toolkit.h"
 
 namespace dorvane::saved_paths {
@@ -25,9 +26,9 @@ class SavedPathsPanel : tk::FormPart {
   tk::CommandButton& Command14; // Close
 
   // The folder that holds save.txt and Temp.txt: the application folder,
-  // unless a test names another (an empty text: the application folder).
+  // unless a UseSavedPathsFolder names another (an empty text: the
+  // application folder).
   std::wstring folder() const;
-  void setFolderForTests(const std::wstring& folder) { folder_ = folder; }
 
  private:
   void command12Click();
@@ -47,7 +48,13 @@ class SavedPathsPanel : tk::FormPart {
   void tellNotShown(const Reload& loaded);
 
   tk::TextBox& Text3_;  // Form1's selected-path box
-  std::wstring folder_;
 };
+
+// Test seam (scoped, nestable): while a UseSavedPathsFolder lives, the panel
+// keeps save.txt and Temp.txt in its folder.
+struct SavedPathsFolder {
+  std::wstring path;
+};
+using UseSavedPathsFolder = automation::Replaceable<SavedPathsFolder>::Use;
 
 }  // namespace dorvane::saved_paths

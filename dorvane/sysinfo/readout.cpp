@@ -55,7 +55,9 @@ SystemFigures& platformSystemFigures() {
   static Platform platform;
   return platform;
 }
-SystemFigures& currentSystemFigures() { return Replaceable<SystemFigures>::current(platformSystemFigures()); }
+SystemFigures& currentSystemFigures() {
+  return automation::Replaceable<SystemFigures>::current(platformSystemFigures());
+}
 
 std::wstring currentMemoryText() {
   MEMORYSTATUSEX status{};

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "dorvane/sysinfo/replaceable.h"
+#include "automation/replaceable.h"
 #include "toolkit/toolkit.h"
 
 namespace dorvane::sysinfo {
@@ -40,7 +40,7 @@ class SystemFigures {
 };
 SystemFigures& platformSystemFigures();
 SystemFigures& currentSystemFigures();
-using UseSystemFigures = Replaceable<SystemFigures>::Use;  // scoped, nestable
+using UseSystemFigures = automation::Replaceable<SystemFigures>::Use;  // scoped, nestable
 
 // The memory text of a fresh memory record (dwLength its size, 64); a failed
 // query raises the platform's error, so the tick keeps the last text.

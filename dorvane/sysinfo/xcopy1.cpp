@@ -83,7 +83,7 @@ Sockets& platformSockets() {
   return platform;
 }
 
-Sockets& currentSockets() { return Replaceable<Sockets>::current(platformSockets()); }
+Sockets& currentSockets() { return automation::Replaceable<Sockets>::current(platformSockets()); }
 
 int lobyte(WORD w) { return w & 0xFF; }
 int hibyte(WORD w) { return (w >> 8) & 0xFF; }

@@ -6,7 +6,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include "dorvane/sysinfo/replaceable.h"
+#include "automation/replaceable.h"
 
 namespace dorvane::sysinfo::xcopy1 {
 
@@ -28,6 +28,6 @@ Sockets& currentSockets();
 
 // While one exists, the module calls the sockets it holds instead (scoped,
 // nestable).
-using UseSockets = Replaceable<Sockets>::Use;
+using UseSockets = automation::Replaceable<Sockets>::Use;
 
 }  // namespace dorvane::sysinfo::xcopy1

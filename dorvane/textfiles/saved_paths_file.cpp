@@ -15,7 +15,11 @@ namespace dorvane::textfiles {
 
 namespace {
 
-DeletionHook g_hook = nullptr;
+// The test's deletion hook, if one is in place.
+void noteWritten(int recordsWritten) {
+  static DeletionHook none;
+  if (const DeletionHook& hook = automation::Replaceable<DeletionHook>::current(none)) hook(recordsWritten);
+}
 
 using Encoding = SavedPathsText::Encoding;
 
@@ -228,7 +232,7 @@ bool writeLines(const std::wstring& path, const std::string& head, const std::ve
       int written = 0;
       for (const auto& line : lines) {
         writeAll(file, line);
-        if (g_hook) g_hook(++written);
+        noteWritten(++written);
       }
       if (!FlushFileBuffers(file)) raiseLast(57);
     } catch (...) {
@@ -277,7 +281,7 @@ bool rewriteInPlace(HANDLE file, const std::string& old, const std::string& cont
     return false;
   }
   if (attempt([&] {
-        if (g_hook) g_hook(0);
+        noteWritten(0);
         if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) raiseLast(57);
         writeAll(file, content.substr(0, std::min(old.size(), content.size())));
         cutTo(newSize);
@@ -537,7 +541,5 @@ Deletion deleteSavedPath(const std::wstring& folder, const std::wstring& item) {
   d.rewritten = rewriteInPlace(held.h, bytes, content, d.failure);
   return d;
 }
-
-void setDeletionHookForTests(DeletionHook hook) { g_hook = hook; }
 
 }  // namespace dorvane::textfiles

@@ -23,8 +23,11 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "automation/replaceable.h"
 
 namespace dorvane::textfiles {
 
@@ -109,10 +112,13 @@ struct Deletion {
 };
 Deletion deleteSavedPath(const std::wstring& folder, const std::wstring& item);
 
-// Test hook: called during a deletion, while save.txt is held, after each
-// line written to Temp.txt with the count so far, and with 0 just before
-// save.txt's own bytes are overwritten. nullptr (the default) calls nothing.
-using DeletionHook = void (*)(int recordsWritten);
-void setDeletionHookForTests(DeletionHook hook);
+// Test hook: while a UseDeletionHook holds one (non-empty), it is called
+// during a deletion, while save.txt is held, after each line written to
+// Temp.txt with the count so far, and with 0 just before save.txt's own bytes
+// are overwritten (scoped, nestable). Without one nothing is called.
+struct DeletionHook : std::function<void(int recordsWritten)> {
+  using function::function;
+};
+using UseDeletionHook = automation::Replaceable<DeletionHook>::Use;
 
 }  // namespace dorvane::textfiles

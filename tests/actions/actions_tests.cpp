@@ -91,7 +91,6 @@ class Actions : public testsupport::MainWindowShownOnce {
   }
   void TearDown() override {
     form1().viewer.Check1.SetValue(0);
-    setSoundCallForTests(nullptr);
     boxes_.reset();
     clock_.reset();
     testsupport::RemoveTree(dir_);
@@ -305,9 +304,10 @@ TEST_F(Actions, PlayAndCopyUseTheSelectedEntryWhenTheSelectedPathIsEmpty) {
   Form1& f = form1();
   const std::wstring app = useApplicationFolder();
   std::vector<SoundCallRecord> calls;
-  setSoundCallForTests([&](const std::wstring& name, HMODULE module, DWORD flags) {
+  SoundCall call = [&](const std::wstring& name, HMODULE module, DWORD flags) {
     calls.push_back({name, module, flags});
-  });
+  };
+  UseSoundCall useCall(call);
   const std::wstring wav = file(L"chime.wav");
   ASSERT_TRUE(WriteBytes(wav, "RIFF")) << Narrow(wav);
   list({file(L"a.wav"), wav});

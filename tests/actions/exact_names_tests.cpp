@@ -157,7 +157,6 @@ class ExactNames : public testsupport::MainWindowShownOnce {
     tick();
   }
   void TearDown() override {
-    setSoundCallForTests(nullptr);
     boxes_.reset();
     clock_.reset();
   }
@@ -286,11 +285,12 @@ TEST_F(ExactNames, OnAShareDeleteAndCopyReachExactlyTheNamedFile) {
 TEST_F(ExactNames, PlayHandsOverANameThatOpensExactlyTheSelectedFile) {
   const std::wstring dir = twins() + L"\\play";
   std::vector<std::wstring> calls;
-  setSoundCallForTests([&](const std::wstring& name, HMODULE module, DWORD flags) {
+  SoundCall call = [&](const std::wstring& name, HMODULE module, DWORD flags) {
     EXPECT_EQ(nullptr, module);
     EXPECT_EQ(0u, flags);
     calls.push_back(name);
-  });
+  };
+  UseSoundCall useCall(call);
   for (const wchar_t* name : kTwins) {
     calls.clear();
     pick(dir + L"\\" + name);
@@ -649,7 +649,7 @@ TEST_F(ExactNames, PlayPlaysExactlyTheSelectedFileAndNeverACaseTwin) {
   std::vector<std::wstring> calls;
   std::vector<std::string> heard;
   std::wstring playing;  // the file the row must reach
-  setSoundCallForTests([&](const std::wstring& name, HMODULE, DWORD flags) {
+  SoundCall call = [&](const std::wstring& name, HMODULE, DWORD flags) {
     EXPECT_EQ(0u, flags);
     calls.push_back(name);
     std::wstring handed = name;
@@ -666,7 +666,8 @@ TEST_F(ExactNames, PlayPlaysExactlyTheSelectedFileAndNeverACaseTwin) {
       EXPECT_EQ(INVALID_HANDLE_VALUE, w) << Narrow(playing) << " is held while it plays";
       if (w != INVALID_HANDLE_VALUE) CloseHandle(w);
     }
-  });
+  };
+  UseSoundCall useCall(call);
   for (const CaseRow& r : kCaseRows) {
     calls.clear();
     heard.clear();

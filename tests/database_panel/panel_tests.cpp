@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,7 +80,8 @@ class DatabasePanelTest : public testsupport::MainWindowSuite<> {
     folder_ = tree_->Root();
     ASSERT_TRUE(testsupport::FileExists(folder_));
     ASSERT_TRUE(CreateDirectoryW(app().c_str(), nullptr));
-    panel().setFolderForTests(app());
+    folderSeam_.path = app();
+    useFolder_.emplace(folderSeam_);
     boxes_ = std::make_unique<tk::MsgBoxScript>();
     panel().List2.Clear();
     panel().List3.Clear();
@@ -92,7 +94,7 @@ class DatabasePanelTest : public testsupport::MainWindowSuite<> {
   }
   void TearDown() override {
     boxes_.reset();
-    panel().setFolderForTests(L"");
+    useFolder_.reset();
     tree_.reset();
   }
 
@@ -122,6 +124,8 @@ class DatabasePanelTest : public testsupport::MainWindowSuite<> {
   }
 
   std::unique_ptr<testsupport::TempTree> tree_;
+  ReportFolder folderSeam_;  // the test's application folder, in place from SetUp to TearDown
+  std::optional<UseReportFolder> useFolder_;
   std::wstring folder_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
@@ -555,9 +559,12 @@ TEST_F(DatabasePanelTest, ALongReportListsEveryRecordAndStaysResponsive) {
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, duringLongReport);
   ASSERT_NE(0u, timer);
   g_lastTick = GetTickCount();
-  panel().setYieldIntervalForTests(5);
-  const Strings info = report(panel().Command20);
-  panel().setYieldIntervalForTests(100);
+  Strings info;
+  {
+    ReportYield often{5};
+    UseReportYield useOften(often);
+    info = report(panel().Command20);
+  }
   KillTimer(nullptr, timer);
   EXPECT_EQ(L"*** Success! ***", info.back());
   const auto dump = std::find(info.begin(), info.end(), L"Dumping contents of each record...");
@@ -583,11 +590,15 @@ TEST_F(DatabasePanelTest, AReportThatListsNothingYieldsWhileItReads) {
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, duringLongReport);
   ASSERT_NE(0u, timer);
   g_lastTick = GetTickCount();
-  panel().setYieldIntervalForTests(5);
-  const DWORD t0 = GetTickCount();
-  const Strings info = report(panel().Command20);
-  const DWORD took = GetTickCount() - t0;
-  panel().setYieldIntervalForTests(100);
+  Strings info;
+  DWORD took = 0;
+  {
+    ReportYield often{5};
+    UseReportYield useOften(often);
+    const DWORD t0 = GetTickCount();
+    info = report(panel().Command20);
+    took = GetTickCount() - t0;
+  }
   KillTimer(nullptr, timer);
   const auto dump = std::find(info.begin(), info.end(), L"Dumping contents of each record...");
   ASSERT_NE(info.end(), dump) << Joined(info);
@@ -617,9 +628,11 @@ TEST_F(DatabasePanelTest, AReportStopsWhenItsWindowIsMadeAnew) {
   g_ticks = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, refreshDuringReport);
   ASSERT_NE(0u, timer);
-  panel().setYieldIntervalForTests(5);
-  panel().Command20.Press();
-  panel().setYieldIntervalForTests(100);
+  {
+    ReportYield often{5};
+    UseReportYield useOften(often);
+    panel().Command20.Press();
+  }
   KillTimer(nullptr, timer);
   ASSERT_EQ(1, g_ticks) << "the window was made anew during the report";
   EXPECT_TRUE(IsWindowVisible(form1().hWnd()));

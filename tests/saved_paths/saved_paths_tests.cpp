@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ class SavedPaths : public testsupport::MainWindowSuite<noon> {
     tree_ = std::make_unique<testsupport::TempTree>(L"C:", L"dorvane-saved");
     folder_ = tree_->Root();
     ASSERT_TRUE(testsupport::FileExists(folder_));
-    panel().setFolderForTests(folder_);
+    folderSeam_.path = folder_;
+    useFolder_.emplace(folderSeam_);
     boxes_ = std::make_unique<tk::MsgBoxScript>();
     panel().lstEmployee.Clear();
     panel().Text6.SetText(L"");
@@ -59,8 +61,8 @@ class SavedPaths : public testsupport::MainWindowSuite<noon> {
     form1().Text3.SetText(L"");
   }
   void TearDown() override {
-    textfiles::setDeletionHookForTests(nullptr);
     boxes_.reset();
+    useFolder_.reset();
     tree_.reset();
   }
 
@@ -78,6 +80,8 @@ class SavedPaths : public testsupport::MainWindowSuite<noon> {
   void clickSaved(int index) { panel().lstEmployee.SetListIndex(index); }
 
   std::unique_ptr<testsupport::TempTree> tree_;
+  SavedPathsFolder folderSeam_;  // the test's folder, in place from SetUp to TearDown
+  std::optional<UseSavedPathsFolder> useFolder_;
   std::wstring folder_;
   std::unique_ptr<tk::MsgBoxScript> boxes_;
 };
@@ -272,7 +276,8 @@ TEST_F(SavedPaths, ARewriteInterruptedMidwayLeavesEveryRecord) {
   open();
   clickSaved(1);
   form1().Text3.SetText(L"C:\\b.txt");
-  textfiles::setDeletionHookForTests(failAtSecondRecord);
+  textfiles::DeletionHook hook = failAtSecondRecord;
+  textfiles::UseDeletionHook useHook(hook);
   panel().Command16.Press();
   EXPECT_EQ(all, BytesOrMissing(saveTxt())) << "every record is still there";
   ASSERT_EQ(2u, shown().size());
@@ -303,7 +308,8 @@ TEST_F(SavedPaths, SaveThatCannotWriteSaysSoAndAddsNoEntry) {
     SCOPED_TRACE(c.what);
     HANDLE holder = c.held ? CreateFileW(saveTxt().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
                            : INVALID_HANDLE_VALUE;
-    panel().setFolderForTests(c.folder);
+    SavedPathsFolder caseFolder{c.folder};
+    UseSavedPathsFolder useCaseFolder(caseFolder);
     const size_t before = shown().size();
     save(c.path);
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
@@ -491,7 +497,8 @@ TEST_F(SavedPaths, OpenSaveAndDeleteOnEveryFormOfSaveTxt) {
 // does ("C:\\"): the file is reached by the doubled backslash, but the
 // messages name it as a user writes it, with one.
 TEST_F(SavedPaths, MessagesNameTheFileWithOneBackslashAfterARootLikeFolder) {
-  panel().setFolderForTests(folder_ + L"\\");
+  SavedPathsFolder rootLike{folder_ + L"\\"};
+  UseSavedPathsFolder useRootLike(rootLike);
   const std::wstring shownFile = folder_ + L"\\save.txt";
   const std::string before = "\"C:\\a.txt\"\r\n\"C:\\open quote\r\n";
   ASSERT_TRUE(WriteBytes(saveTxt(), before));
@@ -575,7 +582,8 @@ TEST_F(SavedPaths, FullVolume) {
   if (!drive || !*drive) GTEST_SKIP() << "no small volume (full_volume.sh makes one)";
   const std::wstring folder = std::wstring(drive, drive + strlen(drive)) + L"\\panel";
   CreateDirectoryW(folder.c_str(), nullptr);
-  panel().setFolderForTests(folder);
+  SavedPathsFolder full{folder};
+  UseSavedPathsFolder useFull(full);
   const std::wstring file = folder + L"\\save.txt", filler = folder + L"\\filler";
   // The last page of save.txt has room for 6 bytes of a record.
   const std::string before = "\"C:\\one.txt\"\r\n\"C:\\" + std::string(4090 - 14 - 4 - 3, 'p') + "\"\r\n";

@@ -21,7 +21,8 @@ int wmain(int argc, wchar_t** argv) {
   dorvane::Form1& f = dorvane::form1();
   f.Show();
   dorvane::saved_paths::SavedPathsPanel& panel = f.savedPaths;
-  panel.setFolderForTests(argv[2]);
+  dorvane::saved_paths::SavedPathsFolder folder{argv[2]};
+  dorvane::saved_paths::UseSavedPathsFolder useFolder(folder);
   testsupport::PumpFor(300);
   panel.Command13.Press();
   if (panel.lstEmployee.ListCount() > 1) panel.lstEmployee.SetListIndex(1);

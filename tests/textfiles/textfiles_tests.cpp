@@ -272,9 +272,12 @@ TEST_F(Folder, AFailedRewriteInPlacePutsTheOldBytesBack) {
   for (const std::string& before : {std::string("\"C:\\a.jpg\"\n\"C:\\b.jpg\"\nC:\\c.jpg\n\"C:\\d.jpg\"\n"),
                                     std::string("\"C:\\a.jpg\"\r\n\"C:\\b.jpg\"\r\n")}) {
     ASSERT_TRUE(WriteBytes(Save(), before)) << Narrow(Save());
-    tf::setDeletionHookForTests(failBeforeTheOverwrite);
-    tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.jpg");
-    tf::setDeletionHookForTests(nullptr);
+    tf::Deletion d;
+    {
+      tf::DeletionHook hook = failBeforeTheOverwrite;
+      tf::UseDeletionHook useHook(hook);
+      d = tf::deleteSavedPath(dir_, L"C:\\a.jpg");
+    }
     EXPECT_EQ(1, d.matches);
     EXPECT_FALSE(d.rewritten);
     EXPECT_EQ(L"Device I/O error", d.failure);
@@ -899,9 +902,12 @@ TEST_F(Folder, AnotherWriterDuringADeleteGetsASharingError) {
     probe.names[0] = Save();
     if (target != Save()) probe.names[1] = target;
     g_probe = &probe;
-    tf::setDeletionHookForTests(probeWriters);
-    tf::Deletion d = tf::deleteSavedPath(dir_, L"C:\\a.txt");
-    tf::setDeletionHookForTests(nullptr);
+    tf::Deletion d;
+    {
+      tf::DeletionHook hook = probeWriters;
+      tf::UseDeletionHook useHook(hook);
+      d = tf::deleteSavedPath(dir_, L"C:\\a.txt");
+    }
     g_probe = nullptr;
     EXPECT_TRUE(d.rewritten);
     EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), probe.writer[0]);
@@ -996,9 +1002,10 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--delete-interrupted") {
     static int stopAt = std::atoi(argv[4]);
     auto wide = [](const char* s) { return tf::fromAnsi(s); };
-    tf::setDeletionHookForTests([](int written) {
+    tf::DeletionHook hook = [](int written) {
       if (written == stopAt) TerminateProcess(GetCurrentProcess(), 77);
-    });
+    };
+    tf::UseDeletionHook useHook(hook);
     tf::deleteSavedPath(wide(argv[2]), wide(argv[3]));
     return 1;
   }
