@@ -37,7 +37,6 @@ std::vector<tk::ControlSpec> fileActionRows() {
   };
 }
 
-
 // The system's default sound, by its alias: what plays for a missing file.
 const wchar_t kDefaultSound[] = L"SystemDefault";
 
