@@ -74,7 +74,7 @@ static_assert(std::size(kFieldNames) == static_cast<size_t>(Field::Caption) + 1,
 const KindRow& RowOf(Kind kind) {
   for (const KindRow& row : kKinds)
     if (row.kind == kind) return row;
-  tk::Raise(5, L"A control of no kind the toolkit knows");
+  tk::Raise(automation::kInvalidProcedureCall, L"A control of no kind the toolkit knows");
 }
 
 }  // namespace
@@ -86,8 +86,9 @@ std::unique_ptr<Control> MakeControl(Form& form, const ControlSpec& row) {
   if (const unsigned unread = given & ~kind.reads) {
     unsigned field = 0;
     while (!(unread & (1u << field))) ++field;
-    tk::Raise(5, form.Name() + L": row " + (row.name ? row.name : L"") + L" sets " + kFieldNames[field] +
-                     L", which " + kind.name + L" never reads");
+    tk::Raise(automation::kInvalidProcedureCall,
+              form.Name() + L": row " + (row.name ? row.name : L"") + L" sets " + kFieldNames[field] +
+                  L", which " + kind.name + L" never reads");
   }
   return kind.make(form, row);
 }

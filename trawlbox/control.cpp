@@ -36,7 +36,7 @@ HRESULT RaiseError(const WalkError& error, EXCEPINFO* excep) {
     }
     create->Release();
   }
-  automation::FillException(automation::Failure{error.number, error.description}, kErrorSource, excep);
+  automation::FillException(automation::RunTimeError{error.number, error.description}, kErrorSource, excep);
   return scode;
 }
 

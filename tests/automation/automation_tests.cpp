@@ -68,7 +68,7 @@ struct Outcome {
 // The three readers of a failed call.
 const std::vector<std::pair<const char*, std::function<Outcome(HRESULT, EXCEPINFO*)>>> kReaders = {
     {"automation", [](HRESULT hr, EXCEPINFO* e) {
-       automation::Failure f = automation::FailureFromHResult(hr, e);
+       automation::RunTimeError f = automation::FailureFromHResult(hr, e);
        return Outcome{f.number, f.description};
      }},
     {"toolkit", [](HRESULT hr, EXCEPINFO* e) {
