@@ -133,6 +133,29 @@ TEST(SystemErrors, FileAndFolderCodesGiveTheirClassicNumbers) {
   for (const Row& r : rows) EXPECT_EQ(r.number, automation::NumberFromWin32(r.code)) << r.code;
 }
 
+// A failed read, write or flush of an open file: the classic numbers, but the
+// catch-all is "Device I/O error"; the raise carries the number's own text.
+TEST(SystemErrors, AFailedTransferIsADeviceErrorUnlessItHasANumberOfItsOwn) {
+  struct Row { DWORD code; long opening, transfer; } rows[] = {
+      {ERROR_GEN_FAILURE, 75, 57}, {ERROR_CRC, 75, 57}, {ERROR_DISK_FULL, 61, 61},
+      {ERROR_ACCESS_DENIED, 70, 70}, {ERROR_FILE_NOT_FOUND, 53, 53}, {ERROR_NOT_ENOUGH_MEMORY, 7, 7}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.transfer, automation::TransferNumberFromWin32(r.code)) << r.code;
+    for (bool transfer : {false, true}) {
+      automation::RunTimeError raised;
+      try {
+        SetLastError(r.code);
+        transfer ? automation::RaiseLastTransferError() : automation::RaiseLastError();
+      } catch (const automation::RunTimeError& e) {
+        raised = e;
+      }
+      const long number = transfer ? r.transfer : r.opening;
+      EXPECT_EQ(number, raised.number) << r.code;
+      EXPECT_EQ(automation::StandardText(number), raised.description) << r.code;
+    }
+  }
+}
+
 TEST(SystemErrors, TheSystemsTextComesWithoutItsLineEnd) {
   for (DWORD code : {DWORD(ERROR_PATH_NOT_FOUND), DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_DIRECTORY)}) {
     const std::wstring text = automation::SystemText(code);
