@@ -23,8 +23,8 @@ using WalkError = automation::RunTimeError;
 
 // The failures the walk and the control raise when memory runs out or
 // something unforeseen is thrown.
-inline WalkError OutOfMemoryError() { return {7, L"Out of memory"}; }
-inline WalkError InternalError() { return {51, L"Internal error"}; }
+inline WalkError OutOfMemoryError() { return {automation::kOutOfMemory, L"Out of memory"}; }
+inline WalkError InternalError() { return {automation::kInternalError, L"Internal error"}; }
 
 class WalkHost {
  public:
