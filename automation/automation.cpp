@@ -1,52 +1,55 @@
-// Error numbers and texts, variants as text and the yield's message pump.
+// Error numbers and texts, raising errors, variants as text and the yield's
+// message pump.
 #include "automation/automation.h"
 
 #include <map>
+#include <new>
+#include <stdexcept>
 
 namespace automation {
 
 std::wstring StandardText(long number) {
   static const std::map<long, const wchar_t*> texts = {
-      {3, L"Return without GoSub"},
-      {5, L"Invalid procedure call or argument"},
-      {6, L"Overflow"},
-      {7, L"Out of memory"},
-      {9, L"Subscript out of range"},
-      {11, L"Division by zero"},
-      {13, L"Type mismatch"},
-      {28, L"Out of stack space"},
-      {51, L"Internal error"},
-      {52, L"Bad file name or number"},
-      {53, L"File not found"},
-      {54, L"Bad file mode"},
-      {55, L"File already open"},
-      {57, L"Device I/O error"},
-      {58, L"File already exists"},
-      {61, L"Disk full"},
-      {62, L"Input past end of file"},
-      {67, L"Too many files"},
-      {68, L"Device unavailable"},
-      {70, L"Permission denied"},
-      {71, L"Disk not ready"},
-      {75, L"Path/File access error"},
-      {76, L"Path not found"},
-      {91, L"Object variable or With block variable not set"},
-      {94, L"Invalid use of Null"},
-      {326, L"Resource with identifier not found"},
-      {340, L"Control array element does not exist"},
-      {364, L"Object was unloaded"},
-      {380, L"Invalid property value"},
-      {381, L"Invalid property array index"},
-      {383, L"Property is read-only"},
-      {424, L"Object required"},
-      {429, L"ActiveX component can't create object"},
-      {430, L"Class does not support Automation or does not support expected interface"},
-      {438, L"Object doesn't support this property or method"},
-      {446, L"Object doesn't support named arguments"},
-      {448, L"Named argument not found"},
-      {449, L"Argument not optional"},
-      {450, L"Wrong number of arguments or invalid property assignment"},
-      {481, L"Invalid picture"},
+      {kReturnWithoutGoSub, L"Return without GoSub"},
+      {kInvalidProcedureCall, L"Invalid procedure call or argument"},
+      {kOverflow, L"Overflow"},
+      {kOutOfMemory, L"Out of memory"},
+      {kSubscriptOutOfRange, L"Subscript out of range"},
+      {kDivisionByZero, L"Division by zero"},
+      {kTypeMismatch, L"Type mismatch"},
+      {kOutOfStackSpace, L"Out of stack space"},
+      {kInternalError, L"Internal error"},
+      {kBadFileNameOrNumber, L"Bad file name or number"},
+      {kFileNotFound, L"File not found"},
+      {kBadFileMode, L"Bad file mode"},
+      {kFileAlreadyOpen, L"File already open"},
+      {kDeviceIoError, L"Device I/O error"},
+      {kFileAlreadyExists, L"File already exists"},
+      {kDiskFull, L"Disk full"},
+      {kInputPastEndOfFile, L"Input past end of file"},
+      {kTooManyFiles, L"Too many files"},
+      {kDeviceUnavailable, L"Device unavailable"},
+      {kPermissionDenied, L"Permission denied"},
+      {kDiskNotReady, L"Disk not ready"},
+      {kPathFileAccessError, L"Path/File access error"},
+      {kPathNotFound, L"Path not found"},
+      {kObjectVariableNotSet, L"Object variable or With block variable not set"},
+      {kInvalidUseOfNull, L"Invalid use of Null"},
+      {kResourceNotFound, L"Resource with identifier not found"},
+      {kControlArrayElementMissing, L"Control array element does not exist"},
+      {kObjectUnloaded, L"Object was unloaded"},
+      {kInvalidPropertyValue, L"Invalid property value"},
+      {kInvalidPropertyArrayIndex, L"Invalid property array index"},
+      {kPropertyReadOnly, L"Property is read-only"},
+      {kObjectRequired, L"Object required"},
+      {kCannotCreateObject, L"ActiveX component can't create object"},
+      {kNoAutomationInterface, L"Class does not support Automation or does not support expected interface"},
+      {kMemberNotSupported, L"Object doesn't support this property or method"},
+      {kNoNamedArguments, L"Object doesn't support named arguments"},
+      {kNamedArgumentNotFound, L"Named argument not found"},
+      {kArgumentNotOptional, L"Argument not optional"},
+      {kWrongNumberOfArguments, L"Wrong number of arguments or invalid property assignment"},
+      {kInvalidPicture, L"Invalid picture"},
   };
   auto it = texts.find(number);
   return it != texts.end() ? it->second : L"Application-defined or object-defined error";
@@ -56,45 +59,72 @@ long NumberFromHResult(HRESULT hr) {
   const unsigned long code = static_cast<unsigned long>(hr);
   if ((code & 0xFFFF0000UL) == 0x800A0000UL) return static_cast<long>(code & 0xFFFF);
   switch (hr) {
-    case E_OUTOFMEMORY: return 7;
-    case DISP_E_OVERFLOW: return 6;
-    case DISP_E_BADINDEX: return 9;
-    case DISP_E_DIVBYZERO: return 11;
-    case DISP_E_TYPEMISMATCH: return 13;
+    case E_OUTOFMEMORY: return kOutOfMemory;
+    case DISP_E_OVERFLOW: return kOverflow;
+    case DISP_E_BADINDEX: return kSubscriptOutOfRange;
+    case DISP_E_DIVBYZERO: return kDivisionByZero;
+    case DISP_E_TYPEMISMATCH: return kTypeMismatch;
     case REGDB_E_CLASSNOTREG:
-    case CO_E_CLASSSTRING: return 429;
-    case E_NOINTERFACE: return 430;
+    case CO_E_CLASSSTRING: return kCannotCreateObject;
+    case E_NOINTERFACE: return kNoAutomationInterface;
     case DISP_E_MEMBERNOTFOUND:
-    case DISP_E_UNKNOWNNAME: return 438;
-    case DISP_E_NONAMEDARGS: return 446;
-    case DISP_E_PARAMNOTFOUND: return 448;
-    case DISP_E_PARAMNOTOPTIONAL: return 449;
-    case DISP_E_BADPARAMCOUNT: return 450;
+    case DISP_E_UNKNOWNNAME: return kMemberNotSupported;
+    case DISP_E_NONAMEDARGS: return kNoNamedArguments;
+    case DISP_E_PARAMNOTFOUND: return kNamedArgumentNotFound;
+    case DISP_E_PARAMNOTOPTIONAL: return kArgumentNotOptional;
+    case DISP_E_BADPARAMCOUNT: return kWrongNumberOfArguments;
     default: return static_cast<long>(hr);
   }
 }
 
 long NumberFromWin32(unsigned long code) {
   switch (code) {
-    case ERROR_FILE_NOT_FOUND: return 53;
+    case ERROR_FILE_NOT_FOUND: return kFileNotFound;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_DIRECTORY:
     case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME: return 76;
+    case ERROR_BAD_NET_NAME: return kPathNotFound;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT: return 70;
+    case ERROR_WRITE_PROTECT: return kPermissionDenied;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return 61;
+    case ERROR_HANDLE_DISK_FULL: return kDiskFull;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE: return 52;
-    case ERROR_INVALID_DRIVE: return 68;
-    case ERROR_NOT_READY: return 71;
+    case ERROR_FILENAME_EXCED_RANGE: return kBadFileNameOrNumber;
+    case ERROR_INVALID_DRIVE: return kDeviceUnavailable;
+    case ERROR_NOT_READY: return kDiskNotReady;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return 7;
-    default: return 75;
+    case ERROR_OUTOFMEMORY: return kOutOfMemory;
+    default: return kPathFileAccessError;
+  }
+}
+
+long TransferNumberFromWin32(unsigned long code) {
+  const long number = NumberFromWin32(code);
+  return number == kPathFileAccessError ? kDeviceIoError : number;
+}
+
+void Raise(long number, const std::wstring& description) {
+  throw RunTimeError{number, description.empty() ? StandardText(number) : description};
+}
+
+void RaiseLastError() { Raise(NumberFromWin32(GetLastError())); }
+
+void RaiseLastTransferError() { Raise(TransferNumberFromWin32(GetLastError())); }
+
+RunTimeError CurrentError() {
+  try {
+    throw;
+  } catch (const RunTimeError& e) {
+    return e;
+  } catch (const std::bad_alloc&) {
+    return RunTimeError{kOutOfMemory, StandardText(kOutOfMemory)};
+  } catch (const std::out_of_range&) {
+    return RunTimeError{kSubscriptOutOfRange, StandardText(kSubscriptOutOfRange)};
+  } catch (...) {
+    return RunTimeError{kInternalError, StandardText(kInternalError)};
   }
 }
 
@@ -110,9 +140,9 @@ std::wstring SystemText(unsigned long code) {
   return text;
 }
 
-Failure FailureFromHResult(HRESULT hr, EXCEPINFO* info) {
+RunTimeError FailureFromHResult(HRESULT hr, EXCEPINFO* info) {
   HRESULT code = hr;
-  Failure f;
+  RunTimeError f;
   if (hr == DISP_E_EXCEPTION && info) {
     if (info->pfnDeferredFillIn) {
       info->pfnDeferredFillIn(info);
@@ -137,10 +167,10 @@ Failure FailureFromHResult(HRESULT hr, EXCEPINFO* info) {
   return f;
 }
 
-Failure FailureFromCall(HRESULT hr, const EXCEPINFO* info) {
+RunTimeError FailureFromCall(HRESULT hr, const EXCEPINFO* info) {
   EXCEPINFO record = {};
   if (info) record = *info;  // a deferred fill-in writes into our copy
-  Failure f = FailureFromHResult(hr, info ? &record : nullptr);
+  RunTimeError f = FailureFromHResult(hr, info ? &record : nullptr);
   // Texts the fill-in added are ours; the caller's own stay the caller's.
   if (info && record.bstrSource != info->bstrSource) SysFreeString(record.bstrSource);
   if (info && record.bstrDescription != info->bstrDescription) SysFreeString(record.bstrDescription);
@@ -148,8 +178,8 @@ Failure FailureFromCall(HRESULT hr, const EXCEPINFO* info) {
   return f;
 }
 
-Failure TakeFailure(HRESULT hr, EXCEPINFO& info) {
-  Failure f = FailureFromHResult(hr, &info);
+RunTimeError TakeFailure(HRESULT hr, EXCEPINFO& info) {
+  RunTimeError f = FailureFromHResult(hr, &info);
   ClearException(info);
   return f;
 }
@@ -167,7 +197,7 @@ HRESULT HResultFromNumber(long number) {
   return E_FAIL;
 }
 
-HRESULT FillException(const Failure& failure, const wchar_t* source, EXCEPINFO* info) {
+HRESULT FillException(const RunTimeError& failure, const wchar_t* source, EXCEPINFO* info) {
   if (info) {
     ZeroMemory(info, sizeof(*info));
     info->scode = HResultFromNumber(failure.number);

@@ -8,13 +8,57 @@
 
 #include <string>
 
+#include "automation/error_numbers.h"
+
 namespace automation {
 
-// A run-time error: its number and description. The toolkit throws it as
-// tk::Error, the walk as trawlbox::WalkError.
-struct Failure {
+// A run-time error: its number (error_numbers.h names them) and description.
+// The toolkit throws it as tk::Error, the walk as trawlbox::WalkError.
+struct RunTimeError {
   long number = 0;
   std::wstring description;
+};
+
+// Throws RunTimeError{number, description or StandardText(number)}.
+[[noreturn]] void Raise(long number, const std::wstring& description = {});
+
+// Raises the error of the system call that just failed (GetLastError), as
+// NumberFromWin32 numbers it.
+[[noreturn]] void RaiseLastError();
+
+// The same for a failed read, write or flush of a file already open, as
+// TransferNumberFromWin32 numbers it.
+[[noreturn]] void RaiseLastTransferError();
+
+// Converts whatever is in flight into a RunTimeError: a RunTimeError as it
+// is, std::bad_alloc 7, std::out_of_range 9, anything else 51.
+RunTimeError CurrentError();
+
+// Statement-level error skipping, visible at each statement:
+//   automation::ResumeNext skip;
+//   skip([&]{ stmt1; });
+//   skip([&]{ stmt2; });
+// Each call runs its statement; a failure is dropped (kept in Err()) and the
+// next call runs. Handlers without a ResumeNext let failures pass.
+class ResumeNext {
+ public:
+  template <class F>
+  bool operator()(F&& statement) {
+    try {
+      statement();
+      return true;
+    } catch (...) {
+      err_ = CurrentError();
+      ++skipped_;
+      return false;
+    }
+  }
+  const RunTimeError& Err() const { return err_; }  // the last dropped failure
+  int Skipped() const { return skipped_; }          // how many statements failed
+
+ private:
+  RunTimeError err_;
+  int skipped_ = 0;
 };
 
 // The standard description of a run-time error number ("Out of memory" for 7,
@@ -33,15 +77,15 @@ long NumberFromHResult(HRESULT hr);
 // deferred fill-in is run first. Without a text of its own the failure gets
 // the standard text of its number, or for a bare status the system's message
 // for it ("Automation error" when the system has none).
-Failure FailureFromHResult(HRESULT hr, EXCEPINFO* info = nullptr);
+RunTimeError FailureFromHResult(HRESULT hr, EXCEPINFO* info = nullptr);
 
 // The same for a record the caller keeps as it is: a deferred fill-in writes
 // into a copy, and the texts it added there are freed again.
-Failure FailureFromCall(HRESULT hr, const EXCEPINFO* info);
+RunTimeError FailureFromCall(HRESULT hr, const EXCEPINFO* info);
 
 // The same for a record that is spent with the call: its texts are freed and
 // its fields cleared.
-Failure TakeFailure(HRESULT hr, EXCEPINFO& info);
+RunTimeError TakeFailure(HRESULT hr, EXCEPINFO& info);
 
 // Frees an exception record's texts and clears its fields.
 void ClearException(EXCEPINFO& info);
@@ -52,6 +96,11 @@ void ClearException(EXCEPINFO& info);
 // a drive that is not there, 71 for one that is not ready, 7 when memory ran
 // out, 75 for anything else.
 long NumberFromWin32(unsigned long code);
+
+// The error number of a failed read, write or flush of a file that is open:
+// NumberFromWin32's, but what it leaves at 75 is 57 "Device I/O error" here,
+// since the path was already reached.
+long TransferNumberFromWin32(unsigned long code);
 
 // The system's own text for a system error code or a status, without its
 // line end; empty when the system has none.
@@ -64,7 +113,7 @@ HRESULT HResultFromNumber(long number);
 
 // Fills an exception record (source and description as new strings) for the
 // failure and returns DISP_E_EXCEPTION.
-HRESULT FillException(const Failure& failure, const wchar_t* source, EXCEPINFO* info);
+HRESULT FillException(const RunTimeError& failure, const wchar_t* source, EXCEPINFO* info);
 
 // The text of an argument: a text by value or by reference, through any
 // number of variant references, or another type converted as the runtime

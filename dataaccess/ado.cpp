@@ -33,7 +33,7 @@ constexpr int32_t no_provider = 3706;
 constexpr int32_t connection_unusable = 3709;
 
 [[noreturn]] void misuse(int32_t number, const std::wstring& description) {
-  throw Failure(number, object_source, description);
+  throw SourcedError(number, object_source, description);
 }
 
 bool same_name(const std::wstring& a, const std::wstring& b) {
@@ -59,7 +59,7 @@ struct Session {
     e.NativeError = native;
     e.SQLState = sql_state;
     errors.add(e);
-    throw Failure(number, provider_source, description);
+    throw SourcedError(number, provider_source, description);
   }
 };
 

@@ -3,8 +3,8 @@
 // properties are data members, the others are functions. ADO's EOF is
 // Eof(), because EOF is the C library's macro.
 //
-// Failures are thrown as Failure. A failure of the provider (the file, the
-// query, the data) is first put into the connection's Errors, as ADO does;
+// Failures are thrown as SourcedError. A failure of the provider (the file,
+// the query, the data) is first put into the connection's Errors, as ADO does;
 // a misuse of the objects (a closed connection, a missing field) is thrown
 // alone.
 #pragma once
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "dataaccess/failure.h"
+#include "dataaccess/sourced_error.h"
 #include "dataaccess/query.h"
 #include "dataaccess/variant.h"
 

@@ -10,23 +10,23 @@ namespace {
 
 const wchar_t source[] = L"DataAccess.DBEngine";
 
-Failure failure_of(const jet::Error& e, const std::wstring& path) {
+SourcedError failure_of(const jet::Error& e, const std::wstring& path) {
   const std::wstring detail = wide(jet::from_utf8(e.what()));
   switch (e.kind()) {
     case jet::Error::Kind::NotFound:
-      return Failure(3024, source, L"Could not find the file '" + path + L"'.");
+      return SourcedError(3024, source, L"Could not find the file '" + path + L"'.");
     case jet::Error::Kind::Protected:
-      return Failure(3031, source, L"The database is protected: " + detail + L".");
+      return SourcedError(3031, source, L"The database is protected: " + detail + L".");
     case jet::Error::Kind::Io:
-      return Failure(3051, source, L"The file '" + path + L"' cannot be read: " + detail + L".");
+      return SourcedError(3051, source, L"The file '" + path + L"' cannot be read: " + detail + L".");
     case jet::Error::Kind::Damaged: {
       // The engine's own words ("damaged database: ..."), as a sentence.
       std::wstring reason = detail;
       if (!reason.empty() && reason[0] >= L'a' && reason[0] <= L'z') reason[0] = wchar_t(reason[0] - L'a' + L'A');
-      return Failure(3343, source, reason + L".", Failure::Category::Damaged);
+      return SourcedError(3343, source, reason + L".", SourcedError::Category::Damaged);
     }
     default:
-      return Failure(3343, source, L"Unrecognized database format '" + path + L"': " + detail + L".");
+      return SourcedError(3343, source, L"Unrecognized database format '" + path + L"': " + detail + L".");
   }
 }
 
@@ -34,7 +34,7 @@ Failure failure_of(const jet::Error& e, const std::wstring& path) {
 
 namespace {
 
-// The table definitions of the database that open gives, or a Failure.
+// The table definitions of the database that open gives, or a SourcedError.
 template <class Open>
 std::vector<TableDef> table_defs_of(const std::wstring& path, Open open) {
   std::vector<TableDef> defs;
@@ -44,7 +44,7 @@ std::vector<TableDef> table_defs_of(const std::wstring& path, Open open) {
   } catch (const jet::Error& e) {
     throw failure_of(e, path);
   } catch (const std::bad_alloc&) {
-    throw Failure(7, source, L"Out of memory");
+    throw SourcedError(7, source, L"Out of memory");
   }
   return defs;
 }

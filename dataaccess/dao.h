@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dataaccess/failure.h"
+#include "dataaccess/sourced_error.h"
 
 namespace dataaccess::dao {
 
@@ -40,8 +40,8 @@ class Database {
 
 struct DBEngine {
   // Opens the database at path (read only: nothing here writes) and reads
-  // its whole table list, or throws. Throws Failure with DAO's numbers: 3024
-  // the file is missing, 3343 it is no Access database or is damaged, 3031
+  // its whole table list, or throws. Throws SourcedError with DAO's numbers:
+  // 3024 the file is missing, 3343 it is no Access database or is damaged, 3031
   // it has a password or is encrypted, 3051 it cannot be read. A damaged
   // file (truncated, inconsistent) carries the category Damaged and the
   // engine's reason as its description.

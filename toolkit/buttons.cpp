@@ -134,7 +134,7 @@ void CheckBox::ResetDesign() {
 void CheckBox::CreateWindowNow(HWND parentWindow) { CreateButton(parentWindow, BS_3STATE, value_); }
 void CheckBox::SetValue(int v) {
   HWND w = hWnd();
-  if (v < 0 || v > 2) Raise(380);
+  if (v < 0 || v > 2) Raise(automation::kInvalidPropertyValue);
   if (v == value_) return;
   value_ = v;
   SendMessageW(w, BM_SETCHECK, v, 0);

@@ -61,7 +61,7 @@ HWND Control::CreateChild(HWND parentWindow, const wchar_t* cls, DWORD style, DW
   HWND w = CreateWindowExW(exStyle, cls, text.c_str(), style, TwipsToPixelsX(left_), TwipsToPixelsY(top_),
                            TwipsToPixelsX(width_), PlaceHeightPixels(), parentWindow,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)), App::Instance(), nullptr);
-  if (!w) Raise(7);
+  if (!w) Raise(automation::kOutOfMemory);
   Adopt(w);
   SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   // Later rows of the table lie above earlier ones, unless the row names the
@@ -127,7 +127,7 @@ static const wchar_t* PointerCursor(int pointer) {
 const wchar_t* Control::Pointer() const { return PointerCursor(mousePointer_); }
 
 void Control::SetMousePointer(int p) {
-  if (p != 0 && !PointerCursor(p)) Raise(380);
+  if (p != 0 && !PointerCursor(p)) Raise(automation::kInvalidPropertyValue);
   mousePointer_ = p;
 }
 
@@ -135,7 +135,7 @@ void Control::SetFocus() {
   form_->EnsureLoaded();
   if (!hwnd_ || !TakesFocus() || !visible_ || !enabled_ || !form_->Visible() || !form_->Enabled() ||
       !IsWindowVisible(hwnd_) || !IsWindowEnabled(hwnd_))
-    Raise(5);
+    Raise(automation::kInvalidProcedureCall);
   ::SetFocus(FocusWindow());
 }
 

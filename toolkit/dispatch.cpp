@@ -41,7 +41,7 @@ HRESULT DispatchBase::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* pa
     return Call(id, flags, *params, result, argErr);
   } catch (...) {
     const Error e = CurrentError();
-    return automation::FillException(automation::Failure{e.number, e.description}, App::Title().c_str(), excep);
+    return automation::FillException(automation::RunTimeError{e.number, e.description}, App::Title().c_str(), excep);
   }
 }
 

@@ -54,12 +54,14 @@ static bool SameContainer(const wchar_t* a, const wchar_t* b) {
 }
 
 void Form::AddControls(const std::vector<ControlSpec>& rows) {
-  if (loaded_ || loading_) Raise(5, L"Controls added to " + name_ + L" while it is loaded");
+  if (loaded_ || loading_) Raise(automation::kInvalidProcedureCall,
+      L"Controls added to " + name_ + L" while it is loaded");
   // All rows or none: the table stays as it was when one of them is wrong.
   const size_t first = controls_.size();
   try {
     for (const ControlSpec& c : rows) {
-      if (Find(c.name ? c.name : L"")) Raise(5, std::wstring(L"Two controls named ") + c.name + L" on " + name_);
+      if (Find(c.name ? c.name : L"")) Raise(automation::kInvalidProcedureCall,
+          std::wstring(L"Two controls named ") + c.name + L" on " + name_);
       controls_.push_back(detail::MakeControl(*this, c));
       controls_.back()->ResetDesign();
     }
@@ -70,12 +72,14 @@ void Form::AddControls(const std::vector<ControlSpec>& rows) {
         const auto at = std::find_if(controls_.begin(), earlier,
                                      [&](const auto& e) { return lstrcmpiW(e->Name().c_str(), below) == 0; });
         if (at == earlier || !SameContainer((*at)->Design().settings.parent, c->Design().settings.parent))
-          Raise(5, c->Name() + L" is to lie beneath " + below + L", which is no earlier sibling on " + name_);
+          Raise(automation::kInvalidProcedureCall,
+              c->Name() + L" is to lie beneath " + below + L", which is no earlier sibling on " + name_);
       }
       const wchar_t* parent = c->Design().settings.parent;
       if (!parent) continue;
       auto* box = dynamic_cast<PictureBox*>(Find(parent));
-      if (!box) Raise(5, std::wstring(L"Container ") + parent + L" of " + c->Name() + L" is not a picture box");
+      if (!box) Raise(automation::kInvalidProcedureCall,
+          std::wstring(L"Container ") + parent + L" of " + c->Name() + L" is not a picture box");
       c->SetParentContainer(box);
     }
   } catch (...) {
@@ -126,7 +130,7 @@ void Form::CreateWindowNow() {
   HWND owner = s.showInTaskbar ? nullptr : detail::HiddenWindow();
   HWND window = CreateWindowExW(ex, detail::kFormClass, caption_.c_str(), style, x, y, w, h, owner, nullptr,
                                 App::Instance(), nullptr);
-  if (!window) Raise(7);
+  if (!window) Raise(automation::kOutOfMemory);
   Adopt(window);
   TakePlace();
   if (s.iconResource) {
@@ -245,7 +249,7 @@ int Form::WindowState() {
   return windowState_;
 }
 void Form::SetWindowState(int state) {
-  if (state < 0 || state > 2) Raise(380);
+  if (state < 0 || state > 2) Raise(automation::kInvalidPropertyValue);
   EnsureLoaded();
   windowState_ = state;
   if (hwnd_ && visible_) ShowWindow(hwnd_, state == 1 ? SW_MINIMIZE : state == 2 ? SW_MAXIMIZE : SW_RESTORE);

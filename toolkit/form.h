@@ -78,7 +78,8 @@ class Form : public Window, public Container, private detail::Deferred {
   template <class T>
   T& Get(const wchar_t* name) {
     T* c = dynamic_cast<T*>(Find(name));
-    if (!c) Raise(5, std::wstring(L"No control ") + name + L" of that kind on " + name_);
+    if (!c) Raise(automation::kInvalidProcedureCall,
+        std::wstring(L"No control ") + name + L" of that kind on " + name_);
     return *c;
   }
   Control* Find(const std::wstring& name) const;  // nullptr when absent

@@ -127,7 +127,7 @@ const KindRow kKinds[] = {
 const KindRow& RowOf(Kind kind) {
   for (const KindRow& row : kKinds)
     if (row.kind == kind) return row;
-  tk::Raise(5, L"A control of no kind the toolkit knows");
+  tk::Raise(automation::kInvalidProcedureCall, L"A control of no kind the toolkit knows");
 }
 
 }  // namespace
@@ -140,8 +140,9 @@ std::unique_ptr<Control> MakeControl(Form& form, const ControlSpec& row) {
     unsigned field = 0;
     while (!(unread & (1u << field))) ++field;
     const wchar_t* const setting = SettingOf(static_cast<Field>(field)).name;
-    tk::Raise(5, form.Name() + L": row " + (row.name ? row.name : L"") + L" sets " + setting +
-                     L", which " + kind.name + L" never reads");
+    tk::Raise(automation::kInvalidProcedureCall, form.Name() + L": row " + (row.name ? row.name : L"") +
+                                                     L" sets " + setting + L", which " + kind.name +
+                                                     L" never reads");
   }
   return kind.make(form, row);
 }

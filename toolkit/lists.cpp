@@ -82,7 +82,7 @@ void ComboBox::SetText(const std::wstring& text) {
   HWND w = hWnd();
   if (spec_.settings.comboStyle == ComboStyle::DropdownList) {
     LRESULT i = SendMessageW(w, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
-    if (i == CB_ERR) Raise(383, L"'Text' property is read-only");
+    if (i == CB_ERR) Raise(automation::kPropertyReadOnly, L"'Text' property is read-only");
     SendMessageW(w, CB_SETCURSEL, i, 0);
     return;
   }
@@ -92,18 +92,18 @@ void ComboBox::SetText(const std::wstring& text) {
 void ComboBox::AddItem(const std::wstring& item, int index) {
   HWND w = hWnd();
   int count = static_cast<int>(SendMessageW(w, CB_GETCOUNT, 0, 0));
-  if (index < -1 || index > count) Raise(5);
-  if (count >= kListCapacity) Raise(7);
+  if (index < -1 || index > count) Raise(automation::kInvalidProcedureCall);
+  if (count >= kListCapacity) Raise(automation::kOutOfMemory);
   LRESULT r = index < 0 ? SendMessageW(w, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()))
                         : SendMessageW(w, CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(item.c_str()));
-  if (r == CB_ERR || r == CB_ERRSPACE) Raise(7);
+  if (r == CB_ERR || r == CB_ERRSPACE) Raise(automation::kOutOfMemory);
 }
 void ComboBox::Clear() { SendMessageW(hWnd(), CB_RESETCONTENT, 0, 0); }
 int ComboBox::ListCount() { return ComboCount(hWnd()); }
 int ComboBox::ListIndex() { return ComboSelection(hWnd()); }
 void ComboBox::SetListIndex(int index) {
   HWND w = hWnd();
-  if (index < -1 || index >= ComboCount(w)) Raise(380);
+  if (index < -1 || index >= ComboCount(w)) Raise(automation::kInvalidPropertyValue);
   SendMessageW(w, CB_SETCURSEL, index, 0);
   RaiseClick();
 }
@@ -290,28 +290,29 @@ void ListBox::AddItem(const std::wstring& item, int index) {
     // own, and a report adds a hundred thousand lines (bench/database_panel).
     SuspendRedraw();
     const LRESULT at = detail::CallOriginal(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    if (at == LB_ERR || at == LB_ERRSPACE) Raise(7);
+    if (at == LB_ERR || at == LB_ERRSPACE) Raise(automation::kOutOfMemory);
     NoteChange();  // sent past the subclass, which would have noted it
     if (at >= Capacity()) {
       SendMessageW(w, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
-      Raise(7);
+      Raise(automation::kOutOfMemory);
     }
     NoteEntryWidth(item);
     return;
   }
   int count = static_cast<int>(SendMessageW(w, LB_GETCOUNT, 0, 0));
-  if (index < -1 || index > count) Raise(5);
-  if (count >= Capacity()) Raise(7);
+  if (index < -1 || index > count) Raise(automation::kInvalidProcedureCall);
+  if (count >= Capacity()) Raise(automation::kOutOfMemory);
   SuspendRedraw();
   LRESULT r = index < 0 ? SendMessageW(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()))
                         : SendMessageW(w, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(item.c_str()));
-  if (r == LB_ERR || r == LB_ERRSPACE) Raise(7);
+  if (r == LB_ERR || r == LB_ERRSPACE) Raise(automation::kOutOfMemory);
   NoteChangeAt(static_cast<int>(r));
   NoteEntryWidth(item);
 }
 void ListBox::RemoveItem(int index) {
   HWND w = hWnd();
-  if (index < 0 || index >= static_cast<int>(SendMessageW(w, LB_GETCOUNT, 0, 0))) Raise(5);
+  if (index < 0 || index >= static_cast<int>(SendMessageW(w, LB_GETCOUNT, 0, 0)))
+      Raise(automation::kInvalidProcedureCall);
   SuspendRedraw();
   SendMessageW(w, LB_DELETESTRING, index, 0);
   NoteChangeAt(-1);
@@ -337,7 +338,8 @@ int ListBox::ListCount() { return static_cast<int>(SendMessageW(hWnd(), LB_GETCO
 int ListBox::ListIndex() { return static_cast<int>(SendMessageW(hWnd(), LB_GETCURSEL, 0, 0)); }
 void ListBox::SetListIndex(int index) {
   HWND w = hWnd();
-  if (index < -1 || index >= static_cast<int>(SendMessageW(w, LB_GETCOUNT, 0, 0))) Raise(380);
+  if (index < -1 || index >= static_cast<int>(SendMessageW(w, LB_GETCOUNT, 0, 0)))
+      Raise(automation::kInvalidPropertyValue);
   SendMessageW(w, LB_SETCURSEL, index, 0);
   RaiseClick();
 }
@@ -405,7 +407,7 @@ void DriveList::RefreshDrives() {
 std::wstring DriveList::Drive() { return List(ListIndex()); }
 void DriveList::SetDrive(const std::wstring& text) {
   HWND w = hWnd();
-  if (text.empty() || !iswalpha(text[0])) Raise(68);
+  if (text.empty() || !iswalpha(text[0])) Raise(automation::kDeviceUnavailable);
   auto find = [&]() {
     int n = ComboCount(w);
     for (int i = 0; i < n; ++i)
@@ -417,14 +419,14 @@ void DriveList::SetDrive(const std::wstring& text) {
     RefreshDrives();
     i = find();
   }
-  if (i < 0) Raise(68);
+  if (i < 0) Raise(automation::kDeviceUnavailable);
   SetListIndex(i);
 }
 int DriveList::ListCount() { return ComboCount(hWnd()); }
 int DriveList::ListIndex() { return ComboSelection(hWnd()); }
 void DriveList::SetListIndex(int index) {
   HWND w = hWnd();
-  if (index < 0 || index >= ComboCount(w)) Raise(380);
+  if (index < 0 || index >= ComboCount(w)) Raise(automation::kInvalidPropertyValue);
   SendMessageW(w, CB_SETCURSEL, index, 0);
   if (index != current_) {
     current_ = index;

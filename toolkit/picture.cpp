@@ -52,20 +52,20 @@ PicturePtr LoadPicture(const std::wstring& path) {
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
-    if (e == ERROR_PATH_NOT_FOUND) Raise(76);
-    if (e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION) Raise(75);
-    Raise(53);
+    if (e == ERROR_PATH_NOT_FOUND) Raise(automation::kPathNotFound);
+    if (e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION) Raise(automation::kPathFileAccessError);
+    Raise(automation::kFileNotFound);
   }
   LARGE_INTEGER size = {};
   GetFileSizeEx(file, &size);
   if (size.QuadPart <= 0 || size.QuadPart > 256 * 1024 * 1024) {
     CloseHandle(file);
-    Raise(481);
+    Raise(automation::kInvalidPicture);
   }
   HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size.QuadPart));
   if (!mem) {
     CloseHandle(file);
-    Raise(7);
+    Raise(automation::kOutOfMemory);
   }
   DWORD got = 0;
   void* p = GlobalLock(mem);
@@ -74,18 +74,18 @@ PicturePtr LoadPicture(const std::wstring& path) {
   CloseHandle(file);
   if (!ok || got != size.QuadPart) {
     GlobalFree(mem);
-    Raise(57);
+    Raise(automation::kDeviceIoError);
   }
   IStream* stream = nullptr;
   if (FAILED(CreateStreamOnHGlobal(mem, TRUE, &stream))) {
     GlobalFree(mem);
-    Raise(7);
+    Raise(automation::kOutOfMemory);
   }
   IPicture* pic = nullptr;
   HRESULT hr = OleLoadPicture(stream, static_cast<LONG>(size.QuadPart), FALSE, IID_IPicture,
                               reinterpret_cast<void**>(&pic));
   stream->Release();
-  if (FAILED(hr) || !pic) Raise(481);
+  if (FAILED(hr) || !pic) Raise(automation::kInvalidPicture);
   return std::make_shared<Picture>(pic);
 }
 
@@ -112,14 +112,14 @@ class Ref {
 // The error a failed open of a picture file stands for.
 [[noreturn]] void RaiseOpenFailure(HRESULT hr) {
   switch (hr) {
-    case HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND): Raise(53);
+    case HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND): Raise(automation::kFileNotFound);
     case HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND):
-    case HRESULT_FROM_WIN32(ERROR_INVALID_NAME): Raise(76);
+    case HRESULT_FROM_WIN32(ERROR_INVALID_NAME): Raise(automation::kPathNotFound);
     case E_ACCESSDENIED:
-    case HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION): Raise(75);
+    case HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION): Raise(automation::kPathFileAccessError);
     case E_OUTOFMEMORY:
-    case HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY): Raise(7);
-    default: Raise(481);
+    case HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY): Raise(automation::kOutOfMemory);
+    default: Raise(automation::kInvalidPicture);
   }
 }
 
@@ -127,8 +127,8 @@ class Ref {
 constexpr uint64_t kLargestPictureFile = 256ull * 1024 * 1024;
 
 void Check(HRESULT hr) {
-  if (hr == E_OUTOFMEMORY) Raise(7);
-  if (FAILED(hr)) Raise(481);
+  if (hr == E_OUTOFMEMORY) Raise(automation::kOutOfMemory);
+  if (FAILED(hr)) Raise(automation::kInvalidPicture);
 }
 
 // The picture object that takes over bmp (it frees the bitmap; so does a failure, 481).
@@ -140,7 +140,7 @@ PicturePtr PictureOfBitmap(HBITMAP bmp) {
   IPicture* pic = nullptr;
   if (FAILED(OleCreatePictureIndirect(&desc, IID_IPicture, TRUE, reinterpret_cast<void**>(&pic))) || !pic) {
     DeleteObject(bmp);
-    Raise(481);
+    Raise(automation::kInvalidPicture);
   }
   return std::make_shared<Picture>(pic);
 }
@@ -157,19 +157,20 @@ PicturePtr DecodePicture(const std::wstring& path, int width, int height) {
   Ref<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                               reinterpret_cast<void**>(factory.put()))))
-    Raise(429);
+    Raise(automation::kCannotCreateObject);
   // A folder is no picture; opening it would report it as access denied.
   const DWORD attributes = GetFileAttributesW(ExactPath(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) Raise(481);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      Raise(automation::kInvalidPicture);
   // The bytes of exactly the listed file (never a twin that differs only in
   // letter case), read through its checked handle, decoded from memory.
   std::vector<uint8_t> bytes;
   DWORD error = ERROR_SUCCESS;
   if (!ReadExactFile(path, kLargestPictureFile, bytes, error)) {
-    if (error == ERROR_FILE_TOO_LARGE) Raise(481);
+    if (error == ERROR_FILE_TOO_LARGE) Raise(automation::kInvalidPicture);
     RaiseOpenFailure(HRESULT_FROM_WIN32(error));
   }
-  if (bytes.empty()) Raise(481);
+  if (bytes.empty()) Raise(automation::kInvalidPicture);
   Ref<IWICStream> stream;
   Check(factory->CreateStream(stream.put()));
   Check(stream->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size())));
@@ -181,7 +182,7 @@ PicturePtr DecodePicture(const std::wstring& path, int width, int height) {
   Check(decoder->GetFrame(0, frame.put()));
   UINT w = 0, h = 0;
   Check(frame->GetSize(&w, &h));
-  if (w == 0 || h == 0) Raise(481);
+  if (w == 0 || h == 0) Raise(automation::kInvalidPicture);
   const UINT outW = width > 0 && static_cast<UINT>(width) < w ? static_cast<UINT>(width) : w;
   const UINT outH = height > 0 && static_cast<UINT>(height) < h ? static_cast<UINT>(height) : h;
   // 32-bit premultiplied pixels, scaled; the scaler sits on the decoder itself
@@ -227,7 +228,7 @@ PicturePtr DecodePicture(const std::wstring& path, int width, int height) {
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP bmp = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bmp || !bits) Raise(7);
+  if (!bmp || !bits) Raise(automation::kOutOfMemory);
   const UINT stride = outW * 4;
   hr = last->CopyPixels(nullptr, stride, stride * outH, static_cast<BYTE*>(bits));
   if (FAILED(hr)) {
@@ -329,7 +330,7 @@ HBITMAP StretchedForScreen(HBITMAP bmp) {
 PicturePtr LoadPictureResource(int resourceId) {
   HBITMAP bmp = static_cast<HBITMAP>(
       LoadImageW(App::Instance(), MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (!bmp) Raise(326);
+  if (!bmp) Raise(automation::kResourceNotFound);
   if (HBITMAP stretched = StretchedForScreen(bmp)) {
     DeleteObject(bmp);
     bmp = stretched;

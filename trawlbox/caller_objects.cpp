@@ -8,9 +8,6 @@
 namespace trawlbox {
 namespace {
 
-// The error of a call on an object reference that is Nothing.
-constexpr long kObjectRequired = 91;
-
 // IDispatchEx, {A6EF9860-C720-11D0-9337-00A0C90DCAA9} (not in the import libraries).
 const IID kIidDispatchEx = {0xA6EF9860, 0xC720, 0x11D0, {0x93, 0x37, 0x00, 0xA0, 0xC9, 0x0D, 0xCA, 0xA9}};
 
@@ -19,7 +16,7 @@ const IID kIidDispatchEx = {0xA6EF9860, 0xC720, 0x11D0, {0x93, 0x37, 0x00, 0xA0,
 WalkError ErrorFromCall(HRESULT hr, const EXCEPINFO* info) { return automation::FailureFromCall(hr, info); }
 
 DISPID CallerObjects::MemberId(IDispatch* object, const wchar_t* name, DISPID& cached, bool& looked_up) {
-  if (!object) throw WalkError{kObjectRequired, automation::StandardText(kObjectRequired)};
+  if (!object) automation::Raise(automation::kObjectVariableNotSet);  // a reference that is Nothing
   if (looked_up) return cached;
   LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
   DISPID id = DISPID_UNKNOWN;

@@ -17,7 +17,7 @@ const wchar_t* const kParamNames[] = {L"List", L"StartDir", L"FilePattern", L"lb
 constexpr UINT kParamCount = 4;
 // Error reported when SearchFile is called while a search of the same
 // control is still running (from inside one of its yields).
-constexpr long kBusyNumber = 5;
+constexpr long kBusyNumber = automation::kInvalidProcedureCall;
 const wchar_t kBusyText[] = L"SearchFile is already running on this control";
 
 // Publishes the error both ways a client may look for it: the EXCEPINFO of
@@ -36,7 +36,7 @@ HRESULT RaiseError(const WalkError& error, EXCEPINFO* excep) {
     }
     create->Release();
   }
-  automation::FillException(automation::Failure{error.number, error.description}, kErrorSource, excep);
+  automation::FillException(automation::RunTimeError{error.number, error.description}, kErrorSource, excep);
   return scode;
 }
 

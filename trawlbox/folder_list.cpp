@@ -14,9 +14,9 @@ namespace trawlbox {
 
 namespace {
 
-const WalkError kOverflow{6, L"Overflow"};
-const WalkError kPathTooLong{52, L"Path too long"};
-const WalkError kBadIndex{381, L"Invalid property array index"};
+const WalkError kOverflow{automation::kOverflow, L"Overflow"};
+const WalkError kPathTooLong{automation::kBadFileNameOrNumber, L"Path too long"};
+const WalkError kBadIndex{automation::kInvalidPropertyArrayIndex, L"Invalid property array index"};
 
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 wchar_t UpperDrive(wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - L'a' + L'A') : c; }
@@ -72,7 +72,8 @@ SystemFailure ErrorFromWin32(unsigned long code) {
     static_cast<WalkError&>(failure) = kPathTooLong;
   } else {
     long number = automation::NumberFromWin32(code);
-    if (number == 53) number = 76;  // what is missing here is a folder: "Path not found"
+    // what is missing here is a folder: "Path not found"
+    if (number == automation::kFileNotFound) number = automation::kPathNotFound;
     failure.number = number;
     failure.description = automation::StandardText(number);
   }
@@ -88,7 +89,8 @@ std::wstring ResolveFolderText(const std::wstring& text) {
       IsDriveLetter(t[0]) && t[1] == L':') {
     return std::wstring(1, UpperDrive(t[0])) + L":\\";
   }
-  if (t.find(L'\0') != std::wstring::npos) throw WalkError{52, L"Bad file name or number"};
+  if (t.find(L'\0') != std::wstring::npos)
+    throw WalkError{automation::kBadFileNameOrNumber, L"Bad file name or number"};
   std::wstring full(MAX_PATH, L'\0');
   DWORD n = GetFullPathNameW(t.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
   if (n == 0) throw ErrorFromWin32(GetLastError());

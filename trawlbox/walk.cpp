@@ -40,7 +40,7 @@ class Walk {
 };
 
 LevelOutcome Walk::Trapped(const WalkError& error) {
-  if (error.number == 7) {
+  if (error.number == automation::kOutOfMemory) {
     host_.ShowMessage(kListFull);
     return {kStop, true};
   }

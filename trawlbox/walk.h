@@ -19,12 +19,12 @@ namespace trawlbox {
 
 // A failure with a number and a description, as the caller's objects and the
 // walk's own steps raise them (7: out of memory, 6: overflow, ...).
-using WalkError = automation::Failure;
+using WalkError = automation::RunTimeError;
 
 // The failures the walk and the control raise when memory runs out or
 // something unforeseen is thrown.
-inline WalkError OutOfMemoryError() { return {7, L"Out of memory"}; }
-inline WalkError InternalError() { return {51, L"Internal error"}; }
+inline WalkError OutOfMemoryError() { return {automation::kOutOfMemory, L"Out of memory"}; }
+inline WalkError InternalError() { return {automation::kInternalError, L"Internal error"}; }
 
 class WalkHost {
  public:

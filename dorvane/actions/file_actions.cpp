@@ -76,12 +76,12 @@ std::wstring runCommandLine(const std::wstring& text) {
 std::wstring runProgramName(const std::wstring& text) {
   if (runCommandLine(text) == text) return {};  // no file: the command line says what starts
   const std::wstring name = tk::ExactPlainPath(text);
-  if (name.empty()) tk::Raise(53);  // only another file could be started
+  if (name.empty()) tk::Raise(automation::kFileNotFound);  // only another file could be started
   return name == text ? std::wstring() : name;
 }
 
 void startProgram(const std::wstring& commandLine, const std::wstring& program) {
-  if (commandLine.empty()) tk::Raise(5);
+  if (commandLine.empty()) tk::Raise(automation::kInvalidProcedureCall);
   std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
   line.push_back(L'\0');  // the call may write into its command line
   STARTUPINFOW startup = {};
@@ -91,7 +91,7 @@ void startProgram(const std::wstring& commandLine, const std::wstring& program) 
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(program.empty() ? nullptr : program.c_str(), line.data(), nullptr, nullptr, FALSE, 0,
                       nullptr, nullptr, &startup, &process))
-    tk::Raise(53);
+    tk::Raise(automation::kFileNotFound);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }
@@ -105,7 +105,7 @@ std::wstring deleteQuestion(const std::wstring& path) {
 // the file checked. Error 53 when the listed file is missing.
 struct HeldFile {
   explicit HeldFile(const std::wstring& path) : file(path, GENERIC_READ, FILE_SHARE_READ) {
-    if (!file) tk::Raise(53);
+    if (!file) tk::Raise(automation::kFileNotFound);
   }
   tk::ExactFile file;
 };
@@ -138,7 +138,7 @@ void FileActions::command22Click() {
   skip([&] { answer = tk::MsgBox(deleteQuestion(path), kDeleteQuestionStyle, L"Confirm"); });
   if (answer != kYes) return;
   skip([&] {
-    if (!tk::DeleteExactFile(path)) tk::Raise(53);
+    if (!tk::DeleteExactFile(path)) tk::Raise(automation::kFileNotFound);
   });
 }
 
@@ -153,7 +153,7 @@ void FileActions::command4Click() {
   skip([&] { name = List1_.List(List1_.ListIndex()); });
   skip([&] {
     const std::wstring exact = tk::ExactPlainPath(name);
-    if (exact.empty() && !name.empty()) tk::Raise(53);
+    if (exact.empty() && !name.empty()) tk::Raise(automation::kFileNotFound);
     if (!tk::ReachesSomeFile(name)) {
       playSound(exact, nullptr, 0);  // an alias, or no file at all
       return;

@@ -2,7 +2,7 @@
 // the order of the panel.
 #include "dorvane/database/database_panel.h"
 
-#include "dataaccess/failure.h"
+#include "dataaccess/sourced_error.h"
 #include "dorvane/database/table_list.h"
 #include "dorvane/application_folder.h"
 #include "dorvane/ui_constants.h"
@@ -60,8 +60,8 @@ void asReportFailure(Statement statement) {
   try {
     statement();
   } catch (const tk::Error& e) {
-    throw dataaccess::Failure(static_cast<int32_t>(e.number), L"Dorvane",
-                              e.description.empty() ? tk::ErrorDescription(e.number) : e.description);
+    throw dataaccess::SourcedError(static_cast<int32_t>(e.number), L"Dorvane",
+                                   e.description.empty() ? tk::ErrorDescription(e.number) : e.description);
   }
 }
 
@@ -74,7 +74,7 @@ ListBoxLines::ListBoxLines(tk::ListBox& list, unsigned yieldInterval)
 bool ListBoxLines::Stopped() const { return tk::Ended() || list_.RawWindow() != window_; }
 
 void ListBoxLines::checkAlive() const {
-  if (Stopped()) tk::Raise(5);
+  if (Stopped()) tk::Raise(automation::kInvalidProcedureCall);
 }
 
 void ListBoxLines::Clear() {
@@ -91,7 +91,7 @@ void ListBoxLines::AddItem(const std::wstring& line) {
     checkAlive();
     if (!overflowed_ && count_ >= list_.Capacity() - kReserve) {
       overflowed_ = true;
-      tk::Raise(7);
+      tk::Raise(automation::kOutOfMemory);
     }
     list_.AddItem(line);
   });

@@ -37,7 +37,7 @@ const wchar_t tab[] = L"\t";
 void texts_of_current_failure(LastErrorTexts& last) {
   try {
     throw;
-  } catch (const Failure& f) {
+  } catch (const SourcedError& f) {
     last = {decimal(f.Number), f.Source, f.Description};
   } catch (const std::bad_alloc&) {
     last = {L"7", L"Dorvane", L"Out of memory"};
@@ -78,7 +78,7 @@ class BoundedLines : public LineList {
   }
   void AddItem(const std::wstring& line) override {
     const size_t bytes = 2 * line.size();
-    if (bytes > limit_ - bytes_) throw Failure(7, L"Dorvane", L"Out of memory");
+    if (bytes > limit_ - bytes_) throw SourcedError(7, L"Dorvane", L"Out of memory");
     list_.AddItem(line);
     bytes_ += bytes;
   }

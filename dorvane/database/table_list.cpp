@@ -30,7 +30,7 @@ TableList table_list_of(Names plain) {
     std::vector<std::wstring> names = plain();
     for (std::wstring& name : names) name = listed_name(name);
     list.names = std::move(names);
-  } catch (const dataaccess::Failure& f) {
+  } catch (const dataaccess::SourcedError& f) {
     // the steps that open, read and close are skipped: nothing is listed
     if (f.damaged()) list.damage = f.Description;
   } catch (...) {

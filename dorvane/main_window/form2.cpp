@@ -38,7 +38,7 @@ std::vector<tk::ControlSpec> form2Controls() {
 // A time text as a date-time value; a text that is no time is error 13.
 DATE timeValue(const std::wstring& text) {
   DATE value = 0;
-  if (!readTimeText(text, &value)) tk::Raise(13, L"Type mismatch");
+  if (!readTimeText(text, &value)) tk::Raise(automation::kTypeMismatch, L"Type mismatch");
   return value;
 }
 
@@ -115,7 +115,7 @@ void Form2::computeDuration(tk::ResumeNext& skip) {
   skip([&] { duration_ = end_ - start_; });
   skip([&] {
     std::wstring text = durationText(duration_);
-    if (text.empty()) tk::Raise(13, L"Type mismatch");
+    if (text.empty()) tk::Raise(automation::kTypeMismatch, L"Type mismatch");
     Label2.SetCaption(text);
   });
   skip([&] { form1().Label29.SetCaption(Label2.Caption()); });

@@ -102,7 +102,7 @@ void TrawlerHost::searchFile(IDispatch* list, const std::wstring& startDir,
   control->Release();
   VariantClear(&result);
   // The control's own record is read before its texts are freed.
-  automation::Failure failure;
+  automation::RunTimeError failure;
   if (FAILED(hr)) failure = automation::TakeFailure(hr, excep);
   automation::ClearException(excep);
   // The callee may have replaced the texts it got by reference; free what is

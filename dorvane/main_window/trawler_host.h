@@ -32,7 +32,7 @@ class TrawlerHost {
 
   // SearchFile(List, StartDir, FilePattern, lbl), all four by reference. The
   // control walks StartDir, calling List.AddItem and setting lbl.Caption by
-  // name. A failed call throws its error as automation::Failure, with the
+  // name. A failed call throws its error as automation::RunTimeError, with the
   // control's own number and text; without a control it fails at once with
   // the reason it could not be created.
   void searchFile(IDispatch* list, const std::wstring& startDir,

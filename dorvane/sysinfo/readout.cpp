@@ -39,7 +39,7 @@ class Platform : public SystemFigures {
 std::wstring computerNameText(const std::wstring& hostName) { return L"Computer Name: " + hostName; }
 
 std::wstring memoryText(DWORDLONG availBytes, DWORDLONG totalBytes) {
-  if (totalBytes == 0) tk::Raise(11, L"Division by zero");
+  if (totalBytes == 0) tk::Raise(automation::kDivisionByZero, L"Division by zero");
   double avail = static_cast<double>(availBytes), total = static_cast<double>(totalBytes);
   double used = 100.0 - avail / total * 100.0;
   return L"RAM: " + formatNumber(avail / kMegabyte, L"#,000") + L" MB" + L" of " +
@@ -62,7 +62,7 @@ SystemFigures& currentSystemFigures() {
 std::wstring currentMemoryText() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;  // 64
-  if (!currentSystemFigures().MemoryStatus(&status)) tk::Raise(automation::NumberFromWin32(GetLastError()));
+  if (!currentSystemFigures().MemoryStatus(&status)) automation::RaiseLastError();
   return memoryText(status.ullAvailPhys, status.ullTotalPhys);
 }
 

@@ -34,12 +34,12 @@ class Wsock32 : public Sockets {
     if (slot) return slot;
     if (!module_) {
       module_ = LoadLibraryW(L"wsock32.dll");
-      if (!module_) tk::Raise(48, L"Error in loading DLL");
+      if (!module_) tk::Raise(automation::kErrorInLoadingDll, L"Error in loading DLL");
     }
     FARPROC p = GetProcAddress(module_, name);
     if (!p) {
       std::wstring wide(name, name + std::strlen(name));
-      tk::Raise(453, L"Can't find DLL entry point " + wide + L" in wsock32");
+      tk::Raise(automation::kDllEntryPointNotFound, L"Can't find DLL entry point " + wide + L" in wsock32");
     }
     slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(p));
     return slot;

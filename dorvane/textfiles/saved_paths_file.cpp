@@ -9,7 +9,8 @@
 #include <cwctype>
 
 #include "dorvane/textfiles/text_file.h"
-#include "toolkit/toolkit.h"
+#include "automation/automation.h"
+#include "toolkit/exact_path.h"
 
 namespace dorvane::textfiles {
 
@@ -49,11 +50,6 @@ size_t unitSize(Encoding e) { return e == Encoding::Utf16 ? 2 : 1; }
 bool sameIgnoringCase(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
          CSTR_EQUAL;
-}
-
-[[noreturn]] void raiseLast(long otherwise = 0) {
-  long n = automation::NumberFromWin32(GetLastError());
-  tk::Raise(n == 75 && otherwise ? otherwise : n);
 }
 
 // Every surrogate in its pair.
@@ -102,7 +98,7 @@ std::string encode(const std::wstring& text, Encoding encoding) {
   if (encoding == Encoding::Ansi) return toAnsi(text);
   if (text.empty()) return {};
   if (encoding == Encoding::Utf16) {
-    if (!validUtf16(text)) tk::Raise(5, L"The text is no valid Unicode text");
+    if (!validUtf16(text)) automation::Raise(automation::kInvalidProcedureCall, L"The text is no valid Unicode text");
     std::string bytes(text.size() * 2, '\0');
     for (size_t i = 0; i < text.size(); ++i) {
       bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
@@ -112,7 +108,7 @@ std::string encode(const std::wstring& text, Encoding encoding) {
   }
   const int length = static_cast<int>(text.size());
   int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) tk::Raise(5, L"The text is no valid Unicode text");
+  if (n <= 0) automation::Raise(automation::kInvalidProcedureCall, L"The text is no valid Unicode text");
   std::string bytes(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, &bytes[0], n, nullptr, nullptr);
   return bytes;
@@ -192,7 +188,7 @@ std::string readAll(HANDLE file) {
   char chunk[65536];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) raiseLast(57);
+    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) automation::RaiseLastTransferError();
     if (got == 0) return bytes;
     bytes.append(chunk, got);
   }
@@ -201,7 +197,7 @@ std::string readAll(HANDLE file) {
 std::string readFile(const std::wstring& path) {
   HANDLE file = CreateFileW(tk::ExactPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) raiseLast();
+  if (file == INVALID_HANDLE_VALUE) automation::RaiseLastError();
   try {
     std::string bytes = readAll(file);
     CloseHandle(file);
@@ -215,18 +211,19 @@ std::string readFile(const std::wstring& path) {
 void writeAll(HANDLE file, const std::string& bytes) {
   if (bytes.empty()) return;
   DWORD written = 0;
-  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) raiseLast(57);
-  if (written != bytes.size()) tk::Raise(61);  // the volume took only part of it
+  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+    automation::RaiseLastTransferError();
+  if (written != bytes.size()) automation::Raise(automation::kDiskFull);  // the volume took only part of it
 }
 
 // Writes the lines as a whole new file; the reason when any step failed.
 bool writeLines(const std::wstring& path, const std::string& head, const std::vector<std::string>& lines,
                 std::wstring& failure) {
-  tk::ResumeNext attempt;
+  automation::ResumeNext attempt;
   const bool done = attempt([&] {
     HANDLE file =
         CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) raiseLast();
+    if (file == INVALID_HANDLE_VALUE) automation::RaiseLastError();
     try {
       writeAll(file, head);
       int written = 0;
@@ -234,12 +231,12 @@ bool writeLines(const std::wstring& path, const std::string& head, const std::ve
         writeAll(file, line);
         noteWritten(++written);
       }
-      if (!FlushFileBuffers(file)) raiseLast(57);
+      if (!FlushFileBuffers(file)) automation::RaiseLastTransferError();
     } catch (...) {
       CloseHandle(file);
       throw;
     }
-    if (!CloseHandle(file)) tk::Raise(57);
+    if (!CloseHandle(file)) automation::Raise(automation::kDeviceIoError);
   });
   if (!done) failure = attempt.Err().description;
   return done;
@@ -265,14 +262,14 @@ bool rewriteInPlace(HANDLE file, const std::string& old, const std::string& cont
   LARGE_INTEGER oldSize, newSize, zero{};
   oldSize.QuadPart = static_cast<LONGLONG>(old.size());
   newSize.QuadPart = static_cast<LONGLONG>(content.size());
-  tk::ResumeNext attempt;
+  automation::ResumeNext attempt;
   auto cutTo = [&](LARGE_INTEGER size) {
-    if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) raiseLast(57);
+    if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) automation::RaiseLastTransferError();
   };
   if (content.size() > old.size() && !attempt([&] {
-        if (!SetFilePointerEx(file, oldSize, nullptr, FILE_BEGIN)) raiseLast(57);
+        if (!SetFilePointerEx(file, oldSize, nullptr, FILE_BEGIN)) automation::RaiseLastTransferError();
         writeAll(file, content.substr(old.size()));
-        if (!FlushFileBuffers(file)) raiseLast(57);
+        if (!FlushFileBuffers(file)) automation::RaiseLastTransferError();
       })) {
     failure = attempt.Err().description;
     SetFilePointerEx(file, oldSize, nullptr, FILE_BEGIN);
@@ -282,20 +279,20 @@ bool rewriteInPlace(HANDLE file, const std::string& old, const std::string& cont
   }
   if (attempt([&] {
         noteWritten(0);
-        if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) raiseLast(57);
+        if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) automation::RaiseLastTransferError();
         writeAll(file, content.substr(0, std::min(old.size(), content.size())));
         cutTo(newSize);
-        if (!FlushFileBuffers(file)) raiseLast(57);
+        if (!FlushFileBuffers(file)) automation::RaiseLastTransferError();
       }))
     return true;
   failure = attempt.Err().description;
   // The way back: the old bytes, at the length they had.
-  tk::ResumeNext back;
+  automation::ResumeNext back;
   back([&] {
-    if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) raiseLast(57);
+    if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) automation::RaiseLastTransferError();
     writeAll(file, old);
     cutTo(oldSize);
-    if (!FlushFileBuffers(file)) raiseLast(57);
+    if (!FlushFileBuffers(file)) automation::RaiseLastTransferError();
   });
   return false;
 }
@@ -354,7 +351,8 @@ SavedPathsText parseSavedPaths(const std::string& bytes) {
 }
 
 SavedPathAppend::SavedPathAppend(const std::wstring& folder, const std::wstring& path) {
-  if (holdsControlCharacters(path)) tk::Raise(5, L"The path holds control characters, which no saved path can hold.");
+  if (holdsControlCharacters(path)) automation::Raise(automation::kInvalidProcedureCall,
+      L"The path holds control characters, which no saved path can hold.");
   const std::wstring name = tk::ExactPath(savedPathsFile(folder));
   // Shared for reading only, so that no other program writes while the record
   // goes in; a link is followed to the file it names.
@@ -365,9 +363,9 @@ SavedPathAppend::SavedPathAppend(const std::wstring& folder, const std::wstring&
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (e == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == FILE_ATTRIBUTE_READONLY)
-      tk::Raise(70, kReadOnly);
+      automation::Raise(automation::kPermissionDenied, kReadOnly);
     SetLastError(e);
-    raiseLast();
+    automation::RaiseLastError();
   }
   const bool made = GetLastError() != ERROR_ALREADY_EXISTS;
   // What this call made is removed by the name of the file itself, not of a
@@ -382,41 +380,44 @@ SavedPathAppend::SavedPathAppend(const std::wstring& folder, const std::wstring&
   LARGE_INTEGER oldSize{};
   try {
     // Wine opens a read-only file for writing, where Windows refuses it.
-    if (!made && readOnly(file_)) tk::Raise(70, kReadOnly);
-    if (!GetFileSizeEx(file_, &oldSize)) raiseLast();
+    if (!made && readOnly(file_)) automation::Raise(automation::kPermissionDenied, kReadOnly);
+    if (!GetFileSizeEx(file_, &oldSize)) automation::RaiseLastError();
     // What the file holds at its start and its end: the mark, and whether the
     // last line has its line end.
     std::string head(kLongestMark, '\0');
     DWORD got = 0;
-    if (!ReadFile(file_, &head[0], kLongestMark, &got, nullptr)) raiseLast(57);
+    if (!ReadFile(file_, &head[0], kLongestMark, &got, nullptr)) automation::RaiseLastTransferError();
     head.resize(got);
     size_t markSize = 0;
     const Encoding encoding = encodingOf(head, markSize);
     const LONGLONG bodyStart = static_cast<LONGLONG>(markSize), unit = static_cast<LONGLONG>(unitSize(encoding));
     if ((oldSize.QuadPart - bodyStart) % unit)
-      tk::Raise(5, L"The file ends in the middle of a character; no record can follow it.");
+      automation::Raise(automation::kInvalidProcedureCall,
+          L"The file ends in the middle of a character; no record can follow it.");
     bool newLine = false;
     if (oldSize.QuadPart > bodyStart) {
       LARGE_INTEGER last;
       last.QuadPart = oldSize.QuadPart - unit;
       char c[2] = {};
       if (!SetFilePointerEx(file_, last, nullptr, FILE_BEGIN) || !ReadFile(file_, c, static_cast<DWORD>(unit), &got, nullptr))
-        raiseLast(57);
+        automation::RaiseLastTransferError();
       const bool highZero = unit == 1 || c[1] == 0;
       newLine = got == unit && !(highZero && (c[0] == '\n' || c[0] == '\r'));
     }
     std::string record = newLine ? encode(L"\r\n", encoding) : "";
     try {
       record += encode(writeRecord(path), encoding);
-    } catch (const tk::Error& e) {
-      if (e.number != 5) throw;
-      tk::Raise(5, encoding != Encoding::Ansi ? L"The path is no valid Unicode text."
-                                              : L"The path holds characters that the system's code page cannot store.");
+    } catch (const automation::RunTimeError& e) {
+      if (e.number != automation::kInvalidProcedureCall) throw;
+      automation::Raise(automation::kInvalidProcedureCall,
+                        encoding != Encoding::Ansi
+                            ? L"The path is no valid Unicode text."
+                            : L"The path holds characters that the system's code page cannot store.");
     }
-    if (!SetFilePointerEx(file_, oldSize, nullptr, FILE_BEGIN)) raiseLast();
+    if (!SetFilePointerEx(file_, oldSize, nullptr, FILE_BEGIN)) automation::RaiseLastError();
     try {
       writeAll(file_, record);
-      if (!FlushFileBuffers(file_)) raiseLast(57);
+      if (!FlushFileBuffers(file_)) automation::RaiseLastTransferError();
     } catch (...) {
       // Whatever part reached the file is taken back, so it is as it was.
       SetFilePointerEx(file_, oldSize, nullptr, FILE_BEGIN);
@@ -450,8 +451,8 @@ SavedPaths readSavedPaths(const std::wstring& folder) {
   std::string bytes;
   try {
     bytes = readFile(path);
-  } catch (const tk::Error& e) {
-    if (e.number != 53) {
+  } catch (const automation::RunTimeError& e) {
+    if (e.number != automation::kFileNotFound) {
       result.outcome = SavedPaths::Outcome::Unreadable;
       return result;
     }
@@ -493,7 +494,7 @@ Deletion deleteSavedPath(const std::wstring& folder, const std::wstring& item) {
       d.failure = kHeldByAnother;  // another program writes it, or keeps others from writing
       return d;
     }
-    cannotWrite = tk::ErrorDescription(automation::NumberFromWin32(e));
+    cannotWrite = automation::StandardText(automation::NumberFromWin32(e));
   } else if (readOnly(held.h)) {
     // Wine opens a read-only file for writing, where Windows refuses it.
     d.failure = kReadOnly;
@@ -504,7 +505,7 @@ Deletion deleteSavedPath(const std::wstring& folder, const std::wstring& item) {
   try {
     // One that can be read but not written is read for its matches.
     bytes = held.h != INVALID_HANDLE_VALUE ? readAll(held.h) : readFile(save);
-  } catch (const tk::Error&) {
+  } catch (const automation::RunTimeError&) {
     read = false;  // nothing matches; Temp.txt is still written, empty
     bytes.clear();
   }

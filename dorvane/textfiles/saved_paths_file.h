@@ -59,7 +59,7 @@ SavedPathsText parseSavedPaths(const std::string& bytes);
 // when the file's last line has none), in the file's encoding, in one piece
 // and brought to the disk; save.txt is created when missing. On any failure
 // the file is cut back to the length it had and the failure is raised as
-// tk::Error (see text_file.h): 5 for a path the file cannot hold (outside the
+// automation::RunTimeError (see text_file.h): 5 for a path the file cannot hold (outside the
 // ANSI code page, or holding control characters), 70 for a read-only file
 // (nothing is written to it) and for one another program is writing. The
 // file stays open, shared for reading only, until Close() or the end of the

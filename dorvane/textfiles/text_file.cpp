@@ -1,7 +1,7 @@
 // Text files in the ANSI code page: Print, Write and Input.
 #include "dorvane/textfiles/text_file.h"
 
-#include "toolkit/toolkit.h"
+#include "automation/automation.h"
 
 namespace dorvane::textfiles {
 
@@ -14,7 +14,8 @@ std::string toAnsi(const std::wstring& text) {
   int length = static_cast<int>(text.size());
   BOOL lossy = FALSE;
   int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr, &lossy);
-  if (n <= 0 || lossy) tk::Raise(5, L"The text holds characters the system's code page cannot store");
+  if (n <= 0 || lossy) automation::Raise(automation::kInvalidProcedureCall,
+      L"The text holds characters the system's code page cannot store");
   std::string bytes(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, &bytes[0], n, nullptr, nullptr);
   return bytes;
@@ -63,7 +64,7 @@ void InputReader::SkipDelimiter() {
 }
 
 std::wstring InputReader::Next() {
-  if (Eof()) tk::Raise(62);
+  if (Eof()) automation::Raise(automation::kInputPastEndOfFile);
   while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
   std::wstring item;
   if (pos_ < text_.size() && text_[pos_] == L'"') {
@@ -87,22 +88,18 @@ std::vector<std::wstring> inputItems(const std::wstring& content) {
   return items;
 }
 
-namespace {
-[[noreturn]] void raiseLast() { tk::Raise(automation::NumberFromWin32(GetLastError())); }
-}  // namespace
-
 TextFile::TextFile(const std::wstring& path, Mode mode) : mode_(mode) {
   DWORD access = mode == Mode::Input ? GENERIC_READ : GENERIC_WRITE;
   DWORD disposition = mode == Mode::Input ? OPEN_EXISTING : mode == Mode::Output ? CREATE_ALWAYS : OPEN_ALWAYS;
   file_ = CreateFileW(path.c_str(), access, FILE_SHARE_READ | (mode == Mode::Input ? FILE_SHARE_WRITE : 0),
                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file_ == INVALID_HANDLE_VALUE) raiseLast();
+  if (file_ == INVALID_HANDLE_VALUE) automation::RaiseLastError();
   if (mode == Mode::Append) {
     if (SetFilePointer(file_, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
       DWORD e = GetLastError();
       CloseHandle(file_);
       file_ = INVALID_HANDLE_VALUE;
-      tk::Raise(automation::NumberFromWin32(e));
+      automation::Raise(automation::NumberFromWin32(e));
     }
   } else if (mode == Mode::Input) {
     std::string bytes;
@@ -113,7 +110,7 @@ TextFile::TextFile(const std::wstring& path, Mode mode) : mode_(mode) {
         DWORD e = GetLastError();
         CloseHandle(file_);
         file_ = INVALID_HANDLE_VALUE;
-        tk::Raise(automation::NumberFromWin32(e) == 75 ? 57 : automation::NumberFromWin32(e));
+        automation::Raise(automation::TransferNumberFromWin32(e));
       }
       if (got == 0) break;
       bytes.append(chunk, got);
@@ -127,26 +124,24 @@ TextFile::~TextFile() {
 }
 
 void TextFile::Put(const std::wstring& text) {
-  if (file_ == INVALID_HANDLE_VALUE || mode_ == Mode::Input) tk::Raise(54);
+  if (file_ == INVALID_HANDLE_VALUE || mode_ == Mode::Input) automation::Raise(automation::kBadFileMode);
   std::string bytes = toAnsi(text);
   DWORD written = 0;
-  if (!WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-    long n = automation::NumberFromWin32(GetLastError());
-    tk::Raise(n == 75 ? 57 : n);
-  }
-  if (written != bytes.size()) tk::Raise(61);
+  if (!WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+    automation::RaiseLastTransferError();
+  if (written != bytes.size()) automation::Raise(automation::kDiskFull);
 }
 
 void TextFile::Print(const std::wstring& text) { Put(printLine(text)); }
 void TextFile::Write(const std::wstring& item) { Put(writeRecord(item)); }
 
 bool TextFile::Eof() const {
-  if (mode_ != Mode::Input) tk::Raise(54);
+  if (mode_ != Mode::Input) automation::Raise(automation::kBadFileMode);
   return reader_.Eof();
 }
 
 std::wstring TextFile::Input() {
-  if (file_ == INVALID_HANDLE_VALUE || mode_ != Mode::Input) tk::Raise(54);
+  if (file_ == INVALID_HANDLE_VALUE || mode_ != Mode::Input) automation::Raise(automation::kBadFileMode);
   return reader_.Next();
 }
 
@@ -157,8 +152,8 @@ void TextFile::Close() {
   bool flushed = mode_ == Mode::Input || FlushFileBuffers(f);
   DWORD e = flushed ? NO_ERROR : GetLastError();
   bool closed = CloseHandle(f);
-  if (!flushed) tk::Raise(automation::NumberFromWin32(e) == 75 ? 57 : automation::NumberFromWin32(e));
-  if (!closed) tk::Raise(57);
+  if (!flushed) automation::Raise(automation::TransferNumberFromWin32(e));
+  if (!closed) automation::Raise(automation::kDeviceIoError);
 }
 
 }  // namespace dorvane::textfiles

@@ -11,10 +11,11 @@
 //   inside are kept, a doubled quote reads as one) and whatever follows it up
 //   to the next comma or line end is dropped.
 //
-// Failures are raised as tk::Error with the file numbers: 53 file not found,
-// 76 path not found, 70 permission denied, 75 path/file access error, 61 disk
-// full, 57 device I/O error, 62 input past end of file, and 5 for a text that
-// the ANSI code page cannot hold (it would come back as different text).
+// Failures are raised as automation::RunTimeError (the toolkit's tk::Error)
+// with the file numbers: 53 file not found, 76 path not found, 70 permission
+// denied, 75 path/file access error, 61 disk full, 57 device I/O error, 62
+// input past end of file, and 5 for a text that the ANSI code page cannot hold
+// (it would come back as different text).
 #pragma once
 
 #include <windows.h>

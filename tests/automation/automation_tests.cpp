@@ -68,7 +68,7 @@ struct Outcome {
 // The three readers of a failed call.
 const std::vector<std::pair<const char*, std::function<Outcome(HRESULT, EXCEPINFO*)>>> kReaders = {
     {"automation", [](HRESULT hr, EXCEPINFO* e) {
-       automation::Failure f = automation::FailureFromHResult(hr, e);
+       automation::RunTimeError f = automation::FailureFromHResult(hr, e);
        return Outcome{f.number, f.description};
      }},
     {"toolkit", [](HRESULT hr, EXCEPINFO* e) {
@@ -131,6 +131,29 @@ TEST(SystemErrors, FileAndFolderCodesGiveTheirClassicNumbers) {
       {ERROR_INVALID_DRIVE, 68}, {ERROR_NOT_READY, 71}, {ERROR_NOT_ENOUGH_MEMORY, 7}, {ERROR_OUTOFMEMORY, 7},
       {ERROR_GEN_FAILURE, 75}, {ERROR_CRC, 75}};
   for (const Row& r : rows) EXPECT_EQ(r.number, automation::NumberFromWin32(r.code)) << r.code;
+}
+
+// A failed read, write or flush of an open file: the classic numbers, but the
+// catch-all is "Device I/O error"; the raise carries the number's own text.
+TEST(SystemErrors, AFailedTransferIsADeviceErrorUnlessItHasANumberOfItsOwn) {
+  struct Row { DWORD code; long opening, transfer; } rows[] = {
+      {ERROR_GEN_FAILURE, 75, 57}, {ERROR_CRC, 75, 57}, {ERROR_DISK_FULL, 61, 61},
+      {ERROR_ACCESS_DENIED, 70, 70}, {ERROR_FILE_NOT_FOUND, 53, 53}, {ERROR_NOT_ENOUGH_MEMORY, 7, 7}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.transfer, automation::TransferNumberFromWin32(r.code)) << r.code;
+    for (bool transfer : {false, true}) {
+      automation::RunTimeError raised;
+      try {
+        SetLastError(r.code);
+        transfer ? automation::RaiseLastTransferError() : automation::RaiseLastError();
+      } catch (const automation::RunTimeError& e) {
+        raised = e;
+      }
+      const long number = transfer ? r.transfer : r.opening;
+      EXPECT_EQ(number, raised.number) << r.code;
+      EXPECT_EQ(automation::StandardText(number), raised.description) << r.code;
+    }
+  }
 }
 
 TEST(SystemErrors, TheSystemsTextComesWithoutItsLineEnd) {

@@ -75,14 +75,14 @@ class Provider : public ::testing::Test {
     return out;
   }
   // Runs a query that must fail; the failure, with the connection's one error.
-  Failure failure(const std::wstring& query, Variant parameter = Variant()) {
+  SourcedError failure(const std::wstring& query, Variant parameter = Variant()) {
     try {
       rows(query, parameter);
-    } catch (const Failure& f) {
+    } catch (const SourcedError& f) {
       return f;
     }
     ADD_FAILURE() << "ran: " << utf8(query);
-    return Failure(0, L"", L"");
+    return SourcedError(0, L"", L"");
   }
   dbtest::TempFolder folder{"provider"};
   ado::Connection conn;
@@ -141,7 +141,7 @@ TEST_F(Provider, AnythingElseIsAClearErrorAndRunsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8(c.query));
-    const Failure f = failure(c.query);
+    const SourcedError f = failure(c.query);
     EXPECT_EQ(f.Number, c.number);
     EXPECT_EQ(f.Source, ado::provider_source);
     EXPECT_NE(f.Description.find(c.says), std::wstring::npos) << utf8(f.Description);
@@ -215,7 +215,7 @@ TEST_F(Provider, FieldsCarryTheirAdoTypesSizesAndValues) {
   try {
     f.Item(L"Nobody");
     ADD_FAILURE();
-  } catch (const Failure& e) {
+  } catch (const SourcedError& e) {
     EXPECT_EQ(e.Number, 3265);
     EXPECT_EQ(conn.Errors().Count(), 0u);
   }
@@ -223,13 +223,13 @@ TEST_F(Provider, FieldsCarryTheirAdoTypesSizesAndValues) {
   rs->MoveNext();
   rs->MoveNext();
   EXPECT_TRUE(rs->Eof());
-  EXPECT_THROW(f.Item(0).Value(), Failure);  // no current record
-  EXPECT_THROW(rs->MoveNext(), Failure);
+  EXPECT_THROW(f.Item(0).Value(), SourcedError);  // no current record
+  EXPECT_THROW(rs->MoveNext(), SourcedError);
   rs->Requery();
   EXPECT_FALSE(rs->Eof());
   EXPECT_EQ(f.Item(0).Value().as_integer(), 1);
   rs->Close();
-  EXPECT_THROW(rs->Eof(), Failure);
+  EXPECT_THROW(rs->Eof(), SourcedError);
 
   cmd.CommandText = L"SELECT * FROM Mixed";
   rs = cmd.Execute();
@@ -269,7 +269,7 @@ TEST(Connection, OpensOnlyOurProviderAndNeverShowsThePassword) {
   }
   EXPECT_TRUE(saw_source);
   EXPECT_TRUE(saw_password);
-  EXPECT_THROW(conn.Open(), Failure);  // already open
+  EXPECT_THROW(conn.Open(), SourcedError);  // already open
   conn.Close();
 
   struct Case { std::wstring text; int32_t number; size_t errors; };
@@ -284,7 +284,7 @@ TEST(Connection, OpensOnlyOurProviderAndNeverShowsThePassword) {
     try {
       other.Open(c.text);
       ADD_FAILURE() << utf8(c.text);
-    } catch (const Failure& f) {
+    } catch (const SourcedError& f) {
       EXPECT_EQ(f.Number, c.number) << utf8(c.text);
       EXPECT_EQ(other.Errors().Count(), c.errors) << utf8(c.text);
     }
@@ -292,12 +292,12 @@ TEST(Connection, OpensOnlyOurProviderAndNeverShowsThePassword) {
   }
   ado::Command cmd;  // no connection
   cmd.CommandText = L"SELECT * FROM Authors";
-  EXPECT_THROW(cmd.Execute(), Failure);
+  EXPECT_THROW(cmd.Execute(), SourcedError);
   cmd.ActiveConnection = &conn;  // a closed one
   try {
     cmd.Execute();
     ADD_FAILURE();
-  } catch (const Failure& f) {
+  } catch (const SourcedError& f) {
     EXPECT_EQ(f.Number, 3709);
   }
 }

@@ -231,7 +231,7 @@ class CountingLines : public VectorLines {
  public:
   CountingLines(std::vector<std::wstring>& lines, long fail_at = -1) : VectorLines(lines), fail_at_(fail_at) {}
   void RowRead() override {
-    if (++rows_ == fail_at_) throw dataaccess::Failure(5, L"Dorvane", L"stopped at a row");
+    if (++rows_ == fail_at_) throw dataaccess::SourcedError(5, L"Dorvane", L"stopped at a row");
   }
   long rows() const { return rows_; }
 

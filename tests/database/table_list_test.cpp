@@ -63,7 +63,7 @@ TEST(TableList, NoDatabaseOnlySystemTablesAndManyNames) {
   try {
     dao::DBEngine::OpenDatabase(folder.wfile("notes.mdb"));
     ADD_FAILURE();
-  } catch (const dataaccess::Failure& f) {
+  } catch (const dataaccess::SourcedError& f) {
     EXPECT_EQ(f.Number, 3343);
   }
 
@@ -304,7 +304,7 @@ TEST(TableList, ADamagedDatabaseListsNothingAndNamesWhatIsWrong) {
     try {
       dao::DBEngine::OpenDatabase(folder.wfile("d.mdb"));
       ADD_FAILURE() << "opened";
-    } catch (const dataaccess::Failure& f) {
+    } catch (const dataaccess::SourcedError& f) {
       EXPECT_EQ(!c.damage.empty(), f.damaged()) << f.Number;
     }
   }
