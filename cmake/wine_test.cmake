@@ -2,8 +2,9 @@
 #
 #   dorvane_wine_test(<name> COMMAND <program> <arguments>...
 #     [WINE]                   the program runs through the build's wine-run
-#     [DRIVE <letter>]         with drive <letter>: of the prefix on a new empty
-#                              folder for the run (tests/main_window/with-drive.sh)
+#     [DRIVES]                 with the drives of the test's row in
+#                              cmake/test_drives.cmake, each on a new empty
+#                              folder for the run (tests/support/with_drives.sh)
 #     [LOCALE <locale>]        LANG and LC_ALL are <locale>.UTF-8 (en_US, de_DE, C)
 #     [TEST_LOCALE]            and DORVANE_TEST_LOCALE=<locale>, for the test's own
 #                              expectations of that locale's formats
@@ -23,9 +24,11 @@
 # two locales at once in one prefix disturb each other's formats.
 set(DORVANE_SECOND_LOCALE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-de_DE)
 
+include(${CMAKE_CURRENT_LIST_DIR}/test_drives.cmake)
+
 function(dorvane_wine_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "WINE;TEST_LOCALE"
-    "DRIVE;LOCALE;PREFIX;SETS_UP;CLEANS_UP;TIMEOUT" "COMMAND;ENVIRONMENT;LOCKS;NEEDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WINE;TEST_LOCALE;DRIVES"
+    "LOCALE;PREFIX;SETS_UP;CLEANS_UP;TIMEOUT" "COMMAND;ENVIRONMENT;LOCKS;NEEDS")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_COMMAND)
     message(FATAL_ERROR "dorvane_wine_test(${name}): a COMMAND and known options only, not: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -37,8 +40,8 @@ function(dorvane_wine_test name)
   if(arg_WINE)
     list(PREPEND command ${DORVANE_WINE_RUN})
   endif()
-  if(DEFINED arg_DRIVE)
-    list(PREPEND command ${CMAKE_SOURCE_DIR}/tests/main_window/with-drive.sh ${arg_DRIVE} --)
+  if(arg_DRIVES)
+    dorvane_with_test_drives(command ${name} ${command})
   endif()
 
   set(env)

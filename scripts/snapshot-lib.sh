@@ -21,7 +21,7 @@ trap snapshot_run_exit_steps EXIT
 # returns from here and goes on. With --search, Trawlbox is registered in the
 # prefix for the run (TRAWLBOX_OCX names another control than the build's) and
 # unregistered afterwards, and drive LETTER: is mapped to a new empty folder,
-# DORVANE_TEST_DRIVE_UNIX (tests/main_window/with-drive.sh). The rerun gets a
+# DORVANE_TEST_DRIVE_UNIX (tests/support/with_drives.sh). The rerun gets a
 # temporary folder, snapshot_tmp, removed at its end.
 snapshot_enter() {
   local letter=
@@ -36,7 +36,7 @@ snapshot_enter() {
         snapshot_ocx=$(winepath -w "${TRAWLBOX_OCX:-$snapshot_build/bin/Trawlbox.ocx}")
         wine regsvr32 /s "$snapshot_ocx"
         snapshot_at_exit snapshot_unregister
-        DORVANE_SNAPSHOT_STAGE=drive "$snapshot_top/tests/main_window/with-drive.sh" "$letter" -- "$script" "$@"
+        DORVANE_SNAPSHOT_STAGE=drive "$snapshot_top/tests/support/with_drives.sh" "$letter" -- "$script" "$@"
         exit 0
       fi ;;
   esac

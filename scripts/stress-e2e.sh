@@ -50,12 +50,12 @@ if [ "${1:-}" = "--lane-body" ]; then
   }
   for round in $(seq 1 "$rounds"); do
     if [ "$deadline" -gt 0 ] && [ "$(date +%s)" -ge "$deadline" ]; then break; fi
-    run e2e "$round" C.UTF-8 bash tests/e2e/with_drive.sh "$wine_run" "$prefix" m "$dir/drive-m" -- \
-      "$build/out/e2e_test.exe" --dorvane="$dorvane" --drive=@DRIVE@
-    run database_e2e "$round" C.UTF-8 bash tests/e2e/with_drive.sh "$wine_run" "$prefix" o "$dir/drive-o" -- \
-      "$build/out/database_e2e_test.exe" --dorvane="$dorvane" --drive=@DRIVE@
-    run files_e2e "$round" C.UTF-8 bash tests/e2e/with_drive.sh "$wine_run" "$prefix" p "$dir/drive-p" -- \
-      "$build/out/files_e2e_test.exe" --dorvane="$dorvane" --drive=@DRIVE@
+    run e2e "$round" C.UTF-8 bash tests/support/with_drives.sh --new-session --link-out m -- \
+      "$wine_run" "$build/out/e2e_test.exe" --dorvane="$dorvane" --drive=M:
+    run database_e2e "$round" C.UTF-8 bash tests/support/with_drives.sh --new-session --link-out o -- \
+      "$wine_run" "$build/out/database_e2e_test.exe" --dorvane="$dorvane" --drive=O:
+    run files_e2e "$round" C.UTF-8 bash tests/support/with_drives.sh --new-session --link-out p -- \
+      "$wine_run" "$build/out/files_e2e_test.exe" --dorvane="$dorvane" --drive=P:
     run startup_e2e "$round" en_US.UTF-8 "$wine_run" "$build/out/startup_e2e.exe" \
       --gtest_filter=-*ReadOnly* --dorvane="$dorvane"
     wineserver -w

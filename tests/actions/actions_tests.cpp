@@ -1,6 +1,6 @@
 // The actions on the selected file and the picture viewer, on the real main
 // window under Wine: real files on a drive of the prefix mapped for the run
-// (with-drive.sh), pictures written by the imaging component, programs of our
+// (with_drives.sh), pictures written by the imaging component, programs of our
 // own started by Run, a hand-advanced clock for the slideshow and scripted
 // answers for the message boxes. The form is shown once for the whole run
 // (each show and hide of a window costs seconds under Wine); every test puts
@@ -83,7 +83,7 @@ class Actions : public testsupport::MainWindowShownOnce {
     f.Text3.SetText(L"");
     f.fileActions.Text5.SetText(L"");
     tick();
-    ASSERT_FALSE(TestDrive().empty()) << "run under with-drive.sh";
+    ASSERT_FALSE(TestDrive().empty()) << "run under with_drives.sh";
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     dir_ = TestDrive() + L"\\" + std::wstring(test.begin(), test.end());
     testsupport::RemoveTree(dir_);

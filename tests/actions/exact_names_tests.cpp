@@ -1,7 +1,7 @@
 // Exact names: every action on a found file reaches exactly that file, also
 // when its name ends in "." or " " or is a device name (such files exist only
 // through the \\?\ form, or from the Linux side, as here). The files were made
-// by linux_side_twins.sh on the test drive (with-drive.sh) beside their twins,
+// by linux_side_twins.sh on the test drive (with_drives.sh) beside their twins,
 // each holding its own name; the actions run on the real main window under
 // Wine, and afterwards the folders are listed to see exactly what changed.
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ using testsupport::EnvText;
 using testsupport::MiddleColour;
 using testsupport::Narrow;
 
-// The tree linux_side_twins.sh made on the drive of with-drive.sh.
+// The tree linux_side_twins.sh made on the drive of with_drives.sh.
 std::wstring twins() {
   const std::wstring letter = EnvText(L"DORVANE_TEST_DRIVE");
   return letter.empty() ? letter : letter + L":\\twins";
@@ -148,7 +148,7 @@ TEST(ExactPath, OnlyNamesThePlatformWouldChangeTakeTheExactForm) {
 class ExactNames : public testsupport::MainWindowShownOnce {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(twins().empty()) << "run under with-drive.sh and linux_side_twins.sh";
+    ASSERT_FALSE(twins().empty()) << "run under with_drives.sh and linux_side_twins.sh";
     clock_ = std::make_unique<tk::ManualClock>();
     boxes_ = std::make_unique<tk::MsgBoxScript>();
     form1().SetEnabled(true);

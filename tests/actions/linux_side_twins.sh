@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # linux_side_twins.sh RUN_MARKER FIXTURES -- COMMAND...
 # Makes, from the Linux side, the files of the exact-name tests on the test
-# drive (DORVANE_TEST_DRIVE_UNIX, from with-drive.sh): names ending in "." and
+# drive (DORVANE_TEST_DRIVE_UNIX, from with_drives.sh): names ending in "." and
 # " " beside their twins without them, device names, which Windows programs
 # can only make through the \\?\ form, and names that differ only in letter
 # case, which no Windows program can make beside each other there. Each file
@@ -15,7 +15,7 @@ set -euo pipefail
 marker=$1 fixtures=$2
 shift 2
 [ "${1:-}" = "--" ] && shift
-: "${DORVANE_TEST_DRIVE_UNIX:?linux_side_twins: run under with-drive.sh}"
+: "${DORVANE_TEST_DRIVE_UNIX:?linux_side_twins: run under with_drives.sh}"
 : "${WINEPREFIX:?linux_side_twins: WINEPREFIX is not set}"
 root=$DORVANE_TEST_DRIVE_UNIX/twins
 mkdir -p "$root"

@@ -6,7 +6,7 @@
 //
 //   database_e2e_test.exe --dorvane=PATH --drive=O:
 //
-// The drive must be empty but for a link "zlink" (with_drive.sh makes it
+// The drive must be empty but for a link "zlink" (with_drives.sh makes it
 // so); the test writes its databases there with our writer. ADODEMO.MDB
 // stands beside Dorvane.exe, as the build puts it.
 #include <gtest/gtest.h>

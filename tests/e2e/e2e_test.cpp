@@ -6,7 +6,7 @@
 //   e2e_test.exe --dorvane=PATH --drive=M:
 //
 // The drive must be empty but for a link "zlink" to a folder outside it (the
-// script with_drive.sh makes it so); the test lays out its own files on it.
+// script with_drives.sh makes it so); the test lays out its own files on it.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>

@@ -7,7 +7,7 @@
 //
 //   files_e2e_test.exe --dorvane=PATH --drive=P:
 //
-// The drive must be empty but for a link "zlink" (with_drive.sh makes it so);
+// The drive must be empty but for a link "zlink" (with_drives.sh makes it so);
 // the test writes its pictures there with WIC. save.txt and Temp.txt beside
 // Dorvane.exe are put back as they were afterwards.
 #include <gtest/gtest.h>

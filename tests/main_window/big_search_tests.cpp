@@ -55,7 +55,7 @@ class BigSearch : public ::testing::Test {
 }  // namespace
 
 TEST_F(BigSearch, AFolderOfMoreMatchesFillsTheListThenTellsSo) {
-  ASSERT_FALSE(TestDrive().empty()) << "run under with-drive.sh";
+  ASSERT_FALSE(TestDrive().empty()) << "run under with_drives.sh";
   if (!form1().Trawler1.created()) GTEST_SKIP() << "the search control is not registered in this prefix";
   const std::vector<std::wstring> messages = search(L"many");
   EXPECT_EQ(messages, std::vector<std::wstring>{L"You've filled the list box. Abandoning search..."});
@@ -71,7 +71,7 @@ TEST_F(BigSearch, AFolderOfMoreMatchesFillsTheListThenTellsSo) {
 }
 
 TEST_F(BigSearch, AFolderOfMoreSubfoldersIsWalkedWhole) {
-  ASSERT_FALSE(TestDrive().empty()) << "run under with-drive.sh";
+  ASSERT_FALSE(TestDrive().empty()) << "run under with_drives.sh";
   if (!form1().Trawler1.created()) GTEST_SKIP() << "the search control is not registered in this prefix";
   EXPECT_TRUE(search(L"wide").empty()) << "no message";
   const std::wstring folder = Lower(TestDrive() + L"\\wide\\");

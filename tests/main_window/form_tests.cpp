@@ -1,5 +1,5 @@
 // The main window and its timer host, driven in-process: real windows, real
-// files on a drive of the Wine prefix mapped for this run (with-drive.sh), the
+// files on a drive of the Wine prefix mapped for this run (with_drives.sh), the
 // real search control when it is registered, a hand-advanced clock and
 // scripted answers for the summary box.
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ class MainWindow : public ::testing::Test {
 
   // Chooses the test's drive, as the user would in the drive box.
   void chooseTestDrive() {
-    ASSERT_FALSE(TestDrive().empty()) << "run under with-drive.sh";
+    ASSERT_FALSE(TestDrive().empty()) << "run under with_drives.sh";
     try {
       form1().Drive1.SetDrive(TestDrive());
     } catch (...) {
@@ -219,7 +219,7 @@ TEST_F(MainWindow, OtherKeysInThePatternBoxPassUnchanged) {
 
 TEST_F(MainWindow, ChoosingADriveFocusesThePatternAndTheLookInBoxFollows) {
   Form1& f = form1();
-  ASSERT_FALSE(TestDrive().empty()) << "run under with-drive.sh";
+  ASSERT_FALSE(TestDrive().empty()) << "run under with_drives.sh";
   const std::wstring test = TestDrive();
   struct Case { std::wstring drive; const wchar_t* writtenByCode; } cases[] = {
       {test, nullptr},
@@ -569,7 +569,7 @@ TEST_F(MainWindowRealTimers, TheMirrorRestsWhileIdleAndFollowsTheUser) {
 TEST_F(MainWindowRealTimers, NoControlReactsDuringTheWalk) {
   if (!needControl()) return;
   Form1& f = form1();
-  ASSERT_FALSE(TestDrive().empty()) << "run under with-drive.sh";
+  ASSERT_FALSE(TestDrive().empty()) << "run under with_drives.sh";
   f.Drive1.SetDrive(TestDrive());
   std::wstring root = TestDrive() + L"\\walk";
   CreateDirectoryW(root.c_str(), nullptr);

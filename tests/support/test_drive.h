@@ -1,4 +1,4 @@
-// The test's environment variables and the drive that with-drive.sh links
+// The test's environment variables and the drive that with_drives.sh links
 // into the Wine prefix for a run.
 #pragma once
 #include <windows.h>
@@ -14,7 +14,7 @@ inline std::wstring EnvText(const wchar_t* name) {
   return v ? v : L"";
 }
 
-// The test drive of with-drive.sh as "q:"; empty outside it.
+// The test drive of with_drives.sh as "q:"; empty outside it.
 inline std::wstring TestDrive() {
   const std::wstring letter = EnvText(L"DORVANE_TEST_DRIVE");
   return letter.empty() ? letter : letter + L":";

@@ -2,7 +2,7 @@
 # walk_env.sh PREFIX WINE_RUN WALK_TEST_EXE
 # Prepares on the Unix side what a Windows program cannot make itself, runs
 # the WalkEnv tests against it, and removes it all again, whatever the outcome:
-#   WALK_DRIVE      a free drive letter in dosdevices, mapped to an empty folder
+#   WALK_DRIVE      the test drive of with_drives.sh, on an empty folder
 #   WALK_LINK_LOOP  a tree holding a symbolic link to its own top folder
 #   WALK_BIND_LOOP  a tree holding a bind mount of its own top folder (if mounts work)
 #   WALK_BIG        a folder with 33,000 matching files, more than a 16-bit count holds
@@ -23,23 +23,17 @@ prefix=$1 wine_run=$2 exe=$3
 export WINEPREFIX=$prefix
 work=$(mktemp -d "$prefix/drive_c/walk-env-XXXXXX")
 win_work='C:\'$(basename "$work")
-letter= bound= copy= swapper=
+bound= copy= swapper=
 cleanup() {
   [ -n "$swapper" ] && kill "$swapper" 2>/dev/null && wait "$swapper" 2>/dev/null
   [ -n "$bound" ] && umount "$bound" 2>/dev/null
-  [ -n "$letter" ] && rm -f "$prefix/dosdevices/$letter:"
   if [ -n "$copy" ]; then WINEPREFIX=$copy wineserver -k 2>/dev/null; rm -rf "$copy"; fi
   chmod -R u+rwx "$work" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A drive letter of its own; ln fails when another run took the same letter.
-mkdir -p "$work/drive"
-for l in y x w v u t s r q p o n m; do
-  if ln -s "$work/drive" "$prefix/dosdevices/$l:" 2>/dev/null; then letter=$l; break; fi
-done
-[ -n "$letter" ] && export WALK_DRIVE="${letter^^}:"
+[ -n "${DORVANE_TEST_DRIVE:-}" ] && export WALK_DRIVE="${DORVANE_TEST_DRIVE^^}:"
 
 mkdir -p "$work/loop/a/b"
 touch "$work/loop/a/b/f.txt" "$work/loop/g.txt"
