@@ -325,6 +325,8 @@ void sql_string(std::string& text, const std::string& s, Dialect d) {
         case Dialect::Mysql: text += "\\0"; break;
         case Dialect::Postgres: unwritable("a text value holds a NUL character, which PostgreSQL text cannot hold");
       }
+    } else if (ch == '\r' && d == Dialect::Sqlite) {
+      text += "'||char(13)||'";  // the sqlite3 program drops a CR before a line end
     } else if (ch == '\\' && d == Dialect::Mysql) {
       text += "\\\\";  // MySQL reads a backslash in a string as an escape
     } else {
@@ -394,8 +396,13 @@ void sql_value(std::string& text, const Value& v, Dialect d) {
           text += '\'';
           return;
         case Dialect::Access:
-          text += "0x";
-          append_hex(text, v.bytes);
+          // Access SQL has no literal for an empty binary value
+          if (v.bytes.empty()) {
+            text += "NULL";
+          } else {
+            text += "0x";
+            append_hex(text, v.bytes);
+          }
           return;
       }
   }
