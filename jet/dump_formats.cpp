@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace jet::dump {
 
@@ -164,6 +165,61 @@ void csv_finish_field(std::string& text, size_t from, const FieldScan& scan, boo
   if (quote_all || scan.needs_quotes(text, from)) quote_from(text, from);
 }
 
+// Appends a text value as UTF-8 (as append_utf8 does), noting on the way
+// whether an ASCII unit is one of the special bytes: one pass over the text
+// instead of a conversion and a scan. With a delimiter outside ASCII the
+// caller scans the result instead.
+bool append_text_noting(std::string& out, const std::u16string& text, const std::array<bool, 256>& special) {
+  const size_t n = text.size();
+  bool found = false;
+  size_t i = 0;
+  while (i < n) {
+    size_t j = i;
+    while (j < n && text[j] < 0x80) ++j;
+    if (j > i) {
+      const size_t at = out.size();
+      out.resize(at + (j - i));
+      char* p = &out[at];
+      for (size_t k = i; k < j; ++k) {
+        const char c = char(text[k]);
+        found |= special[uint8_t(c)];
+        *p++ = c;
+      }
+      i = j;
+      if (i == n) break;
+    }
+    // the rest of a run outside ASCII, as append_utf8 writes it
+    size_t k = i;
+    while (k < n && text[k] >= 0x80) ++k;
+    append_utf8(out, text.substr(i, k - i));
+    i = k;
+  }
+  return found;
+}
+
+// Whether values of this kind can never hold a special byte, so that their
+// text needs no scan: numbers, dates in the default form, yes/no, ids and
+// hex hold only digits, letters, and "-+.: {}", none of them a delimiter the
+// command line can give here but those.
+bool plain_kind(Value::Kind kind, const FieldScan& scan, const ExportOptions& o) {
+  if (scan.multi_byte) return false;
+  const char d = scan.delimiter[0];
+  const bool letter_or_digit = (d >= '0' && d <= '9') || (d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z');
+  if (letter_or_digit || std::strchr("-+.: {}", d) != nullptr) return false;
+  switch (kind) {
+    case Value::Kind::Boolean:
+    case Value::Kind::Integer:
+    case Value::Kind::Currency:
+    case Value::Kind::Single:
+    case Value::Kind::Double:
+    case Value::Kind::Guid:
+    case Value::Kind::Decimal:
+    case Value::Kind::Binary: return true;
+    case Value::Kind::DateTime: return o.date_format.pattern.empty();
+    default: return false;
+  }
+}
+
 void export_delimited(const Table& table, const ExportOptions& o, Output& out) {
   const FieldScan scan(o.delimiter);
   const auto& columns = table.columns();
@@ -178,10 +234,16 @@ void export_delimited(const Table& table, const ExportOptions& o, Output& out) {
     out.end_line();
   }
   RowCursor rows = table.rows();
+  // by kind, whether a value's text needs no scan
+  std::array<bool, size_t(Value::Kind::Decimal) + 1> plain{};
+  for (size_t k = 0; k < plain.size(); ++k) plain[k] = plain_kind(Value::Kind(k), scan, o);
   while (rows.next()) {
     const auto& values = rows.values();
     for (size_t i = 0; i < values.size(); ++i) {
-      if (i) text += o.delimiter;
+      if (i) {
+        if (scan.multi_byte) text += o.delimiter;
+        else text += o.delimiter[0];
+      }
       const size_t from = text.size();
       const Value& v = values[i];
       if (v.is_null()) {
@@ -191,9 +253,15 @@ void export_delimited(const Table& table, const ExportOptions& o, Output& out) {
         csv_finish_field(text, from, scan, false);
         continue;
       }
+      if (v.kind == Value::Kind::Text) {
+        const bool special = append_text_noting(text, v.text, scan.special);
+        if (o.quote_all || special || (scan.multi_byte && scan.needs_quotes(text, from))) quote_from(text, from);
+        continue;
+      }
       if (v.kind == Value::Kind::DateTime) append_date(text, v.real, o.date_format);
       else append_value(text, v);
-      csv_finish_field(text, from, scan, o.quote_all);
+      if (o.quote_all) quote_from(text, from);
+      else if (!plain[size_t(v.kind)] && scan.needs_quotes(text, from)) quote_from(text, from);
     }
     out.end_line();
   }

@@ -1,7 +1,8 @@
 // Where jetdump's commands write: text collected in memory and passed on in
-// large pieces to a file (a temporary file for standard output, so that a
-// failure leaves standard output empty, or the temporary file of one table
-// of `export --all`).
+// pieces of a megabyte to a file: a temporary file for standard output, copied
+// there only once the command has succeeded, so that a failure leaves
+// standard output empty (without a temporary file the text stays in memory);
+// or the temporary file of one table of `export --all`.
 #pragma once
 
 #include <cstdio>
@@ -16,7 +17,7 @@ class Output {
  public:
   Output() = default;
   // Writes into `sink` (kept open by the caller) instead of a temporary file.
-  explicit Output(std::FILE* sink) : spill_threshold(size_t(1) << 20), spill_(sink), own_spill_(false) {}
+  explicit Output(std::FILE* sink) : spill_(sink), own_spill_(false) {}
   ~Output() {
     if (spill_ && own_spill_) std::fclose(spill_);
   }
@@ -62,7 +63,9 @@ class Output {
   }
 
  private:
-  size_t spill_threshold = size_t(32) << 20;
+  // Text passes on in pieces of about this size: a buffer that stays small
+  // is faster than one that grows (no copies on growth, few fresh pages).
+  static constexpr size_t spill_threshold = size_t(1) << 20;
   void move_to_spill() {
     if (!spill_) {
       // Output that grows large goes to a temporary file; without one, it

@@ -197,9 +197,45 @@ void append_value(std::string& out, const Value& v) {
       out.append(buf, r.ptr);
       return;
     }
-    case Value::Kind::Currency: out += format_currency(v.integer); return;
-    case Value::Kind::Single: out += single_text(float(v.real)); return;
-    case Value::Kind::Double: out += real_text(v.real); return;
+    case Value::Kind::Currency: {
+      // the amount with four decimals, as format_currency writes it
+      char buf[32];
+      char* end = buf + sizeof buf;
+      char* p = end;
+      uint64_t mag = v.integer < 0 ? uint64_t(0) - uint64_t(v.integer) : uint64_t(v.integer);
+      for (int i = 0; i < 4; ++i) {
+        *--p = char('0' + mag % 10);
+        mag /= 10;
+      }
+      *--p = '.';
+      do {
+        *--p = char('0' + mag % 10);
+        mag /= 10;
+      } while (mag);
+      if (v.integer < 0) *--p = '-';
+      out.append(p, size_t(end - p));
+      return;
+    }
+    case Value::Kind::Single: {
+      char buf[100];
+      auto r = std::to_chars(buf, buf + sizeof buf, float(v.real), std::chars_format::fixed);
+      if (r.ec != std::errc()) {
+        out += single_text(float(v.real));
+        return;
+      }
+      out.append(buf, r.ptr);
+      return;
+    }
+    case Value::Kind::Double: {
+      char buf[400];
+      auto r = std::to_chars(buf, buf + sizeof buf, v.real, std::chars_format::fixed);
+      if (r.ec != std::errc()) {
+        out += real_text(v.real);
+        return;
+      }
+      out.append(buf, r.ptr);
+      return;
+    }
     case Value::Kind::DateTime: append_datetime(out, v.real); return;
     case Value::Kind::Text: append_utf8(out, v.text); return;
     case Value::Kind::Guid: out += format_guid(v.bytes); return;
