@@ -3,6 +3,8 @@
 // quoting or escaping, and rewritten only when it holds one.
 #include "jet/dump_formats.h"
 
+#include "jet/utf8.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -188,11 +190,21 @@ bool append_text_noting(std::string& out, const std::u16string& text, const std:
       i = j;
       if (i == n) break;
     }
-    // the rest of a run outside ASCII, as append_utf8 writes it
-    size_t k = i;
-    while (k < n && text[k] >= 0x80) ++k;
-    append_utf8(out, text.substr(i, k - i));
-    i = k;
+    // one character outside ASCII, as append_utf8 writes it (a lone
+    // surrogate as U+FFFD)
+    uint32_t c = utf16::take(text, i);
+    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+    if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += char(0x80 | (c & 0x3F));
   }
   return found;
 }
