@@ -44,9 +44,33 @@ struct Arguments {
   bool given(const std::string& option) const {
     return std::find(options.begin(), options.end(), option) != options.end();
   }
+  // An option that takes a value ("--name=" among the tool's own): whether it
+  // was given, and its value (the last one given counts).
+  bool has_value(const std::string& prefix) const {
+    for (const std::string& o : options)
+      if (o.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+  }
+  std::string value(const std::string& prefix) const {
+    std::string v;
+    for (const std::string& o : options)
+      if (o.compare(0, prefix.size(), prefix) == 0) v = o.substr(prefix.size());
+    return v;
+  }
 };
 
-// Reads args after the program's name. An option among `own` is noted; help,
+// Whether argument a is one of the tool's own options: the option itself, or
+// for an option that ends in "=" (it takes a value) that prefix and a value.
+inline bool is_own_option(const std::vector<std::string>& own, const std::string& a) {
+  for (const std::string& o : own) {
+    if (a == o) return true;
+    if (!o.empty() && o.back() == '=' && a.compare(0, o.size(), o) == 0) return true;
+  }
+  return false;
+}
+
+// Reads args after the program's name. An option among `own` is noted (an
+// own option ending in "=" takes its value in the same argument); help,
 // version and any other option are answered here.
 inline Arguments read(const Tool& tool, const std::vector<std::string>& args,
                       const std::vector<std::string>& own, std::FILE* out, std::FILE* err) {
@@ -71,7 +95,7 @@ inline Arguments read(const Tool& tool, const std::vector<std::string>& args,
     } else if (a == "--version") {
       std::fprintf(out, "%s\n", tool.version);
       return answer(std::fflush(out) == 0 ? 0 : 1);
-    } else if (std::find(own.begin(), own.end(), a) != own.end()) {
+    } else if (is_own_option(own, a)) {
       r.options.push_back(a);
     } else {
       return answer(usage_error(tool, err, "unknown option \"" + a + "\""));

@@ -1,9 +1,11 @@
-// Plain invariant text forms of values.
+// Plain invariant text forms of values, appended to a string in place so
+// that an export formats a row without a string per value.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "jet/jet.h"
+#include "jet/utf8.h"
 
 namespace jet {
 
@@ -51,8 +53,8 @@ const char hex_digits[] = "0123456789ABCDEF";
 
 }  // namespace
 
-std::string format_datetime(double days) {
-  if (!std::isfinite(days) || std::fabs(days) > 3.0e6) return real_text(days);
+bool date_parts(double days, DateParts& out) {
+  if (!std::isfinite(days) || std::fabs(days) > 3.0e6) return false;
   double whole = std::trunc(days);
   int64_t seconds = std::llround(std::fabs(days - whole) * 86400.0);
   int64_t day = int64_t(whole);
@@ -60,13 +62,49 @@ std::string format_datetime(double days) {
     seconds -= 86400;
     ++day;
   }
-  int64_t y;
-  unsigned m, d;
-  civil_from_days(day - 25569, y, m, d);  // 1899-12-30 is day -25569 of 1970
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(y), m, d,
-                int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
-  return buf;
+  civil_from_days(day - 25569, out.year, out.month, out.day);  // 1899-12-30 is day -25569 of 1970
+  out.hour = unsigned(seconds / 3600);
+  out.minute = unsigned(seconds / 60 % 60);
+  out.second = unsigned(seconds % 60);
+  // days since Sunday: 1970-01-01 (day 25569) was a Thursday
+  out.weekday = unsigned(((day - 25569) % 7 + 7 + 4) % 7);
+  return true;
+}
+
+void append_year(std::string& out, int64_t year) {
+  // four digits, or a minus and three: as printf's %04lld writes it
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  uint64_t mag = year < 0 ? uint64_t(0) - uint64_t(year) : uint64_t(year);
+  do {
+    *--p = char('0' + mag % 10);
+    mag /= 10;
+  } while (mag);
+  const size_t width = year < 0 ? 3 : 4;
+  while (size_t(end - p) < width) *--p = '0';
+  if (year < 0) *--p = '-';
+  out.append(p, size_t(end - p));
+}
+
+void append_datetime(std::string& out, double days) {
+  DateParts d;
+  if (!date_parts(days, d)) {
+    out += real_text(days);
+    return;
+  }
+  append_year(out, d.year);
+  char b[15] = {'-', char('0' + d.month / 10), char('0' + d.month % 10), '-', char('0' + d.day / 10),
+                char('0' + d.day % 10), ' ', char('0' + d.hour / 10), char('0' + d.hour % 10), ':',
+                char('0' + d.minute / 10), char('0' + d.minute % 10), ':', char('0' + d.second / 10),
+                char('0' + d.second % 10)};
+  out.append(b, sizeof b);
+}
+
+std::string format_datetime(double days) {
+  std::string out;
+  append_datetime(out, days);
+  return out;
 }
 
 std::string format_currency(int64_t scaled) {
@@ -106,28 +144,110 @@ std::string format_guid(const std::vector<uint8_t>& b) {
   return out + "}";
 }
 
-std::string format_value(const Value& v) {
-  switch (v.kind) {
-    case Value::Kind::Null: return std::string();
-    case Value::Kind::Boolean: return v.integer ? "1" : "0";
-    case Value::Kind::Integer: return std::to_string(v.integer);
-    case Value::Kind::Currency: return format_currency(v.integer);
-    case Value::Kind::Single: return single_text(float(v.real));
-    case Value::Kind::Double: return real_text(v.real);
-    case Value::Kind::DateTime: return format_datetime(v.real);
-    case Value::Kind::Text: return to_utf8(v.text);
-    case Value::Kind::Guid: return format_guid(v.bytes);
-    case Value::Kind::Decimal: return format_decimal(v.decimal);
-    case Value::Kind::Binary: {
-      std::string out(v.bytes.size() * 2, '0');
-      for (size_t i = 0; i < v.bytes.size(); ++i) {
-        out[2 * i] = hex_digits[v.bytes[i] >> 4];
-        out[2 * i + 1] = hex_digits[v.bytes[i] & 15];
-      }
-      return out;
+void append_utf8(std::string& out, const std::u16string& text) {
+  const size_t n = text.size();
+  size_t i = 0;
+  // runs of ASCII go across in one step each
+  while (i < n) {
+    size_t j = i;
+    while (j < n && text[j] < 0x80) ++j;
+    if (j > i) {
+      const size_t at = out.size();
+      out.resize(at + (j - i));
+      char* p = &out[at];
+      for (size_t k = i; k < j; ++k) *p++ = char(text[k]);
+      i = j;
+      if (i == n) break;
+    }
+    uint32_t c = utf16::take(text, i);
+    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+    if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
     }
   }
-  return std::string();
+}
+
+void append_hex(std::string& out, const std::vector<uint8_t>& bytes) {
+  const size_t at = out.size();
+  out.resize(at + bytes.size() * 2);
+  char* p = &out[at];
+  for (uint8_t b : bytes) {
+    *p++ = hex_digits[b >> 4];
+    *p++ = hex_digits[b & 15];
+  }
+}
+
+void append_value(std::string& out, const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Null: return;
+    case Value::Kind::Boolean: out += v.integer ? '1' : '0'; return;
+    case Value::Kind::Integer: {
+      char buf[24];
+      auto r = std::to_chars(buf, buf + sizeof buf, v.integer);
+      out.append(buf, r.ptr);
+      return;
+    }
+    case Value::Kind::Currency: {
+      // the amount with four decimals, as format_currency writes it
+      char buf[32];
+      char* end = buf + sizeof buf;
+      char* p = end;
+      uint64_t mag = v.integer < 0 ? uint64_t(0) - uint64_t(v.integer) : uint64_t(v.integer);
+      for (int i = 0; i < 4; ++i) {
+        *--p = char('0' + mag % 10);
+        mag /= 10;
+      }
+      *--p = '.';
+      do {
+        *--p = char('0' + mag % 10);
+        mag /= 10;
+      } while (mag);
+      if (v.integer < 0) *--p = '-';
+      out.append(p, size_t(end - p));
+      return;
+    }
+    case Value::Kind::Single: {
+      char buf[100];
+      auto r = std::to_chars(buf, buf + sizeof buf, float(v.real), std::chars_format::fixed);
+      if (r.ec != std::errc()) {
+        out += single_text(float(v.real));
+        return;
+      }
+      out.append(buf, r.ptr);
+      return;
+    }
+    case Value::Kind::Double: {
+      char buf[400];
+      auto r = std::to_chars(buf, buf + sizeof buf, v.real, std::chars_format::fixed);
+      if (r.ec != std::errc()) {
+        out += real_text(v.real);
+        return;
+      }
+      out.append(buf, r.ptr);
+      return;
+    }
+    case Value::Kind::DateTime: append_datetime(out, v.real); return;
+    case Value::Kind::Text: append_utf8(out, v.text); return;
+    case Value::Kind::Guid: out += format_guid(v.bytes); return;
+    case Value::Kind::Decimal: out += format_decimal(v.decimal); return;
+    case Value::Kind::Binary: append_hex(out, v.bytes); return;
+  }
+}
+
+std::string format_value(const Value& v) {
+  std::string out;
+  append_value(out, v);
+  return out;
 }
 
 }  // namespace jet

@@ -149,6 +149,33 @@ std::u16string escaped_name(const std::u16string& name);
 bool name_less(const std::u16string& a, const std::u16string& b);
 bool name_equal(const std::u16string& a, const std::u16string& b);
 
+// --- jetdump's output forms and index definitions (format.cpp, indexes.cpp) ---
+// format_value's text appended to out; the same text, without a string per value.
+void append_value(std::string& out, const Value& value);
+void append_utf8(std::string& out, const std::u16string& text);  // to_utf8, appended
+void append_hex(std::string& out, const std::vector<uint8_t>& bytes);  // upper-case hex
+// A date and time as its parts, as format_datetime writes them; false when the
+// value lies outside the dates it writes (it writes the number instead).
+struct DateParts {
+  int64_t year = 0;
+  unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  unsigned weekday = 0;  // days since Sunday
+};
+bool date_parts(double days, DateParts& out);
+void append_year(std::string& out, int64_t year);  // four digits, or "-" and three
+class Database;
+// An index of a table as its definition records it: its name, whether it is
+// the primary key, and its columns as positions in Table::columns().
+struct IndexDef {
+  std::u16string name;
+  bool primary_key = false;
+  std::vector<size_t> columns;
+};
+// The indexes of a local table, from its definition. Throws jet::Error
+// (Damaged) for a definition whose index entries do not fit in it.
+std::vector<IndexDef> table_indexes(const Database& db, const TableDef& def);
+// --- end of jetdump's block ---
+
 namespace detail {
 struct DatabaseCore;
 struct TableCore;
@@ -219,6 +246,8 @@ class Database {
   Table table(const std::u16string& name) const;
   Table table(const TableDef& def) const;
 
+  // Internal: index definitions read the definition's pages (indexes.cpp).
+  friend std::vector<IndexDef> table_indexes(const Database& db, const TableDef& def);
   // Internal: wraps an opened database.
   static Database from_core(std::shared_ptr<detail::DatabaseCore> core) { return Database(std::move(core)); }
 

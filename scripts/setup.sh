@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-extra python3    # the bold face made from DejaVu Sans Condensed Bold (scripts/wine-fonts.sh)
   xvfb xauth x11-utils
   mdbtools
+  sqlite3                       # jetdump's SQL loaded back in the tests (the sqlite round trip)
   libclang-rt-14-dev
   googletest
 )

@@ -106,13 +106,20 @@ TEST(Truncation, EveryPageBoundaryOfEveryFixture) {
       int failed = 0, same = 0;
     };
     std::vector<Command> commands;
-    commands.push_back({{"tables", cut}, {}});
+    // every table definition, the system tables too
+    commands.push_back({{"tables", cut, "--system"}, {}});
     commands.push_back({{"schema", cut}, {}});
+    commands.push_back({{"schema", cut, "--ddl=sqlite"}, {}});  // reads the index definitions too
     for (auto& c : commands) c.whole = jetdump(c.args);
     ASSERT_EQ(0, commands[0].whole.status) << commands[0].whole.err;
-    for (const std::string& table : table_names(commands[0].whole.out))
+    ASSERT_EQ(0, commands[2].whole.status) << commands[2].whole.err;
+    for (const std::string& table : table_names(commands[0].whole.out)) {
       commands.push_back({{"export", cut, table}, {}});
-    for (size_t k = 2; k < commands.size(); ++k) {
+      // the other output forms hold the whole output back the same way
+      commands.push_back({{"export", cut, table, "--format=json"}, {}});
+      commands.push_back({{"export", cut, table, "--format=sql", "--dialect=mysql"}, {}});
+    }
+    for (size_t k = 3; k < commands.size(); ++k) {
       commands[k].whole = jetdump(commands[k].args);
       // the whole file exports every table but the linked ones
       if (commands[k].whole.status != 0)
@@ -145,8 +152,8 @@ TEST(Truncation, EveryPageBoundaryOfEveryFixture) {
       // the cut to no pages at all fails for every command
       EXPECT_GT(c.failed, 0) << c.args[0];
     }
-    std::printf("  %s: %zu pages; tables fails on %d cuts, schema on %d; %zu exports\n", name.c_str(),
-                whole.size() / page, commands[0].failed, commands[1].failed, commands.size() - 2);
+    std::printf("  %s: %zu pages; tables fails on %d cuts, schema on %d, its DDL on %d; %zu exports\n", name.c_str(),
+                whole.size() / page, commands[0].failed, commands[1].failed, commands[2].failed, commands.size() - 3);
   }
   std::remove(cut.c_str());
 }

@@ -9,7 +9,7 @@ fail=0
 # The command line itself, on no database file: help and version on standard
 # output with status 0; a wrong command line names what is wrong, then gives
 # the usage, with status 2; a folder given as FILE is said to be one.
-usage_line='usage: jetdump [--crlf|--lf] tables FILE | schema FILE [TABLE] | export FILE TABLE'
+usage_line='usage: jetdump [--crlf|--lf] tables FILE [--system]'
 mkdir "$work/folder.mdb"
 # name ; exit status ; arguments (tab-separated) ; first line expected ; stream
 while IFS=';' read -r name status args expected stream; do
@@ -29,9 +29,9 @@ while IFS=';' read -r name status args expected stream; do
     echo "FAIL $name: no usage in the help"; fail=1
   fi
 done <<'CASES'
-long help;0;--help;usage: jetdump [--crlf|--lf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
-short help;0;-h;usage: jetdump [--crlf|--lf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
-help after a command;0;tables	x.mdb	--help;usage: jetdump [--crlf|--lf] tables FILE | schema FILE [TABLE] | export FILE TABLE;out
+long help;0;--help;usage: jetdump [--crlf|--lf] tables FILE [--system];out
+short help;0;-h;usage: jetdump [--crlf|--lf] tables FILE [--system];out
+help after a command;0;tables	x.mdb	--help;usage: jetdump [--crlf|--lf] tables FILE [--system];out
 version;0;--version;jetdump @V;out
 no arguments;2;;jetdump: no command given;err
 unknown command;2;dump	x.mdb;jetdump: unknown command "dump";err
@@ -72,7 +72,8 @@ while IFS='|' read -r name status args expected; do
   fi
   if [ "$got" != "$expected" ]; then echo "FAIL $name: got [$got], expected [$expected]"; fail=1; fi
 done <<'CASES'
-tables Jet 3|0|tables	@F/testV1997.mdb|MSysACEs	2147483650
+tables Jet 3|0|tables	@F/testV1997.mdb|Table1	0
+tables Jet 3 with system tables|0|tables	@F/testV1997.mdb	--system|MSysACEs	2147483650
 tables Jet 4|0|tables	@F/DateTestDatabase.mdb|DateTest	0
 schema one table|0|schema	@F/testV1997.mdb	Table1|Table1
 export header|0|export	@F/nwind.mdb	Shippers|ShipperID,CompanyName,Phone

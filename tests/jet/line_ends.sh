@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # line_ends.sh WINE_RUN JETDUMP_EXE MDB [NATIVE_JETDUMP]
-# jetdump.exe's line ends under Wine: CR LF without a switch, as Windows
-# tools expect; LF with --lf; the last of two switches counts. Its output is
+# jetdump.exe's line ends under Wine, for each form of the command line
+# (tables, schema with and without --ddl, export as CSV, TSV, JSON and SQL,
+# export --all): CR LF without a switch, as Windows tools expect; LF with
+# --lf; the last of two switches counts. Its output is
 # the native tool's byte for byte except the line ends: with --lf it is the
 # native default, with --crlf the native --crlf (compared when the native
 # tree's jetdump is there).
@@ -18,8 +20,12 @@ wmdb="Z:${mdb//\//\\}"
 lines() { wc -l <"$1" | tr -d ' '; }
 crlf_lines() { grep -c $'\r$' "$1"; }
 
-for command in "tables" "schema" "export Authors"; do
-  name=${command%% *}
+index=0
+for command in "tables" "schema" "export Authors" "tables --system" "schema --ddl=postgres" \
+  "schema Authors --ddl=access" "export Authors --format=json" "export Authors --format=sql --dialect=mysql" \
+  "export Authors --format=tsv --quote=all --null=N --date-format=%d.%m.%Y" \
+  "export Authors --no-header --delimiter=;"; do
+  index=$((index + 1)) name=${command%% *}$index
   # shellcheck disable=SC2086
   set -- $command
   args=("$1" "$wmdb" "${@:2}")
@@ -45,6 +51,23 @@ for command in "tables" "schema" "export Authors"; do
       "$(same "$work/$name.crlf" "$work/$name.native-crlf")" same
   fi
 done
+# export --all: the files jetdump.exe writes, CR LF by default; with --lf
+# the native tool's files byte for byte.
+mkdir -p "$work/all_default" "$work/all_lf"
+"$wine_run" "$exe" export "$wmdb" --all "--dir=Z:${work//\//\\}\\all_default" > "$work/all.listing"
+check "export --all: status" "$?" 0
+"$wine_run" "$exe" --lf export "$wmdb" --all "--dir=Z:${work//\//\\}\\all_lf" > /dev/null
+check "export --all: one file" "$(ls "$work/all_default")" "Authors.csv"
+check "export --all: the listing" "$(tr -d '\r' < "$work/all.listing")" "$(printf 'Authors\tAuthors.csv')"
+check "export --all: the file is export's, CR LF" "$(same "$work/all_default/Authors.csv" "$work/export3.default")" same
+check "export --all --lf: the file is export --lf's" "$(same "$work/all_lf/Authors.csv" "$work/export3.lf")" same
+if [ -n "$native" ] && [ -x "$native" ]; then
+  mkdir -p "$work/all_native"
+  "$native" export "$mdb" --all --dir="$work/all_native" > /dev/null
+  check "export --all --lf: the native tool's file, byte for byte" \
+    "$(same "$work/all_lf/Authors.csv" "$work/all_native/Authors.csv")" same
+fi
+
 [ -n "$native" ] && [ -x "$native" ] || echo "skip the comparison with the native jetdump: none at '$native'"
 
 if [ $failures -eq 0 ]; then echo "ALL PASSED"; else echo "$failures FAILED"; exit 1; fi
