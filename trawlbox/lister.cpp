@@ -44,13 +44,16 @@ ListerAhead::~ListerAhead() {
 }
 
 void ListerAhead::PlanChildren(Plan::iterator pos, const FolderListing& listing,
-                               const std::shared_ptr<const std::vector<uint64_t>>& ancestors) {
-  const uint64_t hash = listing.namesHash_;
-  if (ancestors && std::find(ancestors->begin(), ancestors->end(), hash) != ancestors->end())
-    return;  // perhaps an ancestor met again through a link: the caller tells
-  auto below = std::make_shared<std::vector<uint64_t>>();
+                               const std::shared_ptr<const std::vector<FolderMark>>& ancestors) {
+  const FolderMark& mark = listing.mark_;
+  if (ancestors) {
+    // Perhaps an ancestor met again: the caller tells, and shows it empty.
+    for (const FolderMark& above : *ancestors)
+      if (mark.MaybeSame(above)) return;
+  }
+  auto below = std::make_shared<std::vector<FolderMark>>();
   if (ancestors) *below = *ancestors;
-  below->push_back(hash);
+  below->push_back(mark);
   const auto& subs = listing.Subfolders();
   for (size_t i = subs.size(); i-- > 0;) {
     // The walk refuses a path beyond the limit and ends that level there.
@@ -69,7 +72,7 @@ void ListerAhead::PlanBelow(const FolderListing& listing) {
   if (threads_.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::shared_ptr<const std::vector<uint64_t>> ancestors;
+    std::shared_ptr<const std::vector<FolderMark>> ancestors;
     if (listing.Path() == ownPath_) ancestors = ownAncestors_;
     ownPath_.clear();
     ownAncestors_.reset();

@@ -15,10 +15,11 @@
 // gets there. So the prepared listings never take more than the window's
 // bytes (give or take the entries a read takes between two looks at it).
 //
-// No folder is planned below one whose names are those of an ancestor (it may
-// be the ancestor met again through a link, which only the caller can tell),
-// nor below a path the walk will refuse as too long, nor below a folder that
-// could not be read.
+// No folder is planned below one that may be an ancestor met again through a
+// link (the same entries and the same file id, or no file id to tell; the
+// caller's loop check decides), nor below a path the walk will refuse as too long, nor below a folder that
+// could not be read. Folders that merely repeat an ancestor's names are
+// planned below like any other.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -38,6 +39,7 @@
 namespace trawlbox {
 
 class FolderListing;
+struct FolderMark;
 
 // Whether a listing that has grown to so many bytes may go on growing; a
 // worker's read asks its window now and then, and gives up when told no.
@@ -89,14 +91,14 @@ class ListerAhead {
     std::shared_ptr<FolderListing> listing;
     std::exception_ptr error;
     size_t bytes = 0;
-    std::shared_ptr<const std::vector<uint64_t>> ancestors;  // name hashes above it
+    std::shared_ptr<const std::vector<FolderMark>> ancestors;  // the folders above it
   };
   using Plan = std::list<Node>;
 
   void Run();
   // Plans the subfolders of `listing` in walk order before `pos`.
   void PlanChildren(Plan::iterator pos, const FolderListing& listing,
-                    const std::shared_ptr<const std::vector<uint64_t>>& ancestors);
+                    const std::shared_ptr<const std::vector<FolderMark>>& ancestors);
   void Erase(Plan::iterator it);
 
   const Pattern pattern_;
@@ -109,7 +111,7 @@ class ListerAhead {
   bool stop_ = false;
   // What the plan knew of the folder the caller was last told to read itself.
   std::wstring ownPath_;
-  std::shared_ptr<const std::vector<uint64_t>> ownAncestors_;
+  std::shared_ptr<const std::vector<FolderMark>> ownAncestors_;
   long taken_ = 0;
   long givenUp_ = 0;
   size_t peakBytes_ = 0;
