@@ -1,8 +1,9 @@
-// walk_bench.exe FOLDER [ROUNDS] [--listers=N] [--window=N] [--cold] [--cmd] [--chain]:
+// walk_bench.exe FOLDER [ROUNDS] [--listers=N] [--max-listers=N] [--window=N] [--cold] [--cmd] [--chain]:
 // times, in rounds on the same tree,
 //   (a)     a bare FindFirstFileExW walker in this process, the floor;
 //   (b') on  SearchFile called directly with a host that only counts, with the
-//           workers listing ahead (the machine's default, or N of them);
+//           workers listing ahead (the machine's default, or N of them; slow
+//           reads may add workers up to --max-listers, 0: none added);
 //   (b') off the same with the lister off;
 //   (b) on/off SearchFile through COM by dispatch id into a counting list
 //           object and a caption object that does nothing (when
@@ -256,6 +257,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::wstring a = argv[i];
     if (a.rfind(L"--listers=", 0) == 0) on.listers = _wtoi(a.c_str() + 10);
+    else if (a.rfind(L"--max-listers=", 0) == 0) on.maxListers = _wtoi(a.c_str() + 14);
     else if (a.rfind(L"--window=", 0) == 0) on.windowFolders = std::max(1, _wtoi(a.c_str() + 9));
     else if (a == L"--cold") cold = true;
     else if (a == L"--cmd") withCmd = true;
@@ -317,9 +319,9 @@ int wmain(int argc, wchar_t** argv) {
       if (lister) waitOn.push_back(stats.waitedSeconds);
       if (host.added != matches || stats.foldersRead != folders) countsOk = false;
       char buf[256];
-      snprintf(buf, sizeof buf, "  (b') %s %.3f s %.2f [added %ld, read %ld, ahead %ld, workers %d, waits %ld]",
+      snprintf(buf, sizeof buf, "  (b') %s %.3f s %.2f [added %ld, read %ld, ahead %ld, workers %d+%d, waits %ld]",
                lister ? "on " : "off", t, t / floor, host.added, stats.foldersRead, stats.foldersPrepared,
-               stats.listers, stats.waits);
+               stats.listers, stats.listersAdded, stats.waits);
       line += buf;
     }
     if (trawler) {

@@ -510,6 +510,38 @@ TEST(WalkAhead, WorkersReadBelowFoldersThatRepeatAnAncestorsNames) {
   EXPECT_EQ(r.Count('+'), 13u) << Join(r.trace);
 }
 
+// Reads far slower than a warm one (a cold disk; here every read waits 20 ms
+// before it opens its folder) add workers up to the bound, and the walk is
+// the same as without them.
+TEST(WalkAhead, SlowReadsAddWorkersUpToTheBound) {
+  TempTree t(TempFolder(), L"walk");
+  std::vector<std::string> tree = {"top.txt"};
+  for (int a = 0; a < 6; ++a) {
+    const std::string da = "d" + std::to_string(a) + "\\";
+    tree.push_back(da);
+    for (int b = 0; b < 8; ++b) tree.push_back(da + "e" + std::to_string(b) + "\\"), tree.push_back(da + "e" + std::to_string(b) + "\\g.txt");
+  }
+  t.Make(tree);
+  trawlbox::WalkOptions off;
+  off.listers = 0;
+  const auto expected = TraceWith(t.Root(), t.Root(), L"*.txt", {}, off);
+  struct Row { int listers, most, leastAdded, mostAdded; };
+  for (const Row& row : {Row{1, 3, 1, 2}, Row{2, 8, 1, 6}, Row{1, 1, 0, 0}, Row{2, 0, 0, 0}}) {
+    trawlbox::BeforeEnteringForTests slowDisk([](const std::wstring&) { Sleep(20); });
+    trawlbox::WalkOptions options;
+    options.listers = row.listers;
+    options.maxListers = row.most;
+    trawlbox::WalkStats stats;
+    const auto trace = TraceWith(t.Root(), t.Root(), L"*.txt", {}, options, &stats);
+    const std::string name = std::to_string(row.listers) + " up to " + std::to_string(row.most);
+    EXPECT_EQ(trace, expected) << name;
+    EXPECT_EQ(stats.listers, row.listers) << name;
+    EXPECT_GE(stats.listersAdded, row.leastAdded) << name;
+    EXPECT_LE(stats.listersAdded, row.mostAdded) << name;
+    EXPECT_EQ(stats.foldersRead, 55) << name;
+  }
+}
+
 // Threads of this process, to see the workers come and go.
 size_t ThreadCount() {
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -896,7 +928,7 @@ TEST(WalkEnv, AListingLargerThanTheWindowIsLeftToTheCaller) {
   trawlbox::FolderStore store;
   const trawlbox::ListingPtr top = store.Read(big, 0, true);
   const size_t window = 2u << 20;
-  trawlbox::ListerAhead ahead(1, 64, window, trawlbox::Pattern(L"*.txt"));
+  trawlbox::ListerAhead ahead(1, 1, 64, window, trawlbox::Pattern(L"*.txt"));
   ahead.PlanBelow(*top);
   for (int i = 0; i < 6000 && ahead.GivenUp() == 0; ++i) Sleep(5);
   EXPECT_EQ(1, ahead.GivenUp());
