@@ -43,6 +43,10 @@ void SortByFoldedName(std::vector<std::wstring>& names, std::vector<std::wstring
   if (foldedOut) foldedOut->swap(sortedFolded);
 }
 
+// A folder's full identity, read by its path (the volume's serial number
+// and the file index). Under Wine the serial alone costs about as much as
+// listing a folder, so it is asked only to confirm a loop the file ids and
+// names already point at.
 bool IdentityOf(const std::wstring& path, FolderId& id) {
   HANDLE h = CreateFileW(PlatformPath(path).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -154,12 +158,16 @@ ListingPtr FolderStore::Read(const std::wstring& fullPath, uint64_t listedId, bo
   listing->key_ = key;
   ++reads_;
   // A folder that is one still being walked, reached again through a link
-  // the platform does not mark, shows nothing: the walk cannot loop.
-  auto same = liveByNames_.equal_range(listing->namesHash_);
+  // the platform does not mark, shows nothing: the walk cannot loop. The
+  // listings still held are those of the folders above it; their marks were
+  // taken when they were read, so this compares in memory.
+  // taken when it was read, so this compares in memory; only a folder they
+  // point at as the same has its volume asked to confirm it.
+  auto same = liveByNames_.equal_range(listing->mark_.namesHash);
   for (auto it = same.first; it != same.second && !listing->loop_; ++it) {
+    if (!listing->mark_.MaybeSame(it->second->mark_)) continue;
     FolderId mine, theirs;
-    if (IdOf(*it->second, theirs) && IdOf(*listing, mine) && !(mine < theirs) && !(theirs < mine))
-      listing->loop_ = true;
+    if (IdOf(*it->second, theirs) && IdOf(*listing, mine) && mine == theirs) listing->loop_ = true;
   }
   if (listing->loop_) {
     listing->subfolders_.clear();
@@ -169,7 +177,7 @@ ListingPtr FolderStore::Read(const std::wstring& fullPath, uint64_t listedId, bo
     listing->memoMatches_.clear();
     listing->memoValid_ = false;
   }
-  liveByNames_.emplace(listing->namesHash_, listing.get());
+  liveByNames_.emplace(listing->mark_.namesHash, listing.get());
   listing->store_ = this;
   held_[key] = listing;
   if (readHere && ahead_ && !listing->loop_) ahead_->PlanBelow(*listing);
@@ -177,7 +185,7 @@ ListingPtr FolderStore::Read(const std::wstring& fullPath, uint64_t listedId, bo
 }
 
 void FolderStore::Forget(const FolderListing& listing) {
-  auto same = liveByNames_.equal_range(listing.namesHash_);
+  auto same = liveByNames_.equal_range(listing.mark_.namesHash);
   for (auto it = same.first; it != same.second; ++it) {
     if (it->second == &listing) {
       liveByNames_.erase(it);
@@ -253,21 +261,25 @@ void ReadFolder(FolderListing& listing, const Pattern* pattern, const ListingFit
   FILE_ATTRIBUTE_TAG_INFO tag = {};
   if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) throw ErrorFromWin32(GetLastError());
   if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw ErrorFromWin32(ERROR_DIRECTORY);
+  // Its file id, through the handle it is listed through: to check it is
+  // the folder its parent's listing named, and for the loop check.
+  uint64_t fileId = 0;
+  {
+    IO_STATUS_BLOCK io = {};
+    FILE_INTERNAL_INFORMATION internal = {};
+    if (NtQueryInformationFile(h, &io, &internal, sizeof internal, FileInternalInformation) >= 0)
+      fileId = static_cast<uint64_t>(internal.IndexNumber.QuadPart);
+  }
   if (listing.entered_) {
     bool asListed = !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    if (asListed && listing.listedId_ != 0) {
-      IO_STATUS_BLOCK io = {};
-      FILE_INTERNAL_INFORMATION internal = {};
-      if (NtQueryInformationFile(h, &io, &internal, sizeof internal, FileInternalInformation) >= 0 &&
-          internal.IndexNumber.QuadPart != 0)
-        asListed = static_cast<uint64_t>(internal.IndexNumber.QuadPart) == listing.listedId_;
-    }
+    if (asListed && listing.listedId_ != 0 && fileId != 0) asListed = fileId == listing.listedId_;
     if (!asListed) {
       // Not the folder that was listed: nothing of it is read.
       listing.notAsListed_ = true;
       return;
     }
   }
+  listing.mark_.fileId = fileId;
 
   std::vector<std::wstring> folders, files;
   std::vector<uint64_t> folderIds;
@@ -335,7 +347,7 @@ void ReadFolder(FolderListing& listing, const Pattern* pattern, const ListingFit
     hash = (hash ^ 0x1FFFFu) * 1099511628211ull;
     SortByFoldedName(files, &listing.filesFolded_);
     for (const auto& f : listing.filesFolded_) mix(f);
-    listing.namesHash_ = hash;
+    listing.mark_.namesHash = hash;
   }
   listing.files_.swap(files);
   if (pattern) listing.Matches(*pattern);

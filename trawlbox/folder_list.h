@@ -76,15 +76,22 @@ std::wstring ResolveFolderText(const std::wstring& text);
 std::wstring PlatformPath(const std::wstring& fullPath);
 
 // A folder's identity on its volume, to recognise a folder met again through
-// a link that the platform does not mark. Asking for it opens the folder,
-// which under Wine costs more than listing it (bench/walk/run.sh shows where
-// a walk's time goes), so it is asked only of a folder whose entries are
-// exactly those of a folder still being walked above it: a folder reached
-// again through such a link always is, other folders hardly ever.
+// a link that the platform does not mark.
 struct FolderId {
   unsigned long volume = 0, high = 0, low = 0;
-  bool operator<(const FolderId& o) const {
-    return std::tie(volume, high, low) < std::tie(o.volume, o.high, o.low);
+  bool operator==(const FolderId& o) const { return volume == o.volume && high == o.high && low == o.low; }
+};
+
+// What the loop check knows of a folder from its one read: the hash of its
+// names and the file id of the handle it was listed through (0: none given).
+// A folder reached again through such a link has the same entries and the
+// same file id as the folder above it; only then is its volume asked (which
+// under Wine costs more than a listing) to confirm that it is the same.
+struct FolderMark {
+  uint64_t namesHash = 0;
+  uint64_t fileId = 0;
+  bool MaybeSame(const FolderMark& o) const {
+    return namesHash == o.namesHash && (fileId == 0 || o.fileId == 0 || fileId == o.fileId);
   }
 };
 
@@ -120,8 +127,8 @@ class FolderListing {
   std::vector<std::wstring> filesFolded_;  // the same, upper-cased
   std::wstring key_;                       // folded path in the store
   bool loop_ = false;  // the same folder as one still being walked above it
-  uint64_t namesHash_ = 0;  // of the admitted names, to find candidates for a loop
-  int idState_ = 0;         // 0 not asked yet, 1 known, -1 not available
+  FolderMark mark_;    // its names' hash and file id, taken when it was read
+  int idState_ = 0;    // the full identity: 0 not asked yet, 1 known, -1 not available
   FolderId id_;
   mutable std::wstring memoPattern_;
   mutable bool memoValid_ = false;

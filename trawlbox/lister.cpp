@@ -11,7 +11,25 @@ namespace trawlbox {
 
 namespace {
 constexpr size_t kOneListing = size_t(1) << 20;
+// A read is slow when it takes more than so many times the fastest read's
+// time per entry; a decision is taken every so many reads, and a worker is
+// added when at least so many of them were slow.
+constexpr double kSlowFactor = 8;
+constexpr int kReadsPerDecision = 8;
+constexpr int kSlowForMore = 6;
+// A folder's read costs about as much as this many entries besides its entries.
+constexpr double kEntriesPerFolder = 8;
+constexpr size_t kMostEntriesToTime = 1000;
+
+double Now() {
+  LARGE_INTEGER t, f;
+  QueryPerformanceCounter(&t);
+  QueryPerformanceFrequency(&f);
+  return double(t.QuadPart) / double(f.QuadPart);
+}
 }  // namespace
+
+int MostListerWorkers() { return 8; }
 
 int DefaultListerWorkers() {
   DWORD_PTR mine = 0, system = 0;
@@ -22,15 +40,42 @@ int DefaultListerWorkers() {
   return cpus < 4 ? 2 : 3;
 }
 
-ListerAhead::ListerAhead(int workers, size_t windowCount, size_t windowBytes, const Pattern& pattern)
-    : pattern_(pattern), windowCount_(std::max<size_t>(1, windowCount)), windowBytes_(windowBytes) {
+ListerAhead::ListerAhead(int workers, int maxWorkers, size_t windowCount, size_t windowBytes, const Pattern& pattern)
+    : pattern_(pattern),
+      windowCount_(std::max<size_t>(1, windowCount)),
+      windowBytes_(windowBytes),
+      maxWorkers_(std::max(workers, maxWorkers)) {
+  std::lock_guard<std::mutex> lock(mutex_);
   for (int i = 0; i < workers; ++i) {
-    try {
-      threads_.emplace_back(&ListerAhead::Run, this);
-    } catch (const std::exception&) {
-      break;  // fewer workers, or none: the caller reads what they do not
-    }
+    if (!StartWorker()) break;  // fewer workers, or none: the caller reads what they do not
   }
+  started_ = static_cast<int>(threads_.size());
+}
+
+bool ListerAhead::StartWorker() {
+  try {
+    threads_.emplace_back(&ListerAhead::Run, this);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void ListerAhead::Observe(double seconds, size_t entries, bool counts) {
+  const double perEntry = seconds / (double(entries) + kEntriesPerFolder);
+  if (fastest_ == 0 || perEntry < fastest_) fastest_ = perEntry;
+  if (!counts) return;
+  if (perEntry > kSlowFactor * fastest_) ++slow_;
+  if (++observed_ < kReadsPerDecision) return;
+  const bool slow = slow_ >= kSlowForMore;
+  observed_ = slow_ = 0;
+  if (!slow || stop_ || static_cast<int>(threads_.size()) >= maxWorkers_) return;
+  // Only while planned folders wait that the window would let a worker take.
+  if (preparedCount_ >= windowCount_ || preparedBytes_ >= windowBytes_) return;
+  size_t waiting = 0;
+  for (const Node& n : plan_)
+    if (n.state == kPlanned && !n.tooLarge && ++waiting > 1) break;
+  if (waiting > 1 && StartWorker()) ++added_;
 }
 
 ListerAhead::~ListerAhead() {
@@ -44,13 +89,16 @@ ListerAhead::~ListerAhead() {
 }
 
 void ListerAhead::PlanChildren(Plan::iterator pos, const FolderListing& listing,
-                               const std::shared_ptr<const std::vector<uint64_t>>& ancestors) {
-  const uint64_t hash = listing.namesHash_;
-  if (ancestors && std::find(ancestors->begin(), ancestors->end(), hash) != ancestors->end())
-    return;  // perhaps an ancestor met again through a link: the caller tells
-  auto below = std::make_shared<std::vector<uint64_t>>();
+                               const std::shared_ptr<const std::vector<FolderMark>>& ancestors) {
+  const FolderMark& mark = listing.mark_;
+  if (ancestors) {
+    // Perhaps an ancestor met again: the caller tells, and shows it empty.
+    for (const FolderMark& above : *ancestors)
+      if (mark.MaybeSame(above)) return;
+  }
+  auto below = std::make_shared<std::vector<FolderMark>>();
   if (ancestors) *below = *ancestors;
-  below->push_back(hash);
+  below->push_back(mark);
   const auto& subs = listing.Subfolders();
   for (size_t i = subs.size(); i-- > 0;) {
     // The walk refuses a path beyond the limit and ends that level there.
@@ -69,7 +117,7 @@ void ListerAhead::PlanBelow(const FolderListing& listing) {
   if (threads_.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::shared_ptr<const std::vector<uint64_t>> ancestors;
+    std::shared_ptr<const std::vector<FolderMark>> ancestors;
     if (listing.Path() == ownPath_) ancestors = ownAncestors_;
     ownPath_.clear();
     ownAncestors_.reset();
@@ -167,6 +215,7 @@ void ListerAhead::Run() {
     std::exception_ptr error;
     bool tooLarge = false;
     size_t bytes = 0;
+    const double started = Now();
     try {
       listing = std::make_shared<FolderListing>();
       listing->path_ = path;
@@ -181,7 +230,31 @@ void ListerAhead::Run() {
       listing.reset();
     }
 
+    const double seconds = Now() - started;
+    // What a warm read takes: the first folder a worker read, read once more
+    // (now in the cache), sets the measure the other reads are compared with.
+    double warm = 0;
+    // (A folder of many entries is left out: its second read would be held
+    // beside the window.)
+    if (listing && listing->subfolders_.size() + listing->files_.size() <= kMostEntriesToTime &&
+        !calibrated_.exchange(true)) {
+      try {
+        FolderListing again;
+        again.path_ = path;
+        again.entered_ = false;
+        const double t0 = Now();
+        ReadFolder(again, nullptr);
+        warm = Now() - t0;
+      } catch (...) {
+        warm = 0;  // no measure from this one
+      }
+    }
     lock.lock();
+    if (listing) {
+      const size_t entries = listing->subfolders_.size() + listing->files_.size();
+      if (warm > 0) Observe(warm, entries, false);
+      Observe(seconds, entries, true);
+    }
     preparedBytes_ -= reserved;
     if (pick->dropped) {
       --preparedCount_;

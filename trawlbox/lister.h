@@ -10,16 +10,25 @@
 // no worker got there first; folders the walk passes by (after an error, say)
 // are dropped. Nothing is read twice.
 //
+// Reads that take far longer than a warm read (a cold disk, where a read
+// waits for the device) add workers, one at a time, up to a bound, so that
+// more reads wait side by side; the window stays the same. The measure of a
+// warm read is the first folder a worker read, read once more at once (then
+// in the cache), or any faster read since. On a warm cache the reads keep
+// close to it and the count stays as started.
+//
 // A folder whose listing outgrows what is left of the window is given up by
 // its worker, which takes the next one; the caller reads it itself when it
 // gets there. So the prepared listings never take more than the window's
 // bytes (give or take the entries a read takes between two looks at it).
 //
-// No folder is planned below one whose names are those of an ancestor (it may
-// be the ancestor met again through a link, which only the caller can tell),
-// nor below a path the walk will refuse as too long, nor below a folder that
-// could not be read.
+// No folder is planned below one that may be an ancestor met again through a
+// link (the same entries and the same file id, or no file id to tell; the
+// caller's loop check decides), nor below a path the walk will refuse as too long, nor below a folder that
+// could not be read. Folders that merely repeat an ancestor's names are
+// planned below like any other.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +47,7 @@
 namespace trawlbox {
 
 class FolderListing;
+struct FolderMark;
 
 // Whether a listing that has grown to so many bytes may go on growing; a
 // worker's read asks its window now and then, and gives up when told no.
@@ -55,9 +65,13 @@ void ReadFolder(FolderListing& listing, const Pattern* pattern, const ListingFit
 // gain nothing; bench/walk/run.sh --listers=N compares other counts).
 int DefaultListerWorkers();
 
+// The most workers slow reads may grow a walk's lister to.
+int MostListerWorkers();
+
 class ListerAhead {
  public:
-  ListerAhead(int workers, size_t windowCount, size_t windowBytes, const Pattern& pattern);
+  // `workers` start at once; slow reads may add more, up to `maxWorkers`.
+  ListerAhead(int workers, int maxWorkers, size_t windowCount, size_t windowBytes, const Pattern& pattern);
   ~ListerAhead();  // cancels the workers and joins them
   ListerAhead(const ListerAhead&) = delete;
   ListerAhead& operator=(const ListerAhead&) = delete;
@@ -71,7 +85,8 @@ class ListerAhead {
   // failed read. Drops planned folders the walk has passed by.
   std::shared_ptr<FolderListing> Take(const std::wstring& fullPath);
 
-  int Workers() const { return static_cast<int>(threads_.size()); }
+  int Workers() const { return started_; }    // workers started at once
+  int AddedWorkers() const { return added_; }  // and added for slow reads
   long Prepared() const { return taken_; }  // listings the caller took from workers
   long Waits() const { return waits_; }       // takes that waited for a read under way
   double WaitedSeconds() const { return waited_; }
@@ -89,15 +104,20 @@ class ListerAhead {
     std::shared_ptr<FolderListing> listing;
     std::exception_ptr error;
     size_t bytes = 0;
-    std::shared_ptr<const std::vector<uint64_t>> ancestors;  // name hashes above it
+    std::shared_ptr<const std::vector<FolderMark>> ancestors;  // the folders above it
   };
   using Plan = std::list<Node>;
 
   void Run();
   // Plans the subfolders of `listing` in walk order before `pos`.
   void PlanChildren(Plan::iterator pos, const FolderListing& listing,
-                    const std::shared_ptr<const std::vector<uint64_t>>& ancestors);
+                    const std::shared_ptr<const std::vector<FolderMark>>& ancestors);
   void Erase(Plan::iterator it);
+  // Counts one read of `entries` entries that took `seconds`, and adds a
+  // worker when most recent reads were slow and planned folders wait
+  // (`counts` false: a read that only sets the measure of a fast one).
+  void Observe(double seconds, size_t entries, bool counts);
+  bool StartWorker();
 
   const Pattern pattern_;
   const size_t windowCount_, windowBytes_;
@@ -109,13 +129,19 @@ class ListerAhead {
   bool stop_ = false;
   // What the plan knew of the folder the caller was last told to read itself.
   std::wstring ownPath_;
-  std::shared_ptr<const std::vector<uint64_t>> ownAncestors_;
+  std::shared_ptr<const std::vector<FolderMark>> ownAncestors_;
   long taken_ = 0;
   long givenUp_ = 0;
   size_t peakBytes_ = 0;
   long waits_ = 0;
   double waited_ = 0;
   std::vector<std::thread> threads_;
+  int started_ = 0;
+  const int maxWorkers_;
+  std::atomic<int> added_{0};
+  double fastest_ = 0;  // the least seconds per entry of any read so far
+  int observed_ = 0, slow_ = 0;  // reads since the last decision, and the slow ones
+  std::atomic<bool> calibrated_{false};  // a warm read has been timed
 };
 
 }  // namespace trawlbox

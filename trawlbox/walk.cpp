@@ -151,7 +151,8 @@ void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring
   const int listers = ListersFor(options);
   if (listers > 0) {
     try {
-      ahead.reset(new ListerAhead(listers, options.windowFolders, options.windowBytes, Pattern(pattern)));
+      const int most = options.maxListers >= 0 ? options.maxListers : MostListerWorkers();
+      ahead.reset(new ListerAhead(listers, most, options.windowFolders, options.windowBytes, Pattern(pattern)));
       ahead->PlanBelow(*dirList.Listing());
       store.ListAhead(ahead.get());
     } catch (const std::exception&) {
@@ -166,6 +167,7 @@ void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring
     stats->foldersRead = store.ReadCount();
     stats->foldersPrepared = ahead ? ahead->Prepared() : 0;
     stats->listers = ahead ? ahead->Workers() : 0;
+    stats->listersAdded = ahead ? ahead->AddedWorkers() : 0;
     stats->waits = ahead ? ahead->Waits() : 0;
     stats->waitedSeconds = ahead ? ahead->WaitedSeconds() : 0;
     stats->peakPreparedBytes = ahead ? ahead->PeakBytes() : 0;

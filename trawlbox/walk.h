@@ -48,7 +48,8 @@ void SearchFile(WalkHost& host, const std::wstring& startDir, const std::wstring
 struct WalkStats {
   long foldersRead = 0;      // folders read from the disk (each at most once per walk)
   long foldersPrepared = 0;  // of these, the ones workers had read ahead
-  int listers = 0;           // workers that listed ahead
+  int listers = 0;           // workers that listed ahead from the start
+  int listersAdded = 0;      // and workers added because reads were slow
   long waits = 0;            // times the walk waited for a worker's read
   double waitedSeconds = 0;  // and how long in all
   size_t peakPreparedBytes = 0;  // most the workers' window held at once
@@ -63,6 +64,9 @@ struct WalkOptions {
   // Worker threads; -1 means the machine's default (none on one CPU), which
   // the environment variable TRAWLBOX_LISTERS overrides (0 turns them off).
   int listers = -1;
+  // Reads far slower than the walk's fastest (a cold disk) add workers up to
+  // this many; -1 means the default bound (8). No workers at the start, none later.
+  int maxListers = -1;
   size_t windowFolders = 64;         // prepared listings held at most ...
   size_t windowBytes = 16u << 20;    // ... and the memory they may take
 };

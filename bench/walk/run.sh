@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bench/walk/run.sh [x86|x64|both] [ROUNDS] [--listers=N] [--window=N] [--cold] [--cmd]:
+# bench/walk/run.sh [x86|x64|both] [ROUNDS] [--listers=N] [--window=N] [--cold] [--cmd] [--chain]:
 # builds the Windows tree, makes the benchmark tree on the Wine C: drive of
 # each prefix, registers Trawlbox.ocx there when it has been built (for the
 # measurement through COM), runs walk_bench.exe and unregisters again. Every
@@ -7,6 +7,8 @@
 # walker in the build's 32-bit prefix; x64 the 64-bit ones in the 64-bit tree's
 # prefix (made if missing); both (the default) runs x86, then x64, and puts
 # their ratios side by side. Pinned to one CPU: taskset -c 0 bench/walk/run.sh x86.
+# --chain walks the two 120-deep chains of make_chain.sh (C:\chain) instead:
+# every level named alike against every level named apart, and the floor.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 which=both
@@ -26,6 +28,9 @@ bench_in() {
     loader=$1 ocx=$2 exe=$3 regsvr32=$4
     shift 4
     bash bench/walk/make_tree.sh "$WINEPREFIX/drive_c/bench" || exit 1
+    bash bench/walk/make_chain.sh "$WINEPREFIX/drive_c/chain" || exit 1
+    folder="C:\\bench"
+    case " $* " in *" --chain "*) folder="C:\\chain" ;; esac
     registered=0
     if [ -f "$ocx" ] && "$loader" "$regsvr32" /s "$(winepath -w "$ocx")"; then registered=1; fi
     # --cold: the page cache is dropped on request (a Wine program cannot).
@@ -40,7 +45,7 @@ bench_in() {
         helper=$!
       fi ;;
     esac
-    "$loader" "$exe" "C:\\bench" "$@"
+    "$loader" "$exe" "$folder" "$@"
     status=$?
     [ -n "$helper" ] && kill $helper 2>/dev/null
     [ $registered = 1 ] && "$loader" "$regsvr32" /s /u "$(winepath -w "$ocx")"

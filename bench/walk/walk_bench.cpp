@@ -1,8 +1,9 @@
-// walk_bench.exe FOLDER [ROUNDS] [--listers=N] [--window=N] [--cold] [--cmd]:
+// walk_bench.exe FOLDER [ROUNDS] [--listers=N] [--max-listers=N] [--window=N] [--cold] [--cmd] [--chain]:
 // times, in rounds on the same tree,
 //   (a)     a bare FindFirstFileExW walker in this process, the floor;
 //   (b') on  SearchFile called directly with a host that only counts, with the
-//           workers listing ahead (the machine's default, or N of them);
+//           workers listing ahead (the machine's default, or N of them; slow
+//           reads may add workers up to --max-listers, 0: none added);
 //   (b') off the same with the lister off;
 //   (b) on/off SearchFile through COM by dispatch id into a counting list
 //           object and a caption object that does nothing (when
@@ -14,6 +15,11 @@
 // Z:\proc\sys\vm\drop_caches, as root) before every walk. Prints each round,
 // the medians and the worst ratios, and where the direct walk's time went
 // (the host's yields, waits for a worker, the rest); it asserts nothing.
+// With --chain, FOLDER holds the two chains of make_chain.sh instead (same:
+// every level named alike, diff: every level named apart), and each round
+// times the floor and SearchFile, lister on and off, on both, every walk
+// repeated so that a measurement takes about a second; the ratios are to the
+// floor of the same chain and round, and same against diff.
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
@@ -166,6 +172,77 @@ struct Series {
   }
 };
 
+
+// One walk of `folder`, timed: SearchFile directly into a counting host.
+double TimedSearch(const std::wstring& folder, const trawlbox::WalkOptions& options, long& added) {
+  CountingHost host;
+  const double t0 = Seconds();
+  trawlbox::SearchFile(host, folder, L"*.txt", nullptr, options);
+  added = host.added;
+  return Seconds() - t0;
+}
+
+int RunChains(const std::wstring& root, int rounds, const trawlbox::WalkOptions& on) {
+  trawlbox::WalkOptions off;
+  off.listers = 0;
+  const std::wstring same = root + L"\\same", diff = root + L"\\diff";
+  constexpr int kRepeats = 10;
+  struct Chain {
+    const wchar_t* name;
+    std::wstring folder;
+    std::vector<double> floor, on, off;
+  } chains[2] = {{L"same", same, {}, {}, {}}, {L"diff", diff, {}, {}, {}}};
+  printf("chains of %ls, %d rounds of %d walks each\n", root.c_str(), rounds, kRepeats);
+  bool countsOk = true;
+  for (int r = 1; r <= rounds; ++r) {
+    std::string line;
+    for (auto& c : chains) {
+      long floorMatches = 0, folders = 0;
+      double t0 = Seconds();
+      for (int k = 0; k < kRepeats; ++k) {
+        floorMatches = 0;
+        folders = bench::FloorWalk(c.folder, L".txt", [&](const std::wstring&, const wchar_t*) { ++floorMatches; });
+      }
+      const double floor = (Seconds() - t0) / kRepeats;
+      c.floor.push_back(floor);
+      double t[2] = {0, 0};
+      for (int k = 0; k < 2 * kRepeats; ++k) {
+        const bool lister = (k % 2 == 0) == (r % 2 == 1);
+        long added = 0;
+        try {
+          t[lister ? 0 : 1] += TimedSearch(c.folder, lister ? on : off, added);
+        } catch (const trawlbox::WalkError& e) {
+          fwprintf(stderr, L"SearchFile failed: %ld %ls\n", e.number, e.description.c_str());
+          return 1;
+        }
+        if (added != floorMatches) countsOk = false;
+      }
+      c.on.push_back(t[0] / kRepeats / floor);
+      c.off.push_back(t[1] / kRepeats / floor);
+      char buf[200];
+      snprintf(buf, sizeof buf, "  %ls: floor %.2f ms a folder (%ld folders), on %.2f, off %.2f", c.name,
+               floor * 1000 / folders, folders, c.on.back(), c.off.back());
+      line += buf;
+    }
+    printf("round %d:%s\n", r, line.c_str());
+    fflush(stdout);
+  }
+  printf("\nmedians over %d rounds (ratio to the floor of the same chain and round):\n", rounds);
+  for (const auto& c : chains)
+    printf("  %ls chain: floor %.2f ms, lister on %.2f (worst %.2f), off %.2f (worst %.2f)\n", c.name,
+           Median(c.floor) * 1000, Median(c.on), Worst(c.on), Median(c.off), Worst(c.off));
+  std::vector<double> sameOverDiffOn, sameOverDiffOff;
+  for (size_t i = 0; i < chains[0].on.size(); ++i) {
+    sameOverDiffOn.push_back(chains[0].on[i] * chains[0].floor[i] / (chains[1].on[i] * chains[1].floor[i]));
+    sameOverDiffOff.push_back(chains[0].off[i] * chains[0].floor[i] / (chains[1].off[i] * chains[1].floor[i]));
+  }
+  printf("  same against diff, seconds of the same round: lister on %.2f (worst %.2f), off %.2f (worst %.2f)\n",
+         Median(sameOverDiffOn), Worst(sameOverDiffOn), Median(sameOverDiffOff), Worst(sameOverDiffOff));
+  printf("goals: same chain, lister on, <= 1.30 x the floor or within 10 %% of the diff chain%s\n",
+         countsOk ? "" : "\nCOUNTS DIFFER between the walks");
+  return countsOk ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -175,16 +252,19 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring folder = argv[1];
   int rounds = 5;
-  bool cold = false, withCmd = false;
+  bool cold = false, withCmd = false, chainsMode = false;
   trawlbox::WalkOptions on;  // the machine's default unless --listers
   for (int i = 2; i < argc; ++i) {
     const std::wstring a = argv[i];
     if (a.rfind(L"--listers=", 0) == 0) on.listers = _wtoi(a.c_str() + 10);
+    else if (a.rfind(L"--max-listers=", 0) == 0) on.maxListers = _wtoi(a.c_str() + 14);
     else if (a.rfind(L"--window=", 0) == 0) on.windowFolders = std::max(1, _wtoi(a.c_str() + 9));
     else if (a == L"--cold") cold = true;
     else if (a == L"--cmd") withCmd = true;
+    else if (a == L"--chain") chainsMode = true;
     else rounds = std::max(1, _wtoi(a.c_str()));
   }
+  if (chainsMode) return RunChains(folder, rounds, on);
   trawlbox::WalkOptions off;
   off.listers = 0;
   if (cold && !DropCaches()) {
@@ -239,9 +319,9 @@ int wmain(int argc, wchar_t** argv) {
       if (lister) waitOn.push_back(stats.waitedSeconds);
       if (host.added != matches || stats.foldersRead != folders) countsOk = false;
       char buf[256];
-      snprintf(buf, sizeof buf, "  (b') %s %.3f s %.2f [added %ld, read %ld, ahead %ld, workers %d, waits %ld]",
+      snprintf(buf, sizeof buf, "  (b') %s %.3f s %.2f [added %ld, read %ld, ahead %ld, workers %d+%d, waits %ld]",
                lister ? "on " : "off", t, t / floor, host.added, stats.foldersRead, stats.foldersPrepared,
-               stats.listers, stats.waits);
+               stats.listers, stats.listersAdded, stats.waits);
       line += buf;
     }
     if (trawler) {
@@ -287,7 +367,8 @@ int wmain(int argc, wchar_t** argv) {
   show("(b)  SearchFile through COM, lister off", cOff);
   std::vector<double> onOff;
   for (size_t i = 0; i < dOn.seconds.size(); ++i) onOff.push_back(dOn.seconds[i] / dOff.seconds[i]);
-  printf("  direct on / off of the same round: median %.2f, worst %.2f\n", Median(onOff), Worst(onOff));
+  printf("  direct on / off of the same round: median %.2f, worst %.2f%s\n", Median(onOff), Worst(onOff),
+         cold ? " (cold cache; goal: median <= 0.50)" : "");
   if (!tc.empty()) printf("  (c)  cmd /c dir /s /b                 %.3f s\n", Median(tc));
   printf("  direct walk's time (medians): on: yields %.3f s, waits for workers %.3f s, the rest %.3f s;"
          " off: yields %.3f s, the rest %.3f s\n",

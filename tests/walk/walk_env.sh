@@ -5,6 +5,8 @@
 #   WALK_DRIVE      the test drive of with_drives.sh, on an empty folder
 #   WALK_LINK_LOOP  a tree holding a symbolic link to its own top folder
 #   WALK_BIND_LOOP  a tree holding a bind mount of its own top folder (if mounts work)
+#   WALK_BIND_DEEP  a chain of folders of one name with bind mounts of its own
+#                   folders at two depths and a link at a third (if mounts work)
 #   WALK_BIG        a folder with 33,000 matching files, more than a 16-bit count holds
 #   WALK_WIDE       a folder with 33,000 subfolders, three of them with a match
 #   WALK_SWAP       a tree whose folder B a helper here swaps for a link to a
@@ -23,10 +25,11 @@ prefix=$1 wine_run=$2 exe=$3
 export WINEPREFIX=$prefix
 work=$(mktemp -d "$prefix/drive_c/walk-env-XXXXXX")
 win_work='C:\'$(basename "$work")
-bound= copy= swapper=
+bound= copy= swapper= deep_bound=()
 cleanup() {
   [ -n "$swapper" ] && kill "$swapper" 2>/dev/null && wait "$swapper" 2>/dev/null
   [ -n "$bound" ] && umount "$bound" 2>/dev/null
+  for m in "${deep_bound[@]}"; do umount "$m" 2>/dev/null; done
   if [ -n "$copy" ]; then WINEPREFIX=$copy wineserver -k 2>/dev/null; rm -rf "$copy"; fi
   chmod -R u+rwx "$work" 2>/dev/null
   rm -rf "$work"
@@ -48,6 +51,19 @@ if mount --bind "$work/bind" "$work/bind/s/m" 2>/dev/null; then
 else
   echo "walk_env: bind mounts unavailable, the unmarked-loop case skips"
 fi
+
+mkdir -p "$work/bdeep/a/a/a/a/a" "$work/bdeep/b/a/a"
+for d in "" /a /a/a /a/a/a /a/a/a/a; do touch "$work/bdeep$d/f.txt"; done
+touch "$work/bdeep/b/a/h.txt"
+ln -s "$work/bdeep" "$work/bdeep/a/a/a/up"
+if mount --bind "$work/bdeep/a/a" "$work/bdeep/a/a/a/a/a" 2>/dev/null; then
+  deep_bound+=("$work/bdeep/a/a/a/a/a")
+  if mount --bind "$work/bdeep/b" "$work/bdeep/b/a/a" 2>/dev/null; then
+    deep_bound+=("$work/bdeep/b/a/a")
+    export WALK_BIND_DEEP="$win_work\\bdeep"
+  fi
+fi
+[ -n "${WALK_BIND_DEEP:-}" ] || echo "walk_env: bind mounts unavailable, the deep-loop case skips"
 
 mkdir -p "$work/big/Big"
 touch "$work/big/s.txt"

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -360,7 +362,8 @@ std::vector<AheadSetting> AheadSettings() {
           {"1 worker, window 1", with(1, 1, 16u << 20)},
           {"2 workers, window 4", with(2, 4, 16u << 20)},
           {"3 workers, window of one byte", with(3, 64, 1)},
-          {"3 workers, default window", with(3, 64, 16u << 20)}};
+          {"3 workers, default window", with(3, 64, 16u << 20)},
+          {"6 workers, window 8", with(6, 8, 16u << 20)}};
 }
 
 std::vector<std::string> TraceWith(const std::wstring& root, const std::wstring& start, const std::wstring& pattern,
@@ -397,8 +400,23 @@ TEST(WalkAhead, EveryTraceTheSameWithListersOnAndOff) {
     std::vector<Failure> failures;
   };
   const std::vector<std::string> errorsTree = {"A\\", "B\\", "A\\a.txt", "B\\b1.txt", "B\\b2.txt", "s.txt"};
+  // A chain of 30 folders that all share one name, each holding a match.
+  std::vector<std::string> chain;
+  std::string level;
+  for (int i = 0; i < 30; ++i) {
+    level += "a\\";
+    chain.push_back(level);
+    chain.push_back(level + "f.txt");
+  }
+  chain.push_back("f.txt");
+  const std::string deep20 = "T\\" + std::string(level.begin(), level.begin() + 40);  // T\a\... 20 levels
   const std::vector<Case> cases = {
       {"order", {"A\\", "B\\", "A\\a.txt", "B\\b.txt", "s.txt"}, L"*.txt", {}},
+      {"same-name chain", chain, L"*.txt", {}},
+      {"same-name chain, error deep inside", chain, L"*.txt", {{'+', deep20 + "f.txt", 1, 13, "Type mismatch"}}},
+      {"same-name chain, caption fails deep inside", chain, L"*.txt",
+       {{'C', "Searching " + deep20.substr(0, deep20.size() - 1), 1, 5, "Invalid procedure call or argument"}}},
+      {"same-name chain, list full deep inside", chain, L"*.txt", {{'+', deep20 + "f.txt", 1, 7, "Out of memory"}}},
       {"small tree", {"A\\", "A\\A1\\", "B\\", "A\\a.txt", "f.txt", "skip.doc"}, L"*.txt", {}},
       {"empty start", {}, L"*.*", {}},
       {"chain of three", {"A\\", "A\\B\\", "A\\B\\C\\"}, L"*.*", {}},
@@ -446,6 +464,82 @@ TEST(WalkAhead, WiderTreeWithErrorsDeepInsideTheSame) {
   ExpectSameTraceAhead("error in a leaf", t.Root(), L"*.txt", {{'+', "T\\d6\\e3\\h\\i.txt", 1, 13, "Type mismatch"}});
   ExpectSameTraceAhead("error entering", t.Root(), L"*.txt", {{'C', "Searching T\\d5\\e6", 1, 5, "Invalid"}});
   ExpectSameTraceAhead("list full midway", t.Root(), L"*.txt", {{'+', "T\\d3\\e0\\g.txt", 1, 7, "Out of memory"}});
+}
+
+// Folders that repeat the names of the folders above them (a\a\a\..., as
+// src\src or backups of backups) are read ahead like any other: while the
+// walk stands at its first yield, the workers read down the chain.
+TEST(WalkAhead, WorkersReadBelowFoldersThatRepeatAnAncestorsNames) {
+  TempTree t(TempFolder(), L"walk");
+  std::vector<std::string> chain;
+  std::string level;
+  for (int i = 0; i < 12; ++i) {
+    level += "a\\";
+    chain.push_back(level);
+    chain.push_back(level + "f.txt");
+  }
+  chain.push_back("f.txt");
+  t.Make(chain);
+  const std::wstring deep = t.Root() + L"\\a\\a\\a\\a\\a\\a";  // six levels down
+  const DWORD caller = GetCurrentThreadId();
+  std::mutex mutex;
+  std::condition_variable seen;
+  bool workerReadDeep = false;
+  trawlbox::BeforeEnteringForTests hook([&](const std::wstring& path) {
+    if (GetCurrentThreadId() == caller || path != deep) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    workerReadDeep = true;
+    seen.notify_all();
+  });
+  Recorder r(t.Root());
+  bool first = true;
+  r.onYield = [&] {
+    if (!first) return;
+    first = false;
+    // Holds the walk at its first yield until a worker has read six levels
+    // down (or, where none does, long enough to be sure of it).
+    std::unique_lock<std::mutex> lock(mutex);
+    seen.wait_for(lock, std::chrono::seconds(10), [&] { return workerReadDeep; });
+  };
+  trawlbox::WalkOptions options;
+  options.listers = 2;
+  trawlbox::WalkStats stats;
+  trawlbox::SearchFile(r, t.Root(), L"*.txt", &stats, options);
+  EXPECT_TRUE(workerReadDeep) << "no worker read below the repeated names";
+  EXPECT_GE(stats.foldersPrepared, 6);
+  EXPECT_EQ(r.Count('+'), 13u) << Join(r.trace);
+}
+
+// Reads far slower than a warm one (a cold disk; here every read waits 20 ms
+// before it opens its folder) add workers up to the bound, and the walk is
+// the same as without them.
+TEST(WalkAhead, SlowReadsAddWorkersUpToTheBound) {
+  TempTree t(TempFolder(), L"walk");
+  std::vector<std::string> tree = {"top.txt"};
+  for (int a = 0; a < 6; ++a) {
+    const std::string da = "d" + std::to_string(a) + "\\";
+    tree.push_back(da);
+    for (int b = 0; b < 8; ++b) tree.push_back(da + "e" + std::to_string(b) + "\\"), tree.push_back(da + "e" + std::to_string(b) + "\\g.txt");
+  }
+  t.Make(tree);
+  trawlbox::WalkOptions off;
+  off.listers = 0;
+  const auto expected = TraceWith(t.Root(), t.Root(), L"*.txt", {}, off);
+  struct Row { int listers, most, leastAdded, mostAdded; };
+  for (const Row& row : {Row{1, 3, 1, 2}, Row{2, 8, 1, 6}, Row{1, 1, 0, 0}, Row{2, 0, 0, 0}}) {
+    trawlbox::BeforeEnteringForTests slowDisk([](const std::wstring&) { Sleep(20); });
+    trawlbox::WalkOptions options;
+    options.listers = row.listers;
+    options.maxListers = row.most;
+    trawlbox::WalkStats stats;
+    const auto trace = TraceWith(t.Root(), t.Root(), L"*.txt", {}, options, &stats);
+    const std::string name = std::to_string(row.listers) + " up to " + std::to_string(row.most);
+    EXPECT_EQ(trace, expected) << name;
+    EXPECT_EQ(stats.listers, row.listers) << name;
+    EXPECT_GE(stats.listersAdded, row.leastAdded) << name;
+    EXPECT_LE(stats.listersAdded, row.mostAdded) << name;
+    EXPECT_EQ(stats.foldersRead, 55) << name;
+  }
 }
 
 // Threads of this process, to see the workers come and go.
@@ -711,6 +805,26 @@ TEST(WalkEnv, UnmarkedFolderLoopIsCutByIdentity) {
   EXPECT_EQ(r.Count('M'), 0u);
 }
 
+TEST(WalkEnv, LoopsInASameNameChainAreCutAtTheirOwnDepths) {
+  // bdeep{f.txt, a{f.txt, a{f.txt, a{f.txt, up -> bdeep, a{f.txt, a = bdeep\a\a bound again}}}},
+  //       b{a{h.txt, a = bdeep\b bound again}}}: every level of the a chain holds the same names,
+  // so only the identity tells that the bound folder is the one three levels above it.
+  const std::wstring loop = EnvText(L"WALK_BIND_DEEP");
+  if (loop.empty()) GTEST_SKIP() << "WALK_BIND_DEEP not set (bind mounts unavailable here)";
+  const std::vector<std::string> expected = {"T\\b\\a\\h.txt", "T\\a\\a\\a\\a\\f.txt", "T\\a\\a\\a\\f.txt",
+                                             "T\\a\\a\\f.txt",  "T\\a\\f.txt",         "T\\f.txt"};
+  for (const auto& setting : AheadSettings()) {
+    Recorder r(loop);
+    trawlbox::WalkStats stats;
+    trawlbox::SearchFile(r, loop, L"*.txt", &stats, setting.options);
+    EXPECT_EQ(r.Of('+'), expected) << setting.name << "\n" << Join(r.trace);
+    EXPECT_EQ(r.Count('M'), 0u) << setting.name;
+    // bdeep, its a chain of four with the bound fifth, b, b\a and the bound b\a\a.
+    EXPECT_EQ(stats.foldersRead, 9) << setting.name;
+  }
+  ExpectSameTraceAhead("bind loops in a same-name chain", loop, L"*.*");
+}
+
 TEST(WalkEnv, SubfolderThatCannotBeEntered) {
   // locked{M{m.txt}, Z{A{a.txt}, B (unreadable), C{c.txt}}, s.txt}
   const std::wstring locked = EnvText(L"WALK_LOCKED");
@@ -814,7 +928,7 @@ TEST(WalkEnv, AListingLargerThanTheWindowIsLeftToTheCaller) {
   trawlbox::FolderStore store;
   const trawlbox::ListingPtr top = store.Read(big, 0, true);
   const size_t window = 2u << 20;
-  trawlbox::ListerAhead ahead(1, 64, window, trawlbox::Pattern(L"*.txt"));
+  trawlbox::ListerAhead ahead(1, 1, 64, window, trawlbox::Pattern(L"*.txt"));
   ahead.PlanBelow(*top);
   for (int i = 0; i < 6000 && ahead.GivenUp() == 0; ++i) Sleep(5);
   EXPECT_EQ(1, ahead.GivenUp());
@@ -918,7 +1032,7 @@ TEST(WalkEnv, SameTraceWithListersOnAndOff) {
   // Each tree walk_env.sh prepared for this run: links, bind mounts, 33,000
   // files, the path limit, exact names, an unreadable folder.
   int compared = 0;
-  for (const wchar_t* name : {L"WALK_LINK_LOOP", L"WALK_BIND_LOOP", L"WALK_BIG", L"WALK_DEEP", L"WALK_EXACT",
+  for (const wchar_t* name : {L"WALK_LINK_LOOP", L"WALK_BIND_LOOP", L"WALK_BIND_DEEP", L"WALK_BIG", L"WALK_DEEP", L"WALK_EXACT",
                               L"WALK_LOCKED"}) {
     const std::wstring root = EnvText(name);
     if (root.empty()) continue;
