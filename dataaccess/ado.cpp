@@ -301,10 +301,21 @@ constexpr TypeFacts kTypeFacts[] = {
     {jet::ColumnType::Memo, Category::Text, adLongVarWChar, long_size, 255, 255},
     {jet::ColumnType::Guid, Category::Other, adGUID, own, 255, 255},
     {jet::ColumnType::Numeric, Category::Number, adNumeric, 19, own, own},
+    {jet::access_object_data, Category::Number, adVarBinary, own, 255, 255},
 };
 
 // A type the engine does not name is shown as its bytes.
-constexpr TypeFacts kUnknownType = {jet::ColumnType(0), Category::Number, adVarBinary, own, 255, 255};
+constexpr TypeFacts kUnknownType = {jet::unknown_type.type, Category::Number, adVarBinary, own, 255, 255};
+
+// Every type of the engine's table has its row here, in the same order.
+constexpr bool covers_engine_types() {
+  constexpr size_t n = sizeof kTypeFacts / sizeof kTypeFacts[0];
+  if (n != sizeof jet::column_types / sizeof jet::column_types[0]) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (kTypeFacts[i].type != jet::column_types[i].type) return false;
+  return true;
+}
+static_assert(covers_engine_types(), "a column type of jet/file_format.h has no ADO row");
 
 const TypeFacts& facts(jet::ColumnType t) {
   for (const TypeFacts& f : kTypeFacts)

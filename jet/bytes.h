@@ -15,6 +15,18 @@ namespace jet::detail {
   throw Error(Error::Kind::Damaged, "damaged database: " + what);
 }
 
+// The failure of a bounds check, kept out of line so that the checks
+// themselves stay small enough to inline into every read.
+#if defined(__GNUC__)
+#define JET_COLD __attribute__((noinline, cold))
+#else
+#define JET_COLD
+#endif
+[[noreturn]] JET_COLD inline void outside_bounds(const char* what) {
+  damaged(std::string(what) + " lies outside its bounds");
+}
+#undef JET_COLD
+
 class Bytes {
  public:
   Bytes() = default;
@@ -28,7 +40,7 @@ class Bytes {
     return offset <= size_ && length <= size_ - offset;
   }
   void need(size_t offset, size_t length, const char* what) const {
-    if (!fits(offset, length)) damaged(std::string(what) + " lies outside its bounds");
+    if (!fits(offset, length)) outside_bounds(what);
   }
   uint8_t u8(size_t offset, const char* what = "a byte") const {
     need(offset, 1, what);

@@ -86,10 +86,14 @@ RawRow read_row_any(const Pager& pager, uint32_t page, uint32_t row);
 // The variable-length column offsets of a Jet 3 row, var_count + 1 of them
 // (the last is where the variable data ends).
 std::vector<size_t> jet3_var_offsets(Bytes row, size_t mask_size);
+void jet3_var_offsets(Bytes row, size_t mask_size, std::vector<size_t>& out);
 
-// Text and long values.
+// Text and long values. The forms with `out` replace its contents, keeping
+// its storage.
 std::u16string decode_text(const Pager& pager, Bytes bytes);
+void decode_text(const Pager& pager, Bytes bytes, std::u16string& out);
 std::u16string decode_code_page(uint16_t code_page, Bytes bytes);
+void decode_code_page(uint16_t code_page, Bytes bytes, std::u16string& out);
 // The long-value rows read so far in one pass over a table (row in the low
 // byte, page above). Every such row belongs to one value of one row, so a
 // pass reads each at most once: a value whose rows were read before (shared
@@ -97,6 +101,27 @@ std::u16string decode_code_page(uint16_t code_page, Bytes bytes);
 // work of a pass stays within what the file holds.
 using LongValueRows = std::unordered_set<uint32_t>;
 std::vector<uint8_t> read_long_value(const Pager& pager, Bytes field, LongValueRows* seen = nullptr);
+// The data of a long value that lies in its own row (or of an empty one),
+// checked as read_long_value checks it; false when the data lies elsewhere.
+bool long_value_in_row(const Pager& pager, Bytes field, Bytes& data);
+
+// What a pass keeps from row to row, so that decoding a row needs no memory
+// of its own: the row's variable-length offsets and its values' spans.
+struct RowScratch {
+  struct Span {
+    size_t from, to, column;
+  };
+  std::vector<size_t> var_offsets;
+  std::vector<Span> spans;
+};
+
+// A column as decoding needs it, taken from its definition and its type's
+// facts once per table.
+struct ColumnPlan {
+  bool in_mask = false;   // the null mask's bit is the value
+  bool fixed = false;     // in the fixed-length area, else in a variable slot
+  size_t fixed_size = 0;  // bytes in the fixed area
+};
 
 struct DatabaseCore;
 
@@ -107,15 +132,19 @@ struct TableCore {
   uint32_t recorded_rows = 0;
   uint16_t var_columns = 0;  // rows carry a variable-length table only when this is not 0
   uint32_t usage_map_pointer = 0;  // row in low byte, page in the upper three
+  std::vector<ColumnPlan> plan;    // one per column, in column order
+  std::vector<size_t> variable;    // the columns that read a variable slot, in column order
+  void plan_columns();
   // Pages that hold this table's rows, in file order.
   std::vector<uint32_t> data_pages() const;
   // Decodes a row; columns whose `wanted` entry is false are left null.
   // Long values are checked against `long_rows` when given (see LongValueRows).
+  // `scratch`, when given, is reused from row to row.
   void decode_row(const RawRow& row, std::vector<Value>& out, const std::vector<bool>* wanted = nullptr,
-                  LongValueRows* long_rows = nullptr) const;
+                  LongValueRows* long_rows = nullptr, RowScratch* scratch = nullptr) const;
   // Fails when two present variable-length values of a row overlap.
   void check_variable_values(Bytes mask, size_t row_cols, const std::vector<size_t>& offsets,
-                             size_t var_count, size_t var_end_limit) const;
+                             size_t var_count, size_t var_end_limit, std::vector<RowScratch::Span>& spans) const;
 };
 
 std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, const TableDef& def);

@@ -97,6 +97,7 @@ std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, co
   }
   std::stable_sort(core->columns.begin(), core->columns.end(),
                    [](const Column& a, const Column& b) { return a.number < b.number; });
+  core->plan_columns();
   return core;
 }
 

@@ -1,6 +1,7 @@
 // Facts of the Access file format that the reader and the writer share: the
-// header page's offsets and the key that masks it, page types, column type
-// codes and names, each format's offsets of pages, table definitions and
+// header page's offsets and the key that masks it, page types, each column
+// type's facts (code, name, where its values lie, its sizes) and the column
+// flags, each format's offsets of pages, table definitions and
 // columns, row pointers, long-value headers, usage maps, the catalog's object
 // types and flags, and the case folding by which the engine compares names.
 // Both sides take them from here, so a file the writer makes reads back as it
@@ -34,26 +35,79 @@ enum class ColumnType : uint8_t {
   Numeric = 0x10,   // Jet 4 exact decimal
 };
 
-// The name Access gives a column type ("Long Integer", "Memo/Hyperlink", ...).
-constexpr const char* type_name(ColumnType type) {
-  switch (type) {
-    case ColumnType::Boolean: return "Boolean";
-    case ColumnType::Byte: return "Byte";
-    case ColumnType::Integer: return "Integer";
-    case ColumnType::Long: return "Long Integer";
-    case ColumnType::Currency: return "Currency";
-    case ColumnType::Single: return "Single";
-    case ColumnType::Double: return "Double";
-    case ColumnType::DateTime: return "DateTime";
-    case ColumnType::Binary: return "Binary";
-    case ColumnType::Text: return "Text";
-    case ColumnType::Ole: return "OLE";
-    case ColumnType::Memo: return "Memo/Hyperlink";
-    case ColumnType::Guid: return "Replication ID";
-    case ColumnType::Numeric: return "Numeric";
-  }
-  return "Unknown";
+// Type 0x11, which Access does not name: its own store of forms and reports
+// (MSysAccessObjects.Data) is a fixed-length column of it. Read as bytes, as
+// every type without a name is.
+constexpr ColumnType access_object_data = ColumnType(0x11);
+
+// Where a type's values lie in a row.
+enum class Storage : uint8_t {
+  InMask,    // the column's bit in the null mask is the value, never null
+  Fixed,     // in the fixed-length area
+  Variable,  // in the variable-length data
+  Long,      // a long-value header in the variable-length data, the data where it points
+};
+
+// Which tables the writer writes a type in.
+enum class Written : uint8_t { Any, System, Never };
+
+// Everything the format says of one column type, one row each.
+struct TypeFacts {
+  ColumnType type;
+  const char* name;        // the name Access gives it ("Long Integer", ...)
+  Storage storage;
+  uint16_t row_size;       // bytes a fixed value takes in the row; 0: the column's own size
+  uint16_t declared_size;  // the length a definition declares; 0: the column's own
+  Written written;
+};
+
+inline constexpr TypeFacts column_types[] = {
+    {ColumnType::Boolean, "Boolean", Storage::InMask, 0, 1, Written::Any},
+    {ColumnType::Byte, "Byte", Storage::Fixed, 1, 1, Written::Any},
+    {ColumnType::Integer, "Integer", Storage::Fixed, 2, 2, Written::Any},
+    {ColumnType::Long, "Long Integer", Storage::Fixed, 4, 4, Written::Any},
+    {ColumnType::Currency, "Currency", Storage::Fixed, 8, 8, Written::Any},
+    {ColumnType::Single, "Single", Storage::Fixed, 4, 4, Written::Any},
+    {ColumnType::Double, "Double", Storage::Fixed, 8, 8, Written::Any},
+    {ColumnType::DateTime, "DateTime", Storage::Fixed, 8, 8, Written::Any},
+    {ColumnType::Binary, "Binary", Storage::Variable, 0, 0, Written::Any},
+    {ColumnType::Text, "Text", Storage::Variable, 0, 0, Written::Any},
+    {ColumnType::Ole, "OLE", Storage::Long, 0, 0, Written::Any},
+    {ColumnType::Memo, "Memo/Hyperlink", Storage::Long, 0, 0, Written::Any},
+    {ColumnType::Guid, "Replication ID", Storage::Fixed, 16, 16, Written::Any},
+    {ColumnType::Numeric, "Numeric", Storage::Fixed, 17, 17, Written::Never},
+    {access_object_data, "Unknown", Storage::Fixed, 0, 0, Written::System},
+};
+
+// A type not in the table: its values are bytes where the column says.
+inline constexpr TypeFacts unknown_type = {ColumnType(0), "Unknown", Storage::Variable, 0, 0, Written::Never};
+
+constexpr const TypeFacts& type_facts(ColumnType type) {
+  for (const TypeFacts& f : column_types)
+    if (f.type == type) return f;
+  return unknown_type;
 }
+constexpr bool known_type(ColumnType type) { return &type_facts(type) != &unknown_type; }
+
+constexpr const char* type_name(ColumnType type) { return type_facts(type).name; }
+
+// The bytes a value of the type takes in the row's fixed area, for a column
+// of `column_size` bytes.
+constexpr size_t fixed_row_size(ColumnType type, size_t column_size) {
+  const TypeFacts& f = type_facts(type);
+  if (f.storage == Storage::InMask) return 0;
+  return f.row_size ? f.row_size : column_size;
+}
+
+// Column flags of a table definition, and its extra flags (Jet 4).
+namespace column_flag {
+constexpr uint8_t fixed = 0x01;        // the value lies in the fixed-length area
+constexpr uint8_t updatable = 0x02;    // updatable, and so may be null
+constexpr uint8_t auto_number = 0x04;  // a Long that numbers new rows
+constexpr uint8_t engine = 0x10;       // maintained by the engine (catalog columns)
+constexpr uint8_t sid = 0x20;          // holds a security id
+constexpr uint8_t compressed = 0x01;   // extra flag: Text kept in the compressed form
+}  // namespace column_flag
 
 // Page types (the first byte of a page).
 namespace page_type {

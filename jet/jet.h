@@ -96,12 +96,14 @@ struct Column {
   uint8_t scale = 0;          // numeric only
   uint8_t flags = 0;          // raw flag bits from the definition
 
-  bool fixed() const { return (flags & 0x01) != 0; }
+  bool fixed() const { return (flags & column_flag::fixed) != 0; }
   // Booleans live in the null mask and are never null. For other columns
   // this is the definition's flag; Access's "Required" setting is a table
   // property kept elsewhere and is not read here.
-  bool nullable() const { return type != ColumnType::Boolean && (flags & 0x02) != 0; }
-  bool autonumber() const { return (flags & 0x04) != 0; }
+  bool nullable() const {
+    return type_facts(type).storage != Storage::InMask && (flags & column_flag::updatable) != 0;
+  }
+  bool autonumber() const { return (flags & column_flag::auto_number) != 0; }
   // Length in characters for text columns, as Access shows it.
   uint16_t text_length(Format format) const {
     return format == Format::Jet4 ? uint16_t(size / 2) : size;

@@ -9,18 +9,27 @@ namespace jet::detail {
 
 // A long value's header says where its data lies (long_value in
 // file_format.h): in the row, in one row elsewhere, or in a chain of rows.
-std::vector<uint8_t> read_long_value(const Pager& pager, Bytes field, LongValueRows* seen) {
-  std::vector<uint8_t> out;
-  if (field.empty()) return out;
+bool long_value_in_row(const Pager& pager, Bytes field, Bytes& data) {
+  data = Bytes();
+  if (field.empty()) return true;
   const uint32_t head = field.u32(0, "a long value's header");
   const uint32_t length = head & long_value::length_mask;
   const uint64_t file_bytes = uint64_t(pager.page_count()) * pager.info().page_size;
   if (length > file_bytes) damaged("a long value is longer than the file");
-  if (head & long_value::inline_data) {
-    Bytes data = field.sub(long_value::header_size, length, "a long value in its row");
-    out.assign(data.data(), data.data() + data.size());
+  if (!(head & long_value::inline_data)) return false;
+  data = field.sub(long_value::header_size, length, "a long value in its row");
+  return true;
+}
+
+std::vector<uint8_t> read_long_value(const Pager& pager, Bytes field, LongValueRows* seen) {
+  std::vector<uint8_t> out;
+  Bytes in_row;
+  if (long_value_in_row(pager, field, in_row)) {
+    out.assign(in_row.data(), in_row.data() + in_row.size());
     return out;
   }
+  const uint32_t head = field.u32(0, "a long value's header");
+  const uint32_t length = head & long_value::length_mask;
   // A chain that comes back on itself loops; a row that an earlier value of
   // this pass read is shared with another row.
   std::unordered_set<uint32_t> own;

@@ -112,19 +112,6 @@ bool read_row(const Pager& pager, uint32_t page_number, uint32_t row, RawRow& ou
 
 namespace {
 
-size_t fixed_size(const Column& c) {
-  switch (c.type) {
-    case ColumnType::Boolean: return 0;
-    case ColumnType::Byte: return 1;
-    case ColumnType::Integer: return 2;
-    case ColumnType::Long: case ColumnType::Single: return 4;
-    case ColumnType::Currency: case ColumnType::Double: case ColumnType::DateTime: return 8;
-    case ColumnType::Guid: return 16;
-    case ColumnType::Numeric: return 17;
-    default: return c.size;
-  }
-}
-
 double as_double(uint64_t bits) {
   double d;
   std::memcpy(&d, &bits, sizeof d);
@@ -185,18 +172,30 @@ void decode_value(const Pager& pager, const Column& c, Bytes data, Value& v, Lon
     }
     case ColumnType::Text:
       v.kind = Value::Kind::Text;
-      v.text = decode_text(pager, data);
+      decode_text(pager, data, v.text);
       break;
     case ColumnType::Memo: {
-      std::vector<uint8_t> bytes = read_long_value(pager, data, long_rows);
+      // Short memos lie in their row: decoded there, without a copy.
       v.kind = Value::Kind::Text;
-      v.text = decode_text(pager, Bytes(bytes.data(), bytes.size()));
+      Bytes in_row;
+      if (long_value_in_row(pager, data, in_row)) {
+        decode_text(pager, in_row, v.text);
+      } else {
+        std::vector<uint8_t> bytes = read_long_value(pager, data, long_rows);
+        decode_text(pager, Bytes(bytes.data(), bytes.size()), v.text);
+      }
       break;
     }
-    case ColumnType::Ole:
+    case ColumnType::Ole: {
       v.kind = Value::Kind::Binary;
-      v.bytes = read_long_value(pager, data, long_rows);
+      Bytes in_row;
+      if (long_value_in_row(pager, data, in_row)) {
+        v.bytes.assign(in_row.data(), in_row.data() + in_row.size());
+      } else {
+        v.bytes = read_long_value(pager, data, long_rows);
+      }
       break;
+    }
     case ColumnType::Binary:
     default:
       // Binary values, and those of types this reader does not know, are
@@ -217,6 +216,12 @@ void decode_value(const Pager& pager, const Column& c, Bytes data, Value& v, Lon
 // starts below every jump byte, and only the boundaries below the table's
 // lowest byte can have been passed by an offset.
 std::vector<size_t> jet3_var_offsets(Bytes row, size_t mask_size) {
+  std::vector<size_t> offsets;
+  jet3_var_offsets(row, mask_size, offsets);
+  return offsets;
+}
+
+void jet3_var_offsets(Bytes row, size_t mask_size, std::vector<size_t>& offsets) {
   const size_t size = row.size();
   if (mask_size + 2 > size) damaged("a row is too short for its column count");
   const size_t count_at = size - mask_size - 1;
@@ -226,13 +231,12 @@ std::vector<size_t> jet3_var_offsets(Bytes row, size_t mask_size) {
   const size_t table_at = count_at - jumps - 1;  // entry 0; later entries below it
   const size_t lowest = table_at - var_count;
   const size_t real_jumps = std::min(jumps, lowest / 256);
-  std::vector<size_t> offsets(var_count + 1);
+  offsets.resize(var_count + 1);
   size_t used = 0;
   for (size_t i = 0; i <= var_count; ++i) {
     while (used < real_jumps && row.u8(count_at - used - 1) == i) ++used;
     offsets[i] = row.u8(table_at - i) + 256 * used;
   }
-  return offsets;
 }
 
 // Each byte of a row's variable-length data belongs to one value: two
@@ -241,27 +245,40 @@ std::vector<size_t> jet3_var_offsets(Bytes row, size_t mask_size) {
 // Slots that are empty, or that lie outside the row (damage found when the
 // value is read), are left out.
 void TableCore::check_variable_values(Bytes mask, size_t row_cols, const std::vector<size_t>& offsets,
-                                      size_t var_count, size_t var_end_limit) const {
-  struct Span {
-    size_t from, to, column;
-  };
-  std::vector<Span> spans;
-  for (size_t k = 0; k < columns.size(); ++k) {
+                                      size_t var_count, size_t var_end_limit,
+                                      std::vector<RowScratch::Span>& spans) const {
+  using Span = RowScratch::Span;
+  spans.clear();
+  for (const size_t k : variable) {
     const Column& c = columns[k];
-    if (c.fixed() || c.type == ColumnType::Boolean || c.var_index >= var_count) continue;
+    if (c.var_index >= var_count) continue;
     if (!(c.number < row_cols && (mask.u8(c.number / 8) >> (c.number % 8) & 1))) continue;
     const size_t from = offsets[c.var_index], to = offsets[c.var_index + 1];
     if (from < to && to <= var_end_limit) spans.push_back({from, to, k});
   }
   if (spans.size() < 2) return;
-  std::sort(spans.begin(), spans.end(),
-            [](const Span& a, const Span& b) { return a.from != b.from ? a.from < b.from : a.column < b.column; });
+  // Slots in column order are the common case; only others need sorting.
+  auto before = [](const Span& a, const Span& b) { return a.from != b.from ? a.from < b.from : a.column < b.column; };
+  if (!std::is_sorted(spans.begin(), spans.end(), before)) std::sort(spans.begin(), spans.end(), before);
   for (size_t i = 1; i < spans.size(); ++i) {
     if (spans[i].from < spans[i - 1].to) {
       damaged("the values of columns \"" + to_utf8(escaped_name(columns[spans[i - 1].column].name)) + "\" and \"" +
               to_utf8(escaped_name(columns[spans[i].column].name)) +
               "\" overlap in their row (each byte of a row belongs to one value)");
     }
+  }
+}
+
+// Each column's place in a row, from its type's facts.
+void TableCore::plan_columns() {
+  plan.resize(columns.size());
+  variable.clear();
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const Column& c = columns[k];
+    plan[k].in_mask = type_facts(c.type).storage == Storage::InMask;
+    plan[k].fixed = c.fixed();
+    plan[k].fixed_size = fixed_row_size(c.type, c.size);
+    if (!plan[k].fixed && !plan[k].in_mask) variable.push_back(k);
   }
 }
 
@@ -272,7 +289,9 @@ void TableCore::check_variable_values(Bytes mask, size_t row_cols, const std::ve
 // variable columns at which offsets pass each 256 bytes). A table without
 // variable-length columns has rows without that table.
 void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out, const std::vector<bool>* wanted,
-                           LongValueRows* long_rows) const {
+                           LongValueRows* long_rows, RowScratch* scratch) const {
+  RowScratch own;
+  RowScratch& s = scratch ? *scratch : own;
   const Pager& pager = *db->pager;
   const bool jet4 = pager.info().format == Format::Jet4;
   Bytes row = raw.bytes;
@@ -285,7 +304,8 @@ void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out, const std
 
   // Offsets of the variable-length columns, var_count + 1 of them.
   size_t var_count = 0;
-  std::vector<size_t> var_offsets(1, 0);
+  std::vector<size_t>& var_offsets = s.var_offsets;
+  var_offsets.assign(1, 0);
   if (var_columns == 0) {
     // no variable-length table in the row
   } else if (jet4) {
@@ -295,11 +315,11 @@ void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out, const std
     var_offsets.resize(var_count + 1);
     for (size_t i = 0; i <= var_count; ++i) var_offsets[i] = row.u16(count_at - 2 * (i + 1));
   } else {
-    var_offsets = jet3_var_offsets(row, mask_size);
+    jet3_var_offsets(row, mask_size, var_offsets);
     var_count = var_offsets.size() - 1;
   }
   const size_t var_end_limit = size - mask_size;
-  check_variable_values(mask, row_cols, var_offsets, var_count, var_end_limit);
+  check_variable_values(mask, row_cols, var_offsets, var_count, var_end_limit, s.spans);
 
   out.resize(columns.size());
   for (size_t k = 0; k < columns.size(); ++k) {
@@ -309,16 +329,17 @@ void TableCore::decode_row(const RawRow& raw, std::vector<Value>& out, const std
     v.text.clear();
     v.bytes.clear();
     if (wanted && !(*wanted)[k]) continue;
+    const ColumnPlan& p = plan[k];
     const bool present = c.number < row_cols && (mask.u8(c.number / 8) >> (c.number % 8) & 1);
-    if (c.type == ColumnType::Boolean) {
+    if (p.in_mask) {
       v.kind = Value::Kind::Boolean;
       v.integer = present ? 1 : 0;
       continue;
     }
     if (!present) continue;
-    if (c.fixed()) {
+    if (p.fixed) {
       const size_t at = fixed_start + c.fixed_offset;
-      const size_t n = fixed_size(c);
+      const size_t n = p.fixed_size;
       if (at + n > var_end_limit) damaged("a fixed-length value lies outside its row");
       decode_value(pager, c, row.sub(at, n), v, long_rows);
     } else {
@@ -344,6 +365,7 @@ struct RowCursor::State {
   uint32_t rows_on_page = 0;
   bool loaded = false;
   detail::LongValueRows long_rows;  // of this pass
+  detail::RowScratch scratch;       // reused from row to row
 };
 
 RowCursor::RowCursor(std::shared_ptr<const detail::TableCore> table)
@@ -397,7 +419,7 @@ bool RowCursor::next() {
     RawRow raw;
     const uint32_t page = s.pages[s.page_index - 1];
     if (read_row(pager, page, s.row++, raw, s.rows)) {
-      table_->decode_row(raw, values_, wanted_.empty() ? nullptr : &wanted_, &s.long_rows);
+      table_->decode_row(raw, values_, wanted_.empty() ? nullptr : &wanted_, &s.long_rows, &s.scratch);
       return true;
     }
   }

@@ -65,6 +65,11 @@ const char16_t cp1252_high[32] = {
 
 std::u16string decode_code_page(uint16_t code_page, Bytes bytes) {
   std::u16string out;
+  decode_code_page(code_page, bytes, out);
+  return out;
+}
+
+void decode_code_page(uint16_t code_page, Bytes bytes, std::u16string& out) {
   out.resize(bytes.size());
   const uint8_t* p = bytes.data();
   // Code pages other than 1252 keep their ASCII half; other bytes show as
@@ -77,39 +82,48 @@ std::u16string decode_code_page(uint16_t code_page, Bytes bytes) {
     else if (b < 0xA0 && code_page != 28591) out[i] = cp1252_high[b - 0x80];
     else out[i] = b;
   }
+}
+
+std::u16string decode_text(const Pager& pager, Bytes bytes) {
+  std::u16string out;
+  decode_text(pager, bytes, out);
   return out;
 }
 
 // Jet 4 text is UTF-16LE; a value that starts FF FE is compressed: one byte
 // per character (high byte zero), where a zero byte switches between that
 // and two bytes per character.
-std::u16string decode_text(const Pager& pager, Bytes bytes) {
-  if (pager.info().format == Format::Jet3) return decode_code_page(pager.info().code_page, bytes);
-  std::u16string out;
+void decode_text(const Pager& pager, Bytes bytes, std::u16string& out) {
+  if (pager.info().format == Format::Jet3) return decode_code_page(pager.info().code_page, bytes, out);
   const uint8_t* p = bytes.data();
   const size_t n = bytes.size();
   if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
-    out.reserve(n);
+    // At most one character for each byte after the marker.
+    out.resize(n - 2);
+    size_t k = 0;
     bool compressed = true;
     for (size_t i = 2; i < n;) {
       if (p[i] == 0) {
         compressed = !compressed;
         ++i;
       } else if (compressed) {
-        out += char16_t(p[i]);
+        out[k++] = char16_t(p[i]);
         ++i;
       } else {
-        if (i + 1 >= n) damaged("a compressed text ends within a character");
-        out += char16_t(p[i] | (p[i + 1] << 8));
+        if (i + 1 >= n) {
+          out.clear();
+          damaged("a compressed text ends within a character");
+        }
+        out[k++] = char16_t(p[i] | (p[i + 1] << 8));
         i += 2;
       }
     }
-    return out;
+    out.resize(k);
+    return;
   }
   if (n % 2 != 0) damaged("a text value has an odd number of bytes");
   out.resize(n / 2);
   for (size_t i = 0; i < n / 2; ++i) out[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
-  return out;
 }
 
 }  // namespace detail

@@ -50,19 +50,11 @@ TableWriter& DatabaseWriter::add_table(const std::string& name, std::vector<Colu
     if (std::find(seen.begin(), seen.end(), f) != seen.end())
       throw WriteError(what + ": the name is taken");
     seen.push_back(f);
-    switch (c.type) {
-      case ColumnType::Boolean: case ColumnType::Byte: case ColumnType::Integer:
-      case ColumnType::Long: case ColumnType::Currency: case ColumnType::Single:
-      case ColumnType::Double: case ColumnType::DateTime: case ColumnType::Ole:
-      case ColumnType::Memo: case ColumnType::Guid:
-        break;
-      case ColumnType::Text:
-      case ColumnType::Binary:
-        if (c.size > 255) throw WriteError(what + ": size above 255");
-        break;
-      case ColumnType::Numeric: throw WriteError(what + ": Numeric columns are not written");
-      default: throw WriteError(what + ": unknown column type");
-    }
+    const TypeFacts& facts = type_facts(c.type);
+    if (facts.written == Written::Never && known_type(c.type))
+      throw WriteError(what + ": " + facts.name + " columns are not written");
+    if (facts.written != Written::Any) throw WriteError(what + ": unknown column type");
+    if (facts.storage == Storage::Variable && c.size > 255) throw WriteError(what + ": size above 255");
     if (c.auto_number) {
       if (c.type != ColumnType::Long) throw WriteError(what + ": only Long columns auto-number");
       if (++autos > 1) throw WriteError(where + ": more than one auto-number column");
@@ -128,13 +120,13 @@ void system_tables(std::vector<TableLayout>& layouts) {
   sys_table("MSysObjects", {sys_col("Id", code(ColumnType::Long), 4), sys_col("ParentId", code(ColumnType::Long), 4),
                             sys_col("Name", code(ColumnType::Text), 510), sys_col("Type", code(ColumnType::Integer), 2),
                             sys_col("DateCreate", code(ColumnType::DateTime), 8), sys_col("DateUpdate", code(ColumnType::DateTime), 8),
-                            sys_col("Owner", code(ColumnType::Binary), 510, kColSid), sys_col("Flags", code(ColumnType::Long), 4),
+                            sys_col("Owner", code(ColumnType::Binary), 510, column_flag::sid), sys_col("Flags", code(ColumnType::Long), 4),
                             sys_col("Database", code(ColumnType::Memo), 0), sys_col("Connect", code(ColumnType::Memo), 0),
                             sys_col("ForeignName", code(ColumnType::Text), 510), sys_col("RmtInfoShort", code(ColumnType::Binary), 510),
                             sys_col("RmtInfoLong", code(ColumnType::Ole), 0), sys_col("Lv", code(ColumnType::Ole), 0),
                             sys_col("LvProp", code(ColumnType::Ole), 0), sys_col("LvModule", code(ColumnType::Ole), 0),
                             sys_col("LvExtra", code(ColumnType::Ole), 0)});
-  sys_table("MSysACEs", {sys_col("ObjectId", code(ColumnType::Long), 4), sys_col("SID", code(ColumnType::Binary), 510, kColSid),
+  sys_table("MSysACEs", {sys_col("ObjectId", code(ColumnType::Long), 4), sys_col("SID", code(ColumnType::Binary), 510, column_flag::sid),
                          sys_col("ACM", code(ColumnType::Long), 4), sys_col("FInheritable", code(ColumnType::Boolean), 1)});
   sys_table("MSysQueries", {sys_col("ObjectId", code(ColumnType::Long), 4), sys_col("Attribute", code(ColumnType::Byte), 1),
                             sys_col("Order", code(ColumnType::Binary), 510), sys_col("Name1", code(ColumnType::Text), 510),
@@ -150,10 +142,10 @@ void system_tables(std::vector<TableLayout>& layouts) {
     // catalog marks as system.
     TableLayout t;
     t.name = u"MSysAccessObjects";
-    ColumnLayout data = sys_col("Data", 0x11, 3992);
-    data.flags = kColFixed | kColUpdatable;
+    ColumnLayout data = sys_col("Data", code(access_object_data), 3992);
+    data.flags = column_flag::fixed | column_flag::updatable;
     ColumnLayout id = sys_col("ID", code(ColumnType::Long), 4);
-    id.flags = kColFixed | kColUpdatable;
+    id.flags = column_flag::fixed | column_flag::updatable;
     t.cols = {data, id};
     assign_offsets(t);
     layouts.push_back(std::move(t));

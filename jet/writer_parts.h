@@ -31,14 +31,6 @@ constexpr size_t kInlineLongValue = 256;    // long values up to this size stay 
 constexpr size_t kLongValueChunk = kMaxRow - long_value::chain_pointer_size;  // one piece of a chain
 constexpr uint32_t kMaxLongValue = long_value::length_mask;
 
-// Column flag bits of a definition.
-constexpr uint8_t kColFixed = 0x01;
-constexpr uint8_t kColUpdatable = 0x02;
-constexpr uint8_t kColAutoLong = 0x04;
-constexpr uint8_t kColEngine = 0x10;   // maintained by the engine (catalog columns)
-constexpr uint8_t kColSid = 0x20;      // holds a security id
-constexpr uint8_t kExtCompressed = 0x01;
-
 // Little-endian stores.
 inline void set16(Bytes& b, size_t at, uint16_t v) {
   b[at] = uint8_t(v);
@@ -73,8 +65,6 @@ Bytes ucs2(const std::u16string& u);
 Bytes text_bytes(const std::u16string& u, bool compress);
 // A valid object or column name, or WriteError naming `what`.
 std::u16string checked_name(const std::string& name, const std::string& what);
-// Bytes of a fixed-length type in the row, 0 for variable-length types.
-uint16_t fixed_length(uint8_t type);
 struct ColumnLayout;
 // The bytes a long value holds, and a fixed-length value as the row holds it.
 Bytes long_value_data(const ColumnLayout& c, const Value& v);

@@ -7,6 +7,16 @@
 
 namespace jet::write::parts {
 
+namespace {
+
+// Booleans count as fixed too: their definition says so, though their value
+// lies in the null mask.
+bool stored_fixed(const TypeFacts& facts) {
+  return facts.storage == Storage::InMask || facts.storage == Storage::Fixed;
+}
+
+}  // namespace
+
 // Numbers the columns: fixed ones get offsets in the fixed area (booleans
 // live in the null mask and take none), variable ones consecutive slots.
 void assign_offsets(TableLayout& t) {
@@ -14,7 +24,7 @@ void assign_offsets(TableLayout& t) {
   for (auto& c : t.cols) {
     if (c.fixed) {
       c.fixed_offset = fixed;
-      if (c.type != code(ColumnType::Boolean)) fixed = uint16_t(fixed + c.length);
+      fixed = uint16_t(fixed + fixed_row_size(ColumnType(c.type), c.length));
     } else {
       c.var_index = var++;
     }
@@ -27,10 +37,11 @@ ColumnLayout sys_col(const char* name, uint8_t type, uint16_t length, uint8_t ex
   ColumnLayout c;
   c.name = to_utf16(name, name);
   c.type = type;
-  c.fixed = fixed_length(type) != 0 || type == 0x11;
-  c.length = fixed_length(type) ? fixed_length(type) : length;
-  c.long_value = type == code(ColumnType::Ole) || type == code(ColumnType::Memo);
-  c.flags = uint8_t(kColUpdatable | kColEngine | (c.fixed ? kColFixed : 0) | extra);
+  const TypeFacts& facts = type_facts(ColumnType(type));
+  c.fixed = stored_fixed(facts);
+  c.length = facts.declared_size ? facts.declared_size : length;
+  c.long_value = facts.storage == Storage::Long;
+  c.flags = uint8_t(column_flag::updatable | column_flag::engine | (c.fixed ? column_flag::fixed : 0) | extra);
   return c;
 }
 
@@ -38,18 +49,20 @@ ColumnLayout user_col(const Column& col) {
   ColumnLayout c;
   c.name = to_utf16(col.name, col.name);
   c.type = uint8_t(col.type);
-  c.fixed = fixed_length(c.type) != 0;
-  c.long_value = col.type == ColumnType::Memo || col.type == ColumnType::Ole;
+  const TypeFacts& facts = type_facts(col.type);
+  c.fixed = stored_fixed(facts);
+  c.long_value = facts.storage == Storage::Long;
   if (c.fixed) {
-    c.length = fixed_length(c.type);
+    c.length = facts.declared_size;
   } else if (col.type == ColumnType::Text) {
     c.length = uint16_t((col.size ? col.size : 255) * 2);
     c.compress = true;
-    c.ext_flags = kExtCompressed;
+    c.ext_flags = column_flag::compressed;
   } else if (col.type == ColumnType::Binary) {
     c.length = uint16_t(col.size ? col.size : 255);
   }
-  c.flags = uint8_t(kColUpdatable | (c.fixed ? kColFixed : 0) | (col.auto_number ? kColAutoLong : 0));
+  c.flags = uint8_t(column_flag::updatable | (c.fixed ? column_flag::fixed : 0) |
+                    (col.auto_number ? column_flag::auto_number : 0));
   return c;
 }
 
@@ -146,7 +159,7 @@ void fixed_columns(const TableLayout& t, const std::vector<Value>& values, RowBu
   for (size_t i = 0; i < t.cols.size(); ++i) {
     const auto& c = t.cols[i];
     if (!c.fixed) continue;
-    if (c.type == code(ColumnType::Boolean)) {
+    if (type_facts(ColumnType(c.type)).storage == Storage::InMask) {
       if (std::get<bool>(values[i])) r.present(i);
       continue;
     }

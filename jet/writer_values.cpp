@@ -52,21 +52,6 @@ std::u16string checked_name(const std::string& name, const std::string& what) {
   return u;
 }
 
-uint16_t fixed_length(uint8_t type) {
-  switch (type) {
-    case code(ColumnType::Boolean): return 1;
-    case code(ColumnType::Byte): return 1;
-    case code(ColumnType::Integer): return 2;
-    case code(ColumnType::Long): return 4;
-    case code(ColumnType::Currency): return 8;
-    case code(ColumnType::Single): return 4;
-    case code(ColumnType::Double): return 8;
-    case code(ColumnType::DateTime): return 8;
-    case code(ColumnType::Guid): return 16;
-    default: return 0;
-  }
-}
-
 }  // namespace parts
 
 using namespace parts;

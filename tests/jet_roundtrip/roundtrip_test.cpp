@@ -385,6 +385,51 @@ TEST(JetRoundtrip, DatesShowAsTheyWereWritten) {
   EXPECT_FALSE(cursor.next());
 }
 
+// Every type of the engine's type table that the writer writes: a column of
+// it and a value in it read back with the column's size and flags and the
+// value as given. A type added to the table without a sample here fails,
+// so that a new type is written and read before it is relied on.
+TEST(JetRoundtrip, EveryTypeTheWriterWritesReadsBack) {
+  const std::map<w::ColumnType, w::Value> samples = {
+      {w::ColumnType::Boolean, true},
+      {w::ColumnType::Byte, int64_t(200)},
+      {w::ColumnType::Integer, int64_t(-12345)},
+      {w::ColumnType::Long, int64_t(123456789)},
+      {w::ColumnType::Currency, w::Currency{-98765432}},
+      {w::ColumnType::Single, 1.5},
+      {w::ColumnType::Double, 0.1},
+      {w::ColumnType::DateTime, w::DateTime{36526.75}},
+      {w::ColumnType::Binary, w::Bytes{1, 0, 255}},
+      {w::ColumnType::Text, std::string(u8"héllo ĀB")},
+      {w::ColumnType::Ole, w::Bytes(300, 0x5A)},
+      {w::ColumnType::Memo, std::string(5000, 'm')},
+      {w::ColumnType::Guid, w::Bytes(16, 0xAB)},
+  };
+  for (const jet::TypeFacts& f : jet::column_types) {
+    if (f.written != jet::Written::Any) continue;
+    SCOPED_TRACE(f.name);
+    auto sample = samples.find(f.type);
+    if (sample == samples.end()) {
+      ADD_FAILURE() << "no sample value for type " << f.name;
+      continue;
+    }
+    const w::Column column{"C", f.type};
+    w::DatabaseWriter writer;
+    writer.add_table("T", {column}).add_row({sample->second});
+    jet::Database db = jet::Database::from_bytes(writer.build());
+    const jet::Table table = db.table(u"T");
+    ASSERT_EQ(table.columns().size(), 1u);
+    const jet::Column& got = table.columns()[0];
+    EXPECT_EQ(got.type, f.type);
+    EXPECT_EQ(got.fixed(), fixed_type(f.type));
+    EXPECT_EQ(got.size, stored_size(column));
+    jet::RowCursor rows = table.rows();
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(compare_value(column, sample->second, rows.value(0)), "");
+    EXPECT_FALSE(rows.next());
+  }
+}
+
 }  // namespace
 
 // Names the reader takes for one name are one name to the writer too: it
