@@ -204,9 +204,6 @@ bool FolderStore::IdOf(FolderListing& listing, FolderId& id) {
 
 namespace {
 
-// The hook of the innermost BeforeEnteringForTests, or null.
-std::atomic<const std::function<void(const std::wstring&)>*> g_beforeEntering{nullptr};
-
 // Why a folder could not be opened for listing, in the walk's terms.
 SystemFailure OpenFailure(DWORD err, const std::wstring& platformPath) {
   DWORD attrs = GetFileAttributesW(platformPath.c_str());
@@ -238,17 +235,13 @@ size_t EntryBytes(size_t nameLength, size_t prefixLength, bool folder) {
 
 }  // namespace
 
-BeforeEnteringForTests::BeforeEnteringForTests(std::function<void(const std::wstring&)> hook)
-    : hook_(std::move(hook)), previous_(g_beforeEntering.exchange(&hook_)) {}
-
-BeforeEnteringForTests::~BeforeEnteringForTests() { g_beforeEntering.store(previous_); }
-
 void ReadFolder(FolderListing& listing, const Pattern* pattern, const ListingFits* fits) {
   const std::wstring& path = listing.path_;
   const bool root = path.size() <= 3;
   const std::wstring platformPath = PlatformPath(path);
   if (listing.entered_) {
-    if (const auto* hook = g_beforeEntering.load()) (*hook)(path);
+    static BeforeEntering none;
+    if (const BeforeEntering& hook = automation::Replaceable<BeforeEntering>::current(none)) hook(path);
   }
   // A folder entered from a listing is opened as itself if it has become a
   // link since; a start folder is reached as named.

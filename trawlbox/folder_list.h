@@ -17,6 +17,7 @@
 // the folder again, so moving the lists back and forth between the same
 // folders costs nothing.
 #pragma once
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +25,8 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "automation/replaceable.h"
 
 #include "trawlbox/lister.h"
 #include "trawlbox/pattern.h"
@@ -36,21 +39,14 @@ namespace trawlbox {
 // Entry), so that a folder with more entries than that is walked whole.
 int16_t CheckedInt16(long long value);
 
-// Test seam: while one lives, `hook` is called with the full path of every
-// folder the walk is about to open after a listing named it (on the caller's
-// thread or a worker's), between that listing and the opening. Scoped and
-// nestable; without one the walk pays one test of a pointer per folder.
-class BeforeEnteringForTests {
- public:
-  explicit BeforeEnteringForTests(std::function<void(const std::wstring&)> hook);
-  ~BeforeEnteringForTests();
-  BeforeEnteringForTests(const BeforeEnteringForTests&) = delete;
-  BeforeEnteringForTests& operator=(const BeforeEnteringForTests&) = delete;
-
- private:
-  std::function<void(const std::wstring&)> hook_;
-  const std::function<void(const std::wstring&)>* previous_;
+// Test seam: while a UseBeforeEntering lives, its hook is called with the
+// full path of every folder the walk is about to open after a listing named
+// it (on the caller's thread or a worker's), between that listing and the
+// opening. Without one the walk pays one test of a pointer per folder.
+struct BeforeEntering : std::function<void(const std::wstring&)> {
+  using function::function;
 };
+using UseBeforeEntering = automation::Replaceable<BeforeEntering>::Use;
 
 // A folder the platform could not read: the walk's error, and the system
 // error code it came from, so that the start of a search can tell its caller

@@ -485,12 +485,13 @@ TEST(WalkAhead, WorkersReadBelowFoldersThatRepeatAnAncestorsNames) {
   std::mutex mutex;
   std::condition_variable seen;
   bool workerReadDeep = false;
-  trawlbox::BeforeEnteringForTests hook([&](const std::wstring& path) {
+  trawlbox::BeforeEntering hook([&](const std::wstring& path) {
     if (GetCurrentThreadId() == caller || path != deep) return;
     std::lock_guard<std::mutex> lock(mutex);
     workerReadDeep = true;
     seen.notify_all();
   });
+  trawlbox::UseBeforeEntering useHook(hook);
   Recorder r(t.Root());
   bool first = true;
   r.onYield = [&] {
@@ -527,7 +528,8 @@ TEST(WalkAhead, SlowReadsAddWorkersUpToTheBound) {
   const auto expected = TraceWith(t.Root(), t.Root(), L"*.txt", {}, off);
   struct Row { int listers, most, leastAdded, mostAdded; };
   for (const Row& row : {Row{1, 3, 1, 2}, Row{2, 8, 1, 6}, Row{1, 1, 0, 0}, Row{2, 0, 0, 0}}) {
-    trawlbox::BeforeEnteringForTests slowDisk([](const std::wstring&) { Sleep(20); });
+    trawlbox::BeforeEntering slowDisk([](const std::wstring&) { Sleep(20); });
+    trawlbox::UseBeforeEntering useSlowDisk(slowDisk);
     trawlbox::WalkOptions options;
     options.listers = row.listers;
     options.maxListers = row.most;
@@ -690,12 +692,13 @@ TEST(WalkAhead, FolderReplacedByAnotherFolderBeforeItIsOpenedIsSeenEmpty) {
     bool replaced = false;
     Recorder r(t.Root());
     {
-      trawlbox::BeforeEnteringForTests hook([&](const std::wstring& path) {
+      trawlbox::BeforeEntering hook([&](const std::wstring& path) {
         std::lock_guard<std::mutex> lock(mutex);
         opened.insert(path);
         if (path != b || replaced) return;
         replaced = MoveFileW(b.c_str(), away.c_str()) && MoveFileW(other.Root().c_str(), b.c_str());
       });
+      trawlbox::UseBeforeEntering useHook(hook);
       trawlbox::SearchFile(r, t.Root(), L"*.txt", nullptr, setting.options);
     }
     EXPECT_TRUE(replaced) << setting.name;
@@ -992,11 +995,12 @@ TEST(WalkEnv, FolderSwappedForALinkBetweenListingAndEnteringIsSeenEmpty) {
       bool swapped = false;
       Recorder r(swap);
       {
-        trawlbox::BeforeEnteringForTests hook([&](const std::wstring& path) {
+        trawlbox::BeforeEntering hook([&](const std::wstring& path) {
           std::lock_guard<std::mutex> lock(mutex);
           if (path != b || opensOfB++ != 0) return;
           swapped = ask(L"swap", L"swapped");
         });
+        trawlbox::UseBeforeEntering useHook(hook);
         trawlbox::SearchFile(r, swap, pattern, nullptr, setting.options);
       }
       const DWORD attrs = GetFileAttributesW(b.c_str());
