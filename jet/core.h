@@ -149,6 +149,17 @@ struct TableCore {
 
 std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, const TableDef& def);
 
+// The most indexes of either kind a table definition may declare.
+constexpr size_t max_indexes = 4096;
+
+// A table's definition over all its pages: a definition may continue on
+// further pages, each bringing its bytes after a short page header.
+std::vector<uint8_t> definition_bytes(const Pager& pager, uint32_t first);
+
+// A name in a table definition (a column's or an index's) at `at`, after its
+// length; `at` moves past it. `what` names it in a failure.
+std::u16string definition_name(Bytes t, size_t& at, const Layout& l, uint16_t code_page, const char* what);
+
 struct DatabaseCore {
   std::unique_ptr<Pager> pager;
   std::vector<CatalogEntry> catalog;

@@ -19,13 +19,10 @@ uint32_t table_attributes(const CatalogEntry& e) {
 namespace detail {
 
 namespace {
-
 constexpr size_t max_definition_pages = 256;
 constexpr size_t max_columns = 4096;
-constexpr size_t max_indexes = 4096;
+}  // namespace
 
-// A table definition may continue on further pages; each continuation
-// brings its bytes after a short page header.
 std::vector<uint8_t> definition_bytes(const Pager& pager, uint32_t first) {
   const Layout& l = layout_of(pager.info().format);
   std::vector<uint8_t> out;
@@ -46,7 +43,16 @@ std::vector<uint8_t> definition_bytes(const Pager& pager, uint32_t first) {
   return out;
 }
 
-}  // namespace
+std::u16string definition_name(Bytes t, size_t& at, const Layout& l, uint16_t code_page, const char* what) {
+  const size_t n = l.name_length_size == 2 ? t.u16(at, what) : t.u8(at, what);
+  Bytes name = t.sub(at + l.name_length_size, n, what);
+  at += l.name_length_size + n;
+  if (!l.jet4) return decode_code_page(code_page, name);
+  if (n % 2) damaged(std::string(what) + " has an odd length");
+  std::u16string s(n / 2, u'\0');
+  for (size_t k = 0; k < n / 2; ++k) s[k] = char16_t(name.u16(2 * k));
+  return s;
+}
 
 std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, const TableDef& def) {
   const Pager& pager = *db->pager;
@@ -83,17 +89,7 @@ std::shared_ptr<TableCore> load_table(std::shared_ptr<const DatabaseCore> db, co
   }
   size_t at = columns_at + column_count * l.column_entry;
   for (size_t i = 0; i < column_count; ++i) {
-    const size_t n = l.name_length_size == 2 ? t.u16(at, "a column name") : t.u8(at, "a column name");
-    Bytes name = t.sub(at + l.name_length_size, n, "a column name");
-    if (l.jet4) {
-      if (n % 2) damaged("a column name has an odd length");
-      std::u16string s(n / 2, u'\0');
-      for (size_t k = 0; k < n / 2; ++k) s[k] = char16_t(name.u16(2 * k));
-      core->columns[i].name = std::move(s);
-    } else {
-      core->columns[i].name = decode_code_page(pager.info().code_page, name);
-    }
-    at += l.name_length_size + n;
+    core->columns[i].name = definition_name(t, at, l, pager.info().code_page, "a column name");
   }
   std::stable_sort(core->columns.begin(), core->columns.end(),
                    [](const Column& a, const Column& b) { return a.number < b.number; });

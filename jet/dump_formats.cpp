@@ -172,40 +172,8 @@ void csv_finish_field(std::string& text, size_t from, const FieldScan& scan, boo
 // instead of a conversion and a scan. With a delimiter outside ASCII the
 // caller scans the result instead.
 bool append_text_noting(std::string& out, const std::u16string& text, const std::array<bool, 256>& special) {
-  const size_t n = text.size();
   bool found = false;
-  size_t i = 0;
-  while (i < n) {
-    size_t j = i;
-    while (j < n && text[j] < 0x80) ++j;
-    if (j > i) {
-      const size_t at = out.size();
-      out.resize(at + (j - i));
-      char* p = &out[at];
-      for (size_t k = i; k < j; ++k) {
-        const char c = char(text[k]);
-        found |= special[uint8_t(c)];
-        *p++ = c;
-      }
-      i = j;
-      if (i == n) break;
-    }
-    // one character outside ASCII, as append_utf8 writes it (a lone
-    // surrogate as U+FFFD)
-    uint32_t c = utf16::take(text, i);
-    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
-    if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-    }
-    out += char(0x80 | (c & 0x3F));
-  }
+  utf8::append(out, text, [&](char c) { found |= special[uint8_t(c)]; });
   return found;
 }
 

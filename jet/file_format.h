@@ -162,8 +162,27 @@ struct Layout {
   size_t col_ext_flags = absent;
   size_t col_fixed_offset = 0;
   size_t col_size = 0;
-  size_t name_length_size = 0;  // bytes of the length before each column name
+  size_t name_length_size = 0;  // bytes of the length before each column name and index name
+  // index entries, after the column names: the physical ("real") ones, each
+  // with its column slots, then the logical ones, then the logical names
+  size_t index_entry = 0;          // one physical index entry
+  size_t index_entry_columns = 0;  // its first column slot: column number (16 bits), order (8)
+  size_t logical_index_entry = 0;  // one logical index entry
+  size_t logical_index_real = 0;   // the physical index it uses (32 bits)
+  size_t logical_index_kind = 0;   // what it is (8 bits): index_kind
 };
+
+// The column slots of a physical index entry: 3 bytes each, an unused one
+// numbered 0xFFFF.
+constexpr size_t index_column_slots = 10;
+constexpr size_t index_column_slot = 3;
+constexpr uint16_t index_slot_unused = 0xFFFF;
+
+// What a logical index is.
+namespace index_kind {
+constexpr uint8_t primary_key = 1;
+constexpr uint8_t foreign_key = 2;
+}  // namespace index_kind
 
 // Both formats side by side: each field's Jet 3 value, then its Jet 4 one.
 // Fields left out keep their value in both.
@@ -201,6 +220,11 @@ constexpr Layout make_layout(bool jet4) {
   l.col_fixed_offset =      v(0x0E, 0x15);
   l.col_size =              v(0x10, 0x17);
   l.name_length_size =      v(1, 2);
+  l.index_entry =           v(39, 52);
+  l.index_entry_columns =   v(0, 4);
+  l.logical_index_entry =   v(20, 28);
+  l.logical_index_real =    v(4, 8);
+  l.logical_index_kind =    v(19, 23);
   return l;
 }
 

@@ -144,38 +144,7 @@ std::string format_guid(const std::vector<uint8_t>& b) {
   return out + "}";
 }
 
-void append_utf8(std::string& out, const std::u16string& text) {
-  const size_t n = text.size();
-  size_t i = 0;
-  // runs of ASCII go across in one step each
-  while (i < n) {
-    size_t j = i;
-    while (j < n && text[j] < 0x80) ++j;
-    if (j > i) {
-      const size_t at = out.size();
-      out.resize(at + (j - i));
-      char* p = &out[at];
-      for (size_t k = i; k < j; ++k) *p++ = char(text[k]);
-      i = j;
-      if (i == n) break;
-    }
-    uint32_t c = utf16::take(text, i);
-    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
-    if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-}
+void append_utf8(std::string& out, const std::u16string& text) { utf8::append(out, text, [](char) {}); }
 
 void append_hex(std::string& out, const std::vector<uint8_t>& bytes) {
   const size_t at = out.size();

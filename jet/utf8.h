@@ -38,29 +38,57 @@ inline void append(std::u16string& out, uint32_t c) {
 
 namespace jet::utf8 {
 
+// Appends code point c as UTF-8; a lone surrogate becomes U+FFFD.
+inline void append_code_point(std::string& out, uint32_t c) {
+  if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+  if (c < 0x80) {
+    out += char(c);
+    return;
+  }
+  if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+  }
+  out += char(0x80 | (c & 0x3F));
+}
+
+// Appends text as UTF-8, a lone surrogate as U+FFFD. Runs of ASCII go
+// across in one step each, with each of their bytes shown to ascii(char) on
+// the way (for a caller that looks for certain bytes in the same pass).
+template <class Ascii>
+inline void append(std::string& out, const std::u16string& text, Ascii&& ascii) {
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    size_t j = i;
+    while (j < n && text[j] < 0x80) ++j;
+    if (j > i) {
+      const size_t at = out.size();
+      out.resize(at + (j - i));
+      char* p = &out[at];
+      for (size_t k = i; k < j; ++k) {
+        const char c = char(text[k]);
+        ascii(c);
+        *p++ = c;
+      }
+      i = j;
+      if (i == n) break;
+    }
+    append_code_point(out, utf16::take(text, i));
+  }
+}
+
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 inline std::string encode(const std::u16string& text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    uint32_t c = utf16::take(text, i);
-    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
+  append(out, text, [](char) {});
   return out;
 }
 
