@@ -521,7 +521,9 @@ TEST_F(ExactNames, AnExactFileIsTheListedFileOrNone) {
     DWORD error = 0;
     const bool read = tk::ReadExactFile(r.path, 1 << 20, bytes, error);
     EXPECT_EQ(r.bytes != nullptr, read) << Narrow(r.path) << " error " << error;
-    if (r.bytes) EXPECT_EQ(r.bytes, std::string(bytes.begin(), bytes.end())) << Narrow(r.path);
+    if (r.bytes) {
+      EXPECT_EQ(r.bytes, std::string(bytes.begin(), bytes.end())) << Narrow(r.path);
+    }
     const tk::ExactFile file(r.path, GENERIC_READ, FILE_SHARE_READ);
     EXPECT_EQ(r.bytes != nullptr, static_cast<bool>(file)) << Narrow(r.path);
   }

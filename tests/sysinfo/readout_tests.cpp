@@ -164,7 +164,9 @@ TEST(ReadoutText, TheTotalIsTheSystemsOwnFigure) {
     if (iswdigit(memory[i])) digits += memory[i];
   const double shown = std::stod(digits);
   EXPECT_NEAR(totalMB, shown, 1.0) << Narrow(memory);
-  if (totalMB > 2048.5) EXPECT_GT(shown, 2048.0) << "capped at 2 GB: " << Narrow(memory);
+  if (totalMB > 2048.5) {
+    EXPECT_GT(shown, 2048.0) << "capped at 2 GB: " << Narrow(memory);
+  }
 }
 
 TEST(ReadoutText, AFailedMemoryQueryRaisesTheSystemsError) {
