@@ -114,7 +114,7 @@ void ListerAhead::PlanChildren(Plan::iterator pos, const FolderListing& listing,
 }
 
 void ListerAhead::PlanBelow(const FolderListing& listing) {
-  if (threads_.empty()) return;
+  if (started_ == 0) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     std::shared_ptr<const std::vector<FolderMark>> ancestors;
@@ -140,7 +140,7 @@ void ListerAhead::Erase(Plan::iterator it) {
 }
 
 std::shared_ptr<FolderListing> ListerAhead::Take(const std::wstring& fullPath) {
-  if (threads_.empty()) return nullptr;
+  if (started_ == 0) return nullptr;
   std::unique_lock<std::mutex> lock(mutex_);
   auto found = byPath_.find(fullPath);
   if (found == byPath_.end()) return nullptr;

@@ -135,8 +135,8 @@ class ListerAhead {
   size_t peakBytes_ = 0;
   long waits_ = 0;
   double waited_ = 0;
-  std::vector<std::thread> threads_;
-  int started_ = 0;
+  std::vector<std::thread> threads_;  // grows under the mutex as workers are added
+  int started_ = 0;  // set once in the constructor, so read without the mutex
   const int maxWorkers_;
   std::atomic<int> added_{0};
   double fastest_ = 0;  // the least seconds per entry of any read so far
