@@ -160,9 +160,8 @@ ListingPtr FolderStore::Read(const std::wstring& fullPath, uint64_t listedId, bo
   // A folder that is one still being walked, reached again through a link
   // the platform does not mark, shows nothing: the walk cannot loop. The
   // listings still held are those of the folders above it; their marks were
-  // taken when they were read, so this compares in memory.
-  // taken when it was read, so this compares in memory; only a folder they
-  // point at as the same has its volume asked to confirm it.
+  // taken when they were read, so this compares in memory, and only a folder
+  // they point at as the same has its volume asked to confirm it.
   auto same = liveByNames_.equal_range(listing->mark_.namesHash);
   for (auto it = same.first; it != same.second && !listing->loop_; ++it) {
     if (!listing->mark_.MaybeSame(it->second->mark_)) continue;
