@@ -546,11 +546,12 @@ void CALLBACK duringLongReport(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 // A replaced ADODEMO.MDB whose authors all have ids below 10: the report
-// lists 40,000 records, more than a standard list holds, and yields while
-// it writes. A click on a report button that arrives through those yields
-// starts no second report.
+// lists 160,000 records, far more than a standard list holds, and yields
+// while it writes. A click on a report button that arrives through those
+// yields starts no second report. (The records are many so that the report
+// lasts several of the timer's turns also where rows are read fast.)
 TEST_F(DatabasePanelTest, ALongReportListsEveryRecordAndStaysResponsive) {
-  constexpr int kRows = 40000;
+  constexpr int kRows = 160000;
   ASSERT_TRUE(WriteBytes(app() + L"\\ADODEMO.MDB", authors(kRows, [](int i) { return i % 9 + 1; })))
       << Narrow(app() + L"\\ADODEMO.MDB");
   g_ticks = 0;
@@ -582,7 +583,7 @@ TEST_F(DatabasePanelTest, ALongReportListsEveryRecordAndStaysResponsive) {
 // (by rows read, not by lines written), and a click that arrives through
 // those yields starts no second report.
 TEST_F(DatabasePanelTest, AReportThatListsNothingYieldsWhileItReads) {
-  constexpr int kRows = 600000;
+  constexpr int kRows = 1500000;
   ASSERT_TRUE(WriteBytes(app() + L"\\ADODEMO.MDB", authors(kRows, [](int i) { return i + 10; })))
       << Narrow(app() + L"\\ADODEMO.MDB");
   g_ticks = 0;
